@@ -1,0 +1,3 @@
+#include "app/frmAbout.h"
+
+FrmAbout::FrmAbout() : Finestra("frmAbout") { resize(Px(5730), Px(3975)); }

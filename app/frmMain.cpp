@@ -1,0 +1,140 @@
+#include "app/frmMain.h"
+
+#include "ImpostazioniBuild.h"
+#include "app/frmAbout.h"
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "editor/frmModifica.h"
+#include "search/frmCerca.h"
+
+using namespace Modulo1;
+
+namespace {
+
+constexpr int kArchivio = 1;  // the dictionary's handle while another window works on it
+
+// Closes a handle when the scope ends, also when a file operation failed.
+struct ChiusuraHandle {
+  int handle;
+  ~ChiusuraHandle() { ChiudiFile(handle); }
+};
+
+}  // namespace
+
+FrmMain::FrmMain() : Finestra("frmMain") {
+  resize(Px(6345), Px(4620));
+  cmdCerca = CreaPulsante("cmdCerca", QStringLiteral("Cerca"), 960, 1200, 1215, 495, this);
+  cmdCercaAggiungi =
+      CreaPulsante("cmdCercaAggiungi", QStringLiteral("Cerca e Aggiungi"), 3960, 1200, 1695, 495, this);
+  lblRecord = new Etichetta("lblRecord", QString(), true, this);
+  PosizionaTwips(lblRecord, 0, 360, 0, 195);
+  cmdInfo = CreaPulsante("cmdInfo", QStringLiteral("Informazioni"), 2520, 3240, 1215, 495, this);
+  lblAutore = new Etichetta("lblAutore", QString(), true, this);
+  PosizionaTwips(lblAutore, 0, 720, 0, 195);
+  cmdExport = CreaPulsante("cmdExport", QStringLiteral("Esporta"), 4200, 2040, 1215, 495, this);
+  cmdAdd = CreaPulsante("cmdAdd", QStringLiteral("Aggiungi"), 960, 2040, 1215, 495, this);
+
+  // Tab order as designed; the labels take no focus.
+  setTabOrder(cmdCerca, cmdCercaAggiungi);
+  setTabOrder(cmdCercaAggiungi, cmdInfo);
+  setTabOrder(cmdInfo, cmdExport);
+  setTabOrder(cmdExport, cmdAdd);
+  cmdCerca->setFocus();
+
+  connect(cmdCerca, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdCerca_Click(); }); });
+  connect(cmdCercaAggiungi, &QPushButton::clicked, this,
+          [this] { EseguiEvento([this] { cmdCercaAggiungi_Click(); }); });
+  connect(cmdAdd, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdAdd_Click(); }); });
+  connect(cmdExport, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdExport_Click(); }); });
+  connect(cmdInfo, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdInfo_Click(); }); });
+}
+
+void FrmMain::Load() {
+  PercorsoApp = PercorsoApplicazione();
+  if (!PercorsoApp.endsWith(QLatin1Char('/'))) PercorsoApp += QLatin1Char('/');
+  PercorsoArchivio = PercorsoApp + QStringLiteral("quirlo.dat");
+  setWindowTitle(QStringLiteral("Quirlo %1.%2.%3 - by %4")
+                     .arg(VersioneMaggiore())
+                     .arg(VersioneMinore())
+                     .arg(VersioneRevisione())
+                     .arg(QString::fromUtf8(ImpostazioniBuild::kAutore)));
+  QString anomalie;
+  EseguiEvento([&] {
+    ApriFile(kArchivio, PercorsoArchivio);
+    ChiusuraHandle chiusura{kArchivio};
+    NumRecord = ContaRecord(kArchivio);
+    anomalie = DescriviAnomalie();
+    // A damaged header is already in the warning; the names keep their values.
+    if (NumRecord - 4 + 1 >= 0 && !AnomalieConteggio.recordDanneggiati.contains(1)) {
+      LeggiRecord(kArchivio, 1, Intestazione);
+      Lingua1 = Intestazione.Ita;
+      Lingua2 = Intestazione.Ing;
+      Autore = Intestazione.Nota;
+    }
+  });
+  if (!anomalie.isEmpty()) MsgBox(anomalie, vbOKOnly | vbExclamation);
+  AggiornaEtichette();
+  ModoAggiunta = Falso;
+}
+
+void FrmMain::AggiornaEtichette() {
+  lblRecord->ImpostaCaption(FormaVisualizzata(NumRecord - 4 + 1) + QStringLiteral(" voci nel dizionario"));
+  Centra(lblRecord);
+  lblAutore->ImpostaCaption(QStringLiteral("File del dizionario creato da ") + Autore);
+  Centra(lblAutore);
+}
+
+void FrmMain::Centra(Etichetta* etichetta) {
+  // Centred on the outer width, frame included, in single precision.
+  const float esterna = static_cast<float>(Twips(frameGeometry().width()));
+  const float larghezza = static_cast<float>(etichetta->WidthTwips());
+  etichetta->ImpostaLeftTwips((esterna - larghezza) / 2.0f);
+}
+
+void FrmMain::showEvent(QShowEvent* evento) {
+  Finestra::showEvent(evento);
+  // The frame is known only once the window is on screen.
+  Centra(lblRecord);
+  Centra(lblAutore);
+}
+
+void FrmMain::cmdCerca_Click() {
+  ApriFile(kArchivio, PercorsoArchivio);
+  try {
+    NumRecord = ContaRecord(kArchivio);
+  } catch (...) {
+    // The search window would work on a file it could not count: stay here.
+    ChiudiFile(kArchivio);
+    if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
+    throw;
+  }
+  Mostra(Riferisci<FrmCerca>());
+  Scarica(*this);
+}
+
+void FrmMain::cmdCercaAggiungi_Click() {
+  ModoAggiunta = Vero;
+  Riferisci<FrmCerca>().setWindowTitle(QStringLiteral("Cerca e aggiungi"));
+  cmdCerca_Click();
+}
+
+void FrmMain::cmdAdd_Click() {
+  ModoAggiunta = Vero;
+  if (Caricata<FrmModifica>()) {
+    // An editor is already on screen: bring it forward instead of showing it twice.
+    Mostra(Riferisci<FrmModifica>());
+    return;
+  }
+  const int handle = FileLibero();
+  ApriFile(handle, PercorsoArchivio);
+  ChiusuraHandle chiusura{handle};
+  FrmModifica& editor = Riferisci<FrmModifica>();
+  editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
+  editor.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
+  MostraModale(editor);
+  AggiornaEtichette();
+}
+
+void FrmMain::cmdExport_Click() {}
+
+void FrmMain::cmdInfo_Click() { Mostra(Riferisci<FrmAbout>()); }

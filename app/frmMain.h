@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/ServiziFinestre.h"
+#include "dictionary/Voce.h"
+
+// The start-up window: the entry count, the dictionary's author, and the
+// buttons that lead to everything else.
+class FrmMain : public Finestra {
+  Q_OBJECT
+
+ public:
+  FrmMain();
+
+  // Rewrites the count and author labels and centres them on the outer width.
+  void AggiornaEtichette();
+
+  QPushButton* cmdCerca;
+  QPushButton* cmdCercaAggiungi;
+  Etichetta* lblRecord;
+  QPushButton* cmdInfo;
+  Etichetta* lblAutore;
+  QPushButton* cmdExport;
+  QPushButton* cmdAdd;
+
+ protected:
+  void Load() override;
+  void showEvent(QShowEvent* evento) override;
+
+ private:
+  void cmdCerca_Click();
+  void cmdCercaAggiungi_Click();
+  void cmdAdd_Click();
+  void cmdExport_Click();
+  void cmdInfo_Click();
+  void Centra(Etichetta* etichetta);
+
+  Voce Intestazione;
+};

@@ -1,0 +1,18 @@
+#include <QApplication>
+
+#include "app/AvvioUnico.h"
+#include "app/ServiziFinestre.h"
+#include "app/frmMain.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(TitoloApplicazione());
+  QApplication::setQuitOnLastWindowClosed(false);  // the window services end the program
+  AvvioUnico blocco(PercorsoApplicazione());
+  if (!blocco.Acquisito()) {
+    MsgBox(blocco.Messaggio(), vbOKOnly | vbExclamation);
+    return 1;
+  }
+  Mostra(Riferisci<FrmMain>());
+  return QApplication::exec();
+}

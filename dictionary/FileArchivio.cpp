@@ -1,0 +1,232 @@
+#include "dictionary/FileArchivio.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "dictionary/ErroreArchivio.h"
+
+namespace {
+
+// Reads are served from a window of this many slots, so a scan of the whole
+// file costs one system call per window instead of one per record.
+constexpr int kSlotPerLettura = 512;
+
+struct Handle {
+  int fd = -1;
+  QString percorso;
+  int posizione = 1;
+  std::vector<unsigned char> finestra;
+  int primoInFinestra = 0;  // record number of the window's first slot; 0: empty
+  int slotInFinestra = 0;   // whole slots the window holds
+  quint64 generazione = 0;  // the window is stale once any write has happened since
+  ~Handle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::map<int, std::unique_ptr<Handle>>& Tabella() {
+  static std::map<int, std::unique_ptr<Handle>> tabella;
+  return tabella;
+}
+
+// Bumped by every write: a read after a write never sees bytes from before it,
+// whichever handle it goes through.
+quint64 generazioneScritture = 1;
+
+QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
+
+QString DescriviErrno(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM: return QStringLiteral("accesso negato");
+    case ENOENT: return QStringLiteral("la cartella non esiste");
+    case ENOTDIR: return QStringLiteral("il percorso non porta a una cartella");
+    case EISDIR: return QStringLiteral("al suo posto c'è una cartella");
+    case EROFS: return QStringLiteral("il disco è di sola lettura");
+    case ENOSPC: return QStringLiteral("il disco è pieno");
+    case EDQUOT: return QStringLiteral("lo spazio disponibile è esaurito");
+    case EIO: return QStringLiteral("errore di lettura o scrittura del disco");
+    case ETXTBSY:
+    case EBUSY: return QStringLiteral("il file è in uso");
+    default:
+      return QStringLiteral("errore di sistema %1 (%2)").arg(err).arg(QString::fromLocal8Bit(std::strerror(err)));
+  }
+}
+
+Handle& Aperto(int handle) {
+  auto it = Tabella().find(handle);
+  if (it == Tabella().end())
+    throw ErroreArchivio(QStringLiteral("Errore interno: il file numero %1 non è aperto.").arg(handle));
+  return *it->second;
+}
+
+[[noreturn]] void ErroreSistema(const Handle& h, const char* cosa, int err) {
+  throw ErroreArchivio(QStringLiteral("Impossibile %1 il file «%2»: %3.")
+                           .arg(QString::fromUtf8(cosa), Nativo(h.percorso), DescriviErrno(err)));
+}
+
+qint64 Lunghezza(const Handle& h) {
+  struct stat st {};
+  if (::fstat(h.fd, &st) != 0) ErroreSistema(h, "leggere", errno);
+  return st.st_size;
+}
+
+void ControllaNumero(const Handle& h, int n) {
+  if (n < 1)
+    throw ErroreArchivio(QStringLiteral("Il numero di record %1 non è valido per il file «%2»: "
+                                        "i record si contano da 1.")
+                             .arg(n)
+                             .arg(Nativo(h.percorso)));
+}
+
+// Fills the read window starting at slot n.
+void Riempi(Handle& h, int n) {
+  h.finestra.resize(static_cast<size_t>(kSlotPerLettura) * kDimensioneSlot);
+  const off_t offset = static_cast<off_t>(n - 1) * kDimensioneSlot;
+  size_t letti = 0;
+  while (letti < h.finestra.size()) {
+    const ssize_t r = ::pread(h.fd, h.finestra.data() + letti, h.finestra.size() - letti,
+                              offset + static_cast<off_t>(letti));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      h.primoInFinestra = 0;
+      ErroreSistema(h, "leggere", errno);
+    }
+    if (r == 0) break;
+    letti += static_cast<size_t>(r);
+  }
+  h.primoInFinestra = n;
+  h.slotInFinestra = static_cast<int>(letti / kDimensioneSlot);
+  h.generazione = generazioneScritture;
+}
+
+const unsigned char* SlotInFinestra(Handle& h, int n) {
+  const bool valida = h.primoInFinestra != 0 && h.generazione == generazioneScritture &&
+                      n >= h.primoInFinestra && n < h.primoInFinestra + h.slotInFinestra;
+  if (!valida) {
+    Riempi(h, n);
+    if (h.slotInFinestra == 0) return nullptr;
+  }
+  return h.finestra.data() + static_cast<size_t>(n - h.primoInFinestra) * kDimensioneSlot;
+}
+
+}  // namespace
+
+int FileLibero() {
+  for (int n = 1; n <= kHandleMassimo; ++n)
+    if (!Tabella().count(n)) return n;
+  throw ErroreArchivio(QStringLiteral("Troppi file aperti insieme."));
+}
+
+void ApriFile(int handle, const QString& percorso) {
+  if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))
+    throw ErroreArchivio(QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
+                             .arg(handle)
+                             .arg(Nativo(percorso)));
+  auto h = std::make_unique<Handle>();
+  h->percorso = percorso;
+  const QByteArray nome = QFile::encodeName(percorso);
+  // Non-blocking only for the open itself, so that a FIFO in the file's place
+  // cannot hang the program before the regular-file check below.
+  h->fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (h->fd < 0) {
+    const int err = errno;
+    throw ErroreArchivio(QStringLiteral("Impossibile aprire o creare il file «%1»: %2.")
+                             .arg(Nativo(percorso), DescriviErrno(err)));
+  }
+  struct stat st {};
+  if (::fstat(h->fd, &st) != 0) ErroreSistema(*h, "aprire", errno);
+  if (!S_ISREG(st.st_mode))
+    throw ErroreArchivio(
+        QStringLiteral("Impossibile aprire il file «%1»: non è un file normale.").arg(Nativo(percorso)));
+  ::fcntl(h->fd, F_SETFL, ::fcntl(h->fd, F_GETFL) & ~O_NONBLOCK);
+  Tabella()[handle] = std::move(h);
+}
+
+void ChiudiFile(int handle) { Tabella().erase(handle); }
+
+void LeggiRecord(int handle, int n, Voce& voce) {
+  voce = Voce{};
+  const unsigned char* s = LeggiSlot(handle, n);
+  if (!s) return;
+  if (!SlotBenFormato(s)) SegnalaRecordDanneggiato(handle, n);
+  DecodificaVoce(s, voce);
+}
+
+void LeggiRecordSuccessivo(int handle, Voce& voce) { LeggiRecord(handle, Aperto(handle).posizione, voce); }
+
+const unsigned char* LeggiSlot(int handle, int n) {
+  Handle& h = Aperto(handle);
+  ControllaNumero(h, n);
+  const unsigned char* s = SlotInFinestra(h, n);
+  h.posizione = n + 1;
+  return s;
+}
+
+void ScriviRecord(int handle, int n, const Voce& voce) {
+  Handle& h = Aperto(handle);
+  ControllaNumero(h, n);
+  Slot slot{};
+  CodificaVoce(voce, slot);
+  const qint64 lunghezza = Lunghezza(h);
+  const qint64 recordPresenti = lunghezza / kDimensioneSlot;
+  if (n > kRecordMassimi)
+    throw ErroreArchivio(QStringLiteral("Il file «%1» non può contenere più di %2 record: "
+                                        "la voce non è stata salvata.")
+                             .arg(Nativo(h.percorso))
+                             .arg(kRecordMassimi));
+  if (n > recordPresenti + 1)
+    throw ErroreArchivio(QStringLiteral("Errore interno: il record %1 lascerebbe un vuoto nel file «%2», "
+                                        "che ha %3 record. Nulla è stato scritto.")
+                             .arg(n)
+                             .arg(Nativo(h.percorso))
+                             .arg(recordPresenti));
+  const off_t offset = static_cast<off_t>(n - 1) * kDimensioneSlot;
+  // An append that fails part-way is taken back whole: the file must never end
+  // in a partial slot, and the caller's count must stay the file's count.
+  const bool accoda = offset + kDimensioneSlot > lunghezza;
+  auto Fallisci = [&](const char* cosa, int err) {
+    if (accoda && ::ftruncate(h.fd, lunghezza) != 0) {
+      // Nothing more can be done here; the error below is the one to report.
+    }
+    ErroreSistema(h, cosa, err);
+  };
+  ++generazioneScritture;
+  size_t scritti = 0;
+  while (scritti < slot.size()) {
+    const ssize_t w = ::pwrite(h.fd, slot.data() + scritti, slot.size() - scritti,
+                               offset + static_cast<off_t>(scritti));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) Fallisci("scrivere", w < 0 ? errno : ENOSPC);
+    scritti += static_cast<size_t>(w);
+  }
+  if (::fsync(h.fd) != 0) Fallisci("salvare su disco", errno);
+  h.posizione = n + 1;
+}
+
+int PosizioneFile(int handle) { return Aperto(handle).posizione; }
+
+int RecordNelFile(int handle) {
+  const qint64 n = Lunghezza(Aperto(handle)) / kDimensioneSlot;
+  return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(n);
+}
+
+int ByteResidui(int handle) { return static_cast<int>(Lunghezza(Aperto(handle)) % kDimensioneSlot); }
+
+QString PercorsoFile(int handle) { return Aperto(handle).percorso; }
+
+void SegnalaRecordDanneggiato(int handle, int n) {
+  throw ErroreArchivio(QStringLiteral("Il record %1 del file «%2» è danneggiato e non può essere letto.")
+                           .arg(n)
+                           .arg(Nativo(Aperto(handle).percorso)));
+}

@@ -1,0 +1,102 @@
+#include "dictionary/Modulo1.h"
+
+#include <QDir>
+
+#include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
+
+void Modulo1::Reimposta() {
+  PercorsoApp.clear();
+  PercorsoArchivio.clear();
+  NumRecord = 0;
+  Lingua1.clear();
+  Lingua2.clear();
+  Autore.clear();
+  VoceCorrente = Voce{};
+  RecordCorrente.reset();
+  ModoAggiunta = Falso;
+  NumRisultati = 0;
+  Risultati = {};
+  AnomalieConteggio = {};
+}
+
+qint16 ContaRecord(int handle) {
+  using namespace Modulo1;
+  const int totale = RecordNelFile(handle);
+  if (totale > kRecordMassimi)
+    throw ErroreArchivio(
+        QStringLiteral("Il file «%1» è troppo grande: contiene %2 record, ma il dizionario ne può "
+                       "avere al massimo %3. Il file non è stato modificato.")
+            .arg(QDir::toNativeSeparators(PercorsoFile(handle)))
+            .arg(totale)
+            .arg(kRecordMassimi));
+  Anomalie anomalie;
+  anomalie.percorso = PercorsoFile(handle);
+  anomalie.byteResidui = ByteResidui(handle);
+  int posizione = PosizioneFile(handle);
+  if (posizione > totale) {
+    AnomalieConteggio = anomalie;
+    return 0;
+  }
+  // Every slot is checked where it stands; only the last one is decoded, since
+  // it is the only one that stays in the buffer.
+  for (; posizione <= totale; ++posizione) {
+    const unsigned char* slot = LeggiSlot(handle, posizione);
+    if (!slot || !SlotBenFormato(slot)) anomalie.recordDanneggiati.append(posizione);
+    if (posizione == totale) {
+      VoceCorrente = Voce{};
+      if (slot && SlotBenFormato(slot)) DecodificaVoce(slot, VoceCorrente);
+    }
+  }
+  AnomalieConteggio = anomalie;
+  return static_cast<qint16>(totale);
+}
+
+QString DescriviAnomalie() {
+  const Modulo1::Anomalie& a = Modulo1::AnomalieConteggio;
+  if (a.Nessuna()) return {};
+  QStringList frasi;
+  const QString file = QDir::toNativeSeparators(a.percorso);
+  if (!a.recordDanneggiati.isEmpty()) {
+    constexpr int kElencati = 10;
+    QStringList numeri;
+    for (int i = 0; i < a.recordDanneggiati.size() && i < kElencati; ++i)
+      numeri << QString::number(a.recordDanneggiati[i]);
+    QString elenco = numeri.join(QStringLiteral(", "));
+    if (a.recordDanneggiati.size() > kElencati)
+      elenco += QStringLiteral(" e altri %1").arg(a.recordDanneggiati.size() - kElencati);
+    frasi << (a.recordDanneggiati.size() == 1
+                  ? QStringLiteral("Il record %1 del file «%2» è danneggiato: non può essere letto "
+                                   "e le ricerche lo saltano.")
+                        .arg(elenco, file)
+                  : QStringLiteral("I record %1 del file «%2» sono danneggiati: non possono essere "
+                                   "letti e le ricerche li saltano.")
+                        .arg(elenco, file));
+  }
+  if (a.byteResidui > 0)
+    frasi << QStringLiteral("Il file «%1» termina con %2 byte che non formano un record completo: "
+                            "non sono contati tra le voci.")
+                 .arg(file)
+                 .arg(a.byteResidui);
+  return frasi.join(QStringLiteral("\n\n"));
+}
+
+void AccodaRecord(int handle, const Voce& voce) {
+  using namespace Modulo1;
+  if (NumRecord >= kRecordMassimi)
+    throw ErroreArchivio(QStringLiteral("Il dizionario è pieno: contiene già %1 record, il massimo "
+                                        "possibile. La voce non è stata aggiunta.")
+                             .arg(kRecordMassimi));
+  if (NumRecord != RecordNelFile(handle))
+    throw ErroreArchivio(
+        QStringLiteral("Il file «%1» contiene %2 record invece dei %3 contati all'apertura: "
+                       "la voce non è stata aggiunta per non sovrascriverne un'altra. "
+                       "Chiudete la finestra e riprovate.")
+            .arg(QDir::toNativeSeparators(PercorsoFile(handle)))
+            .arg(RecordNelFile(handle))
+            .arg(NumRecord));
+  const int nuovo = NumRecord + 1;
+  ScriviRecord(handle, nuovo, voce);
+  NumRecord = static_cast<qint16>(nuovo);
+  RecordCorrente = nuovo;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+#include "dictionary/Voce.h"
+
+// The state the windows hand to one another. It lives for the whole run;
+// only the writers named beside each item change it.
+namespace Modulo1 {
+
+// Flags are held as -1 (true) and 0 (false).
+constexpr qint16 Vero = -1;
+constexpr qint16 Falso = 0;
+
+struct RigaRisultati {
+  QString Testo;   // column 1: the text listed for the match
+  int Record = 0;  // column 2: its record number
+};
+constexpr int kRisultatiMassimi = 100;
+
+inline QString PercorsoApp;       // the program's folder, ending in the separator
+inline QString PercorsoArchivio;  // PercorsoApp + "quirlo.dat"
+inline qint16 NumRecord = 0;      // records in the dictionary, header included
+inline QString Lingua1;
+inline QString Lingua2;
+inline QString Autore;
+inline Voce VoceCorrente;                // the shared record buffer
+inline std::optional<int> RecordCorrente;  // the record the editor works on; unset at start
+inline qint16 ModoAggiunta = Falso;
+inline qint16 NumRisultati = 0;
+// Row i (1 to 100) of the results table is Risultati[i - 1].
+inline std::array<RigaRisultati, kRisultatiMassimi> Risultati;
+
+// What the last ContaRecord found wrong in the file; the count itself goes on.
+struct Anomalie {
+  QString percorso;
+  QList<int> recordDanneggiati;  // malformed slots, in order
+  int byteResidui = 0;           // length of a trailing partial slot, not counted
+  bool Nessuna() const { return recordDanneggiati.isEmpty() && byteResidui == 0; }
+};
+inline Anomalie AnomalieConteggio;
+
+// Back to the values that hold before the first window loads.
+void Reimposta();
+
+}  // namespace Modulo1
+
+// The number of records in the file open as `handle`, header records included.
+// Every slot is visited in order and VoceCorrente ends holding the last record
+// (empty if that one is malformed; untouched for an empty file). Malformed
+// slots are counted as records and listed in AnomalieConteggio, as is a
+// trailing partial slot, which is not counted. Throws, changing nothing, for a
+// file of more than kRecordMassimi records.
+qint16 ContaRecord(int handle);
+
+// A user-facing description of AnomalieConteggio, or empty when there is none.
+QString DescriviAnomalie();
+
+// Appends `voce` right after the last record through `handle`, then raises
+// NumRecord and sets RecordCorrente to the new record. Refuses, changing
+// nothing, when the dictionary already holds kRecordMassimi records or when
+// NumRecord is no longer the number of records in the file.
+void AccodaRecord(int handle, const Voce& voce);

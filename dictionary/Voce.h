@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// One dictionary record in memory.
+struct Voce {
+  QString Ita;
+  QString Ing;
+  QString Nota;
+  friend bool operator==(const Voce&, const Voce&) = default;
+};
+
+constexpr int kDimensioneSlot = 128;
+constexpr int kCampi = 3;
+constexpr int kByteLunghezza = 2;
+constexpr int kTestoMassimo = kDimensioneSlot - kCampi * kByteLunghezza;
+static_assert(kTestoMassimo == 122);
+
+using Slot = std::array<unsigned char, kDimensioneSlot>;
+
+// Windows-1252, both ways. The five bytes the code page leaves undefined
+// (81 8D 8F 90 9D) read as the control characters of the same value, so that
+// writing them back gives the same bytes.
+char16_t CarattereDaByte1252(unsigned char b);
+// The byte for c, or -1 when the code page has no such character.
+int ByteDaCarattere1252(char16_t c);
+
+// Lays the three texts out from the first byte of `slot`; the bytes after them
+// (the filler) are left as they were. Throws ErroreArchivio, with `slot`
+// unchanged, when a character has no byte in the code page or the texts take
+// more than kTestoMassimo bytes.
+void CodificaVoce(const Voce& voce, Slot& slot);
+
+// True when the three length fields stay inside the slot.
+bool SlotBenFormato(const unsigned char* slot);
+
+// Decodes a well-formed slot (check SlotBenFormato first); the filler is not read.
+void DecodificaVoce(const unsigned char* slot, Voce& voce);
+
+// Little-endian 16-bit length at `p`.
+inline int LeggiLunghezza(const unsigned char* p) { return p[0] | (p[1] << 8); }

@@ -1,0 +1,97 @@
+#include "supporto/Fixture.h"
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QtTest>
+
+#include "dictionary/Modulo1.h"
+
+#ifdef QUIRLO_CON_FINESTRE
+#include "app/ServiziFinestre.h"
+#endif
+
+namespace Fixture {
+
+QByteArray Slot(const Voce& voce) {
+  ::Slot s{};
+  CodificaVoce(voce, s);
+  return QByteArray(reinterpret_cast<const char*>(s.data()), kDimensioneSlot);
+}
+
+QByteArray File(const QList<Voce>& voci) {
+  QByteArray byte;
+  for (const Voce& v : voci) byte += Slot(v);
+  return byte;
+}
+
+QList<Voce> Dizionario(const QList<Voce>& voci, const QString& autore, int spedite) {
+  QList<Voce> tutte{{QStringLiteral("Italiano"), QStringLiteral("Inglese"), autore},
+                    {QString::number(spedite < 0 ? voci.size() : spedite), {}, {}},
+                    {}};
+  tutte += voci;
+  return tutte;
+}
+
+QList<Voce> DizionarioNumerato(int n) {
+  QList<Voce> voci;
+  voci.reserve(n);
+  for (int i = 1; i <= n; ++i)
+    voci.append({QStringLiteral("ita%1").arg(i), QStringLiteral("eng%1").arg(i), QStringLiteral("nota%1").arg(i)});
+  return Dizionario(voci);
+}
+
+QByteArray Leggi(const QString& percorso) {
+  QFile f(percorso);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+void Scrivi(const QString& percorso, const QByteArray& byte) {
+  QFile f(percorso);
+  QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(percorso));
+  QCOMPARE(f.write(byte), byte.size());
+}
+
+Cartella::Cartella() : dir_(std::make_unique<QTemporaryDir>()) {
+  Modulo1::Reimposta();
+#ifdef QUIRLO_CON_FINESTRE
+  ImpostaPercorsoApplicazione(dir_->path());
+#endif
+}
+
+QString Cartella::Percorso(const QString& nome) const { return dir_->filePath(nome); }
+
+void Cartella::ScriviDizionario(const QList<Voce>& voci) const { Scrivi(Percorso(), File(voci)); }
+
+QByteArray Cartella::Dizionario() const { return Leggi(Percorso()); }
+
+PermessiDaUtente::PermessiDaUtente() {
+  if (::geteuid() != 0) {
+    attivi_ = true;
+    return;
+  }
+  attivi_ = daRipristinare_ = Imposta(false);
+}
+
+PermessiDaUtente::~PermessiDaUtente() {
+  if (daRipristinare_) Imposta(true);
+}
+
+bool PermessiDaUtente::Imposta(bool ignora) {
+  __user_cap_header_struct intestazione{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct dati[2]{};
+  if (::syscall(SYS_capget, &intestazione, dati) != 0) return false;
+  for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+    const unsigned bit = 1u << (cap % 32);
+    if (ignora)
+      dati[cap / 32].effective |= dati[cap / 32].permitted & bit;
+    else
+      dati[cap / 32].effective &= ~bit;
+  }
+  return ::syscall(SYS_capset, &intestazione, dati) == 0;
+}
+
+}  // namespace Fixture

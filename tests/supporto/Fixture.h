@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "dictionary/Voce.h"
+
+// Test helpers: dictionary files built record by record in a temporary folder
+// that plays the program's folder.
+namespace Fixture {
+
+// The 128 bytes of one slot, filler zero.
+QByteArray Slot(const Voce& voce);
+// Slots with the given texts, in order.
+QByteArray File(const QList<Voce>& voci);
+// A dictionary: header (languages, author; shipped count in record 2), then entries.
+QList<Voce> Dizionario(const QList<Voce>& voci, const QString& autore = QStringLiteral("Autore di prova"),
+                       int spedite = -1);
+// `n` entries "itaN"/"engN"/"notaN" after the standard header, shipped count n.
+QList<Voce> DizionarioNumerato(int n);
+
+QByteArray Leggi(const QString& percorso);
+void Scrivi(const QString& percorso, const QByteArray& byte);
+
+// A fresh temporary folder set as the program's folder, with the shared state
+// reset. The folder goes away with the object.
+class Cartella {
+ public:
+  Cartella();
+  QString Percorso(const QString& nome = QStringLiteral("quirlo.dat")) const;
+  void ScriviDizionario(const QList<Voce>& voci) const;
+  QByteArray Dizionario() const;
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+};
+
+// While it lives, the process does not bypass file permissions even as root,
+// so that tests see read-only files and folders as other users do.
+class PermessiDaUtente {
+ public:
+  PermessiDaUtente();
+  ~PermessiDaUtente();
+  bool Attivi() const { return attivi_; }
+
+ private:
+  bool Imposta(bool ignora);
+  bool attivi_ = false;
+  bool daRipristinare_ = false;
+};
+
+}  // namespace Fixture
