@@ -1,4 +1,356 @@
+#include <sys/stat.h>
+
 #include <QtTest>
-class Test : public QObject { Q_OBJECT };
-QTEST_GUILESS_MAIN(Test)
+
+#include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "supporto/Fixture.h"
+
+using namespace Modulo1;
+
+namespace {
+
+// Changes one byte of a dictionary file in place.
+void CambiaByte(const QString& percorso, qint64 offset, char valore) {
+  QByteArray byte = Fixture::Leggi(percorso);
+  byte[offset] = valore;
+  Fixture::Scrivi(percorso, byte);
+}
+
+QString Messaggio(const std::function<void()>& operazione) {
+  try {
+    operazione();
+  } catch (const ErroreArchivio& e) {
+    return e.Messaggio();
+  }
+  return {};
+}
+
+}  // namespace
+
+class TestArchivio : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup();
+
+  void conteggio_data();
+  void conteggio();
+  void conteggioFileVuotoNonToccaVoceCorrente();
+  void conteggioTroppoGrande();
+  void conteggioSlotDanneggiati_data();
+  void conteggioSlotDanneggiati();
+
+  void letturaOltreLaFine();
+  void letturaSequenziale();
+  void letturaDopoScrittura();
+  void scritturaSlotEsatto();
+  void scritturaRifiutata_data();
+  void scritturaRifiutata();
+
+  void handle();
+  void aperturaFallita_data();
+  void aperturaFallita();
+  void aperturaFileSolaLettura();
+
+  void accoda();
+  void accodaRifiutato_data();
+  void accodaRifiutato();
+  void accodaSuCodaParziale();
+};
+
+void TestArchivio::cleanup() {
+  for (int h = 1; h <= 4; ++h) ChiudiFile(h);
+}
+
+void TestArchivio::conteggio_data() {
+  QTest::addColumn<int>("record");
+  for (int n : {0, 1, 2, 3, 4, 253, 32766}) QTest::newRow(qPrintable(QStringLiteral("%1 records").arg(n))) << n;
+}
+
+void TestArchivio::conteggio() {
+  QFETCH(int, record);
+  Fixture::Cartella c;
+  QList<Voce> voci = Fixture::DizionarioNumerato(qMax(0, record - 3));
+  voci = voci.mid(0, record);
+  c.ScriviDizionario(voci);
+  ApriFile(1, c.Percorso());
+  QCOMPARE(static_cast<int>(ContaRecord(1)), record);
+  QCOMPARE(PosizioneFile(1), record + 1);
+  if (record > 0) QCOMPARE(VoceCorrente, voci.last());
+  QVERIFY(AnomalieConteggio.Nessuna());
+}
+
+void TestArchivio::conteggioFileVuotoNonToccaVoceCorrente() {
+  Fixture::Cartella c;
+  VoceCorrente = Voce{"resta", "com'era", ""};
+  ApriFile(1, c.Percorso());  // missing: created empty
+  QCOMPARE(static_cast<int>(ContaRecord(1)), 0);
+  QCOMPARE(VoceCorrente, (Voce{"resta", "com'era", ""}));
+  QVERIFY(QFileInfo::exists(c.Percorso()));
+  QCOMPARE(QFileInfo(c.Percorso()).size(), 0);
+}
+
+void TestArchivio::conteggioTroppoGrande() {
+  Fixture::Cartella c;
+  const QByteArray byte = Fixture::File(Fixture::DizionarioNumerato(32767 - 3));
+  Fixture::Scrivi(c.Percorso(), byte);
+  NumRecord = 17;
+  ApriFile(1, c.Percorso());
+  const QString m = Messaggio([] { ContaRecord(1); });
+  QVERIFY2(m.contains(QStringLiteral("troppo grande")) && m.contains(c.Percorso()), qPrintable(m));
+  QCOMPARE(NumRecord, 17);
+  // Nothing can be written to it either, not even in place of an existing record's successor.
+  QVERIFY(!Messaggio([] { ScriviRecord(1, 32767, Voce{}); }).isEmpty());
+  QCOMPARE(Fixture::Leggi(c.Percorso()), byte);
+}
+
+void TestArchivio::conteggioSlotDanneggiati_data() {
+  QTest::addColumn<QList<int>>("danneggiati");
+  QTest::addColumn<int>("residui");
+  QTest::addColumn<QString>("frase");
+  QTest::newRow("one damaged entry") << QList<int>{5} << 0 << QStringLiteral("Il record 5 del file");
+  QTest::newRow("damaged header and last record")
+      << QList<int>{1, 8} << 0 << QStringLiteral("I record 1, 8 del file");
+  QTest::newRow("trailing partial slot") << QList<int>{} << 77 << QStringLiteral("termina con 77 byte");
+  QTest::newRow("damaged record and partial slot")
+      << QList<int>{6} << 1 << QStringLiteral("termina con 1 byte");
+}
+
+void TestArchivio::conteggioSlotDanneggiati() {
+  QFETCH(QList<int>, danneggiati);
+  QFETCH(int, residui);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(5));  // 8 records
+  for (int r : danneggiati) CambiaByte(c.Percorso(), (r - 1) * kDimensioneSlot, '\x7f');
+  Fixture::Scrivi(c.Percorso(), c.Dizionario() + QByteArray(residui, 'x'));
+  const QByteArray prima = c.Dizionario();
+
+  ApriFile(1, c.Percorso());
+  QCOMPARE(static_cast<int>(ContaRecord(1)), 8);
+  QCOMPARE(AnomalieConteggio.recordDanneggiati, danneggiati);
+  QCOMPARE(AnomalieConteggio.byteResidui, residui);
+  const QString descrizione = DescriviAnomalie();
+  QVERIFY2(descrizione.contains(frase) && descrizione.contains(c.Percorso()), qPrintable(descrizione));
+  for (int r : danneggiati) {
+    Voce v{"x", "y", "z"};
+    const QString m = Messaggio([&] { LeggiRecord(1, r, v); });
+    QVERIFY2(m.contains(QStringLiteral("record %1").arg(r)), qPrintable(m));
+    QCOMPARE(v, Voce{});
+  }
+  // Every other record still reads.
+  Voce v;
+  LeggiRecord(1, 7, v);
+  if (!danneggiati.contains(7)) QCOMPARE(v.Ita, QStringLiteral("ita4"));
+  QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestArchivio::letturaOltreLaFine() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(0));
+  Fixture::Scrivi(c.Percorso(), c.Dizionario() + QByteArray(100, '\x05'));  // partial 4th slot
+  ApriFile(1, c.Percorso());
+  Voce v{"x", "y", "z"};
+  LeggiRecord(1, 4, v);
+  QCOMPARE(v, Voce{});
+  QCOMPARE(PosizioneFile(1), 5);
+  LeggiRecord(1, 1000, v);
+  QCOMPARE(v, Voce{});
+  QVERIFY(!Messaggio([&] { LeggiRecord(1, 0, v); }).isEmpty());
+}
+
+void TestArchivio::letturaSequenziale() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(2));
+  ApriFile(1, c.Percorso());
+  Voce v;
+  LeggiRecord(1, 4, v);
+  LeggiRecordSuccessivo(1, v);
+  QCOMPARE(v.Ing, QStringLiteral("eng2"));
+  ScriviRecord(1, 2, Voce{"7", "", ""});  // a write moves the position too
+  v = Voce{"x", "y", "z"};
+  LeggiRecordSuccessivo(1, v);
+  QCOMPARE(v, Voce{});  // record 3, the empty header record
+  QCOMPARE(PosizioneFile(1), 4);
+}
+
+void TestArchivio::letturaDopoScrittura() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(600));
+  ApriFile(1, c.Percorso());
+  ApriFile(2, c.Percorso());
+  Voce v;
+  LeggiRecord(1, 10, v);  // fills the read window of handle 1
+  LeggiRecord(2, 11, v);  // and of handle 2
+  ScriviRecord(1, 11, Voce{"nuovo", "new", ""});
+  ScriviRecord(2, 12, Voce{"altro", "other", ""});
+  LeggiRecord(1, 12, v);
+  QCOMPARE(v.Ita, QStringLiteral("altro"));
+  LeggiRecord(2, 11, v);
+  QCOMPARE(v.Ita, QStringLiteral("nuovo"));
+  ScriviRecord(1, 604, Voce{"in fondo", "", ""});  // grows the file by one slot
+  LeggiRecord(2, 604, v);
+  QCOMPARE(v.Ita, QStringLiteral("in fondo"));
+}
+
+void TestArchivio::scritturaSlotEsatto() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
+  const QByteArray prima = c.Dizionario();
+  ApriFile(1, c.Percorso());
+  ScriviRecord(1, 5, Voce{"cane", "dog", ""});
+  const QByteArray dopo = c.Dizionario();
+  QCOMPARE(dopo.size(), prima.size());
+  QCOMPARE(dopo.left(4 * kDimensioneSlot), prima.left(4 * kDimensioneSlot));
+  QCOMPARE(dopo.mid(4 * kDimensioneSlot, 13).toHex(' '), QByteArray::fromHex("04006361 6e650300 646f6700 00").toHex(' '));
+  QCOMPARE(dopo.mid(5 * kDimensioneSlot), prima.mid(5 * kDimensioneSlot));
+  QCOMPARE(PosizioneFile(1), 6);
+}
+
+void TestArchivio::scritturaRifiutata_data() {
+  QTest::addColumn<int>("record");
+  QTest::addColumn<Voce>("voce");
+  QTest::addColumn<QString>("frase");
+  QTest::newRow("123 bytes of text") << 5 << Voce{QString(123, 'a'), "", ""} << QStringLiteral("troppo lungo");
+  QTest::newRow("character outside the code page")
+      << 7 << Voce{"ok", QStringLiteral("日本"), ""} << QStringLiteral("«日» (U+65E5)");
+  QTest::newRow("record 0") << 0 << Voce{} << QStringLiteral("non è valido");
+  QTest::newRow("a gap after the last record") << 9 << Voce{} << QStringLiteral("vuoto");
+  QTest::newRow("past the largest file") << 32767 << Voce{} << QStringLiteral("32766");
+}
+
+void TestArchivio::scritturaRifiutata() {
+  QFETCH(int, record);
+  QFETCH(Voce, voce);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(4));  // 7 records
+  const QByteArray prima = c.Dizionario();
+  ApriFile(1, c.Percorso());
+  const QString m = Messaggio([&] { ScriviRecord(1, record, voce); });
+  QVERIFY2(m.contains(frase), qPrintable(m));
+  QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestArchivio::handle() {
+  Fixture::Cartella c;
+  QCOMPARE(FileLibero(), 1);
+  ApriFile(1, c.Percorso());
+  QCOMPARE(FileLibero(), 2);
+  ApriFile(2, c.Percorso(QStringLiteral("Export.dat")));
+  QCOMPARE(FileLibero(), 3);
+  ChiudiFile(1);
+  QCOMPARE(FileLibero(), 1);
+  ChiudiFile(1);  // not open: nothing happens
+  QVERIFY(!Messaggio([&] { ApriFile(2, c.Percorso()); }).isEmpty());
+  Voce v;
+  QVERIFY(!Messaggio([&] { LeggiRecord(3, 1, v); }).isEmpty());
+  QVERIFY(!Messaggio([&] { ScriviRecord(3, 1, v); }).isEmpty());
+}
+
+void TestArchivio::aperturaFallita_data() {
+  QTest::addColumn<QString>("caso");
+  QTest::addColumn<QString>("frase");
+  QTest::newRow("folder does not exist") << "cartella" << QStringLiteral("la cartella non esiste");
+  QTest::newRow("a folder in the file's place") << "dir" << QStringLiteral("c'è una cartella");
+  QTest::newRow("a named pipe in the file's place") << "fifo" << QStringLiteral("non è un file normale");
+}
+
+void TestArchivio::aperturaFallita() {
+  QFETCH(QString, caso);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  QString percorso = c.Percorso();
+  if (caso == "cartella") percorso = c.Percorso(QStringLiteral("manca/quirlo.dat"));
+  if (caso == "dir") QVERIFY(QDir().mkdir(percorso));
+  if (caso == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(percorso).constData(), 0644), 0);
+  const QString m = Messaggio([&] { ApriFile(1, percorso); });
+  QVERIFY2(m.contains(frase) && m.contains(percorso), qPrintable(m));
+  QCOMPARE(FileLibero(), 1);
+}
+
+void TestArchivio::aperturaFileSolaLettura() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(1));
+  QFile::setPermissions(c.Percorso(), QFile::ReadOwner | QFile::ReadGroup);
+  const QString cartella = QFileInfo(c.Percorso()).path();
+  QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
+  QString suFile, suCartella;
+  {
+    Fixture::PermessiDaUtente permessi;
+    if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
+    suFile = Messaggio([&] { ApriFile(1, c.Percorso()); });
+    suCartella = Messaggio([&] { ApriFile(1, c.Percorso(QStringLiteral("nuovo.dat"))); });
+  }
+  QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QVERIFY2(suFile.contains(QStringLiteral("accesso negato")) && suFile.contains(c.Percorso()), qPrintable(suFile));
+  QVERIFY2(suCartella.contains(QStringLiteral("accesso negato")), qPrintable(suCartella));
+  QCOMPARE(FileLibero(), 1);
+}
+
+void TestArchivio::accoda() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(2));  // 5 records
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  AccodaRecord(1, Voce{"uno", "one", ""});
+  QCOMPARE(NumRecord, 6);
+  QCOMPARE(RecordCorrente, std::optional<int>(6));
+  AccodaRecord(1, Voce{"due", "two", ""});
+  QCOMPARE(NumRecord, 7);
+  ChiudiFile(1);
+  ApriFile(1, c.Percorso());
+  QCOMPARE(static_cast<int>(ContaRecord(1)), 7);
+  QCOMPARE(VoceCorrente, (Voce{"due", "two", ""}));
+  QCOMPARE(c.Dizionario().size(), 7 * kDimensioneSlot);
+}
+
+void TestArchivio::accodaRifiutato_data() {
+  QTest::addColumn<int>("entries");
+  QTest::addColumn<int>("numRecord");
+  QTest::addColumn<Voce>("voce");
+  QTest::addColumn<QString>("frase");
+  QTest::newRow("dictionary full at 32766 records")
+      << 32763 << 32766 << Voce{"a", "b", ""} << QStringLiteral("pieno");
+  QTest::newRow("count behind the file") << 5 << 7 << Voce{"a", "b", ""} << QStringLiteral("contati");
+  QTest::newRow("count ahead of the file") << 5 << 9 << Voce{"a", "b", ""} << QStringLiteral("contati");
+  QTest::newRow("texts too long") << 5 << 8 << Voce{QString(100, 'a'), QString(23, 'b'), ""}
+                                  << QStringLiteral("troppo lungo");
+}
+
+void TestArchivio::accodaRifiutato() {
+  QFETCH(int, entries);
+  QFETCH(int, numRecord);
+  QFETCH(Voce, voce);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(entries));
+  const QByteArray prima = c.Dizionario();
+  ApriFile(1, c.Percorso());
+  NumRecord = static_cast<qint16>(numRecord);
+  RecordCorrente = 4;
+  const QString m = Messaggio([&] { AccodaRecord(1, voce); });
+  QVERIFY2(m.contains(frase), qPrintable(m));
+  QCOMPARE(static_cast<int>(NumRecord), numRecord);
+  QCOMPARE(RecordCorrente, std::optional<int>(4));
+  QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestArchivio::accodaSuCodaParziale() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(1));
+  Fixture::Scrivi(c.Percorso(), c.Dizionario() + QByteArray(50, 'x'));
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  QCOMPARE(NumRecord, 4);
+  AccodaRecord(1, Voce{"gatto", "cat", ""});
+  QCOMPARE(c.Dizionario().size(), 5 * kDimensioneSlot);
+  Voce v;
+  LeggiRecord(1, 5, v);
+  QCOMPARE(v, (Voce{"gatto", "cat", ""}));
+}
+
+QTEST_GUILESS_MAIN(TestArchivio)
 #include "tst_archivio.moc"

@@ -1,4 +1,232 @@
 #include <QtTest>
-class Test : public QObject { Q_OBJECT };
-QTEST_MAIN(Test)
+
+#include "ImpostazioniBuild.h"
+#include "app/AvvioUnico.h"
+#include "app/ServiziFinestre.h"
+#include "app/frmMain.h"
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "supporto/Fixture.h"
+
+using namespace Modulo1;
+
+namespace {
+
+FrmMain& CaricaMain() { return Riferisci<FrmMain>(); }
+
+QString Caption(QWidget& w, const char* nome) {
+  auto* e = w.findChild<Etichetta*>(QString::fromLatin1(nome));
+  return e ? e->Caption() : QStringLiteral("<missing %1>").arg(QLatin1String(nome));
+}
+
+}  // namespace
+
+class TestFrmMain : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void load_data();
+  void load();
+  void caption();
+  void centratura_data();
+  void centratura();
+  void disposizione();
+  void fallimenti_data();
+  void fallimenti();
+  void fileTroppoGrandeNonVieneScritto();
+  void avvioUnico();
+};
+
+void TestFrmMain::initTestCase() { ImpostaUscitaAllaFine(false); }
+
+void TestFrmMain::init() { ProvaMsgBox::Attiva(true); }
+
+void TestFrmMain::cleanup() {
+  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(FileLibero(), 1);  // no handle left open by the window
+  for (int h = 1; h <= 3; ++h) ChiudiFile(h);
+}
+
+void TestFrmMain::load_data() {
+  QTest::addColumn<int>("record");
+  QTest::addColumn<QString>("conteggio");
+  QTest::addColumn<QString>("autore");
+  // Before the load the header names hold "prima": a file of fewer than 3
+  // records leaves them as they were.
+  QTest::newRow("missing file") << -1 << QStringLiteral("-3 voci nel dizionario") << QStringLiteral("prima");
+  QTest::newRow("empty file") << 0 << QStringLiteral("-3 voci nel dizionario") << QStringLiteral("prima");
+  QTest::newRow("1 record: header not read") << 1 << QStringLiteral("-2 voci nel dizionario") << QStringLiteral("prima");
+  QTest::newRow("2 records: header not read") << 2 << QStringLiteral("-1 voci nel dizionario") << QStringLiteral("prima");
+  QTest::newRow("3 records: header only") << 3 << QStringLiteral(" 0 voci nel dizionario") << QStringLiteral("Anna");
+  QTest::newRow("253 records") << 253 << QStringLiteral(" 250 voci nel dizionario") << QStringLiteral("Anna");
+}
+
+void TestFrmMain::load() {
+  QFETCH(int, record);
+  QFETCH(QString, conteggio);
+  QFETCH(QString, autore);
+  Fixture::Cartella c;
+  if (record >= 0)
+    c.ScriviDizionario(Fixture::Dizionario(Fixture::DizionarioNumerato(qMax(0, record - 3)).mid(3),
+                                           QStringLiteral("Anna"))
+                           .mid(0, record));
+  Lingua1 = Lingua2 = Autore = QStringLiteral("prima");
+  ModoAggiunta = Vero;
+
+  FrmMain& f = CaricaMain();
+  QVERIFY(QFileInfo::exists(c.Percorso()));
+  QCOMPARE(static_cast<int>(NumRecord), qMax(0, record));
+  QCOMPARE(Caption(f, "lblRecord"), conteggio);
+  QCOMPARE(Caption(f, "lblAutore"), QStringLiteral("File del dizionario creato da ") + autore);
+  QCOMPARE(Autore, autore);
+  QCOMPARE(Lingua1, autore == QStringLiteral("Anna") ? QStringLiteral("Italiano") : QStringLiteral("prima"));
+  QCOMPARE(ModoAggiunta, Falso);
+  QCOMPARE(PercorsoApp, QFileInfo(c.Percorso()).path() + QLatin1Char('/'));
+  QCOMPARE(PercorsoArchivio, c.Percorso());
+  QVERIFY(ProvaMsgBox::Mostrati().isEmpty());
+}
+
+void TestFrmMain::caption() {
+  Fixture::Cartella c;
+  QCOMPARE(CaricaMain().windowTitle(),
+           QStringLiteral("Quirlo 1.2.0 - by ") + QString::fromUtf8(ImpostazioniBuild::kAutore));
+}
+
+void TestFrmMain::centratura_data() {
+  QTest::addColumn<QString>("autore");
+  QTest::newRow("short author") << QStringLiteral("Anna");
+  QTest::newRow("author wider than the window") << QStringLiteral("Anna Maria ").repeated(9);
+}
+
+void TestFrmMain::centratura() {
+  QFETCH(QString, autore);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::Dizionario({}, autore));
+  FrmMain& f = CaricaMain();
+  Mostra(f);
+  QVERIFY(QTest::qWaitForWindowExposed(&f));
+  f.AggiornaEtichette();
+  const float esterna = static_cast<float>(f.frameGeometry().width() * 15);
+  for (const char* nome : {"lblRecord", "lblAutore"}) {
+    auto* e = f.findChild<Etichetta*>(QString::fromLatin1(nome));
+    QVERIFY(e);
+    QCOMPARE(e->LeftTwips(), static_cast<double>((esterna - static_cast<float>(e->width() * 15)) / 2.0f));
+    QVERIFY(qAbs(e->x() - e->LeftTwips() / 15) <= 0.5);
+    QCOMPARE(e->width(), e->sizeHint().width());  // auto-size follows the text
+  }
+  QCOMPARE(f.lblRecord->y(), 360 / 15);
+  QCOMPARE(f.lblAutore->y(), 720 / 15);
+}
+
+void TestFrmMain::disposizione() {
+  Fixture::Cartella c;
+  FrmMain& f = CaricaMain();
+  QCOMPARE(f.objectName(), QStringLiteral("frmMain"));
+  QCOMPARE(f.size(), QSize(423, 308));
+  struct Atteso {
+    const char* nome;
+    const char* testo;
+    QRect twips;
+  };
+  const Atteso pulsanti[] = {{"cmdCerca", "Cerca", {960, 1200, 1215, 495}},
+                             {"cmdCercaAggiungi", "Cerca e Aggiungi", {3960, 1200, 1695, 495}},
+                             {"cmdInfo", "Informazioni", {2520, 3240, 1215, 495}},
+                             {"cmdExport", "Esporta", {4200, 2040, 1215, 495}},
+                             {"cmdAdd", "Aggiungi", {960, 2040, 1215, 495}}};
+  for (const Atteso& a : pulsanti) {
+    auto* p = f.findChild<QPushButton*>(QString::fromLatin1(a.nome));
+    QVERIFY2(p, a.nome);
+    QCOMPARE(p->text(), QString::fromUtf8(a.testo));
+    QCOMPARE(p->geometry(), QRect(Px(a.twips.x()), Px(a.twips.y()), Px(a.twips.width()), Px(a.twips.height())));
+    QVERIFY(!p->isDefault() && !p->autoDefault());
+  }
+  Mostra(f);
+  QVERIFY(QTest::qWaitForWindowActive(&f));
+  QCOMPARE(QApplication::focusWidget(), f.cmdCerca);
+  // Tab walks the buttons in the designed order.
+  QStringList ordine{QApplication::focusWidget()->objectName()};
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ordine << QApplication::focusWidget()->objectName();
+  }
+  QCOMPARE(ordine, (QStringList{"cmdCerca", "cmdCercaAggiungi", "cmdInfo", "cmdExport", "cmdAdd", "cmdCerca"}));
+  QVERIFY(!f.windowIcon().isNull());
+}
+
+void TestFrmMain::fallimenti_data() {
+  QTest::addColumn<QString>("caso");
+  QTest::addColumn<QString>("frase");
+  QTest::addColumn<QString>("conteggio");
+  QTest::newRow("folder cannot hold the file") << "cartella" << QStringLiteral("Impossibile aprire o creare il file")
+                                               << QStringLiteral("-3 voci nel dizionario");
+  QTest::newRow("damaged entry") << "danneggiato" << QStringLiteral("Il record 5 del file")
+                                 << QStringLiteral(" 3 voci nel dizionario");
+  QTest::newRow("damaged header record") << "intestazione" << QStringLiteral("Il record 1 del file")
+                                         << QStringLiteral(" 3 voci nel dizionario");
+  QTest::newRow("trailing partial slot") << "parziale" << QStringLiteral("termina con 5 byte")
+                                         << QStringLiteral(" 3 voci nel dizionario");
+}
+
+void TestFrmMain::fallimenti() {
+  QFETCH(QString, caso);
+  QFETCH(QString, frase);
+  QFETCH(QString, conteggio);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(3));
+  QByteArray byte = c.Dizionario();
+  if (caso == "cartella") {
+    QFile::remove(c.Percorso());
+    QVERIFY(QDir().mkdir(c.Percorso()));  // a folder where the dictionary should be
+  }
+  if (caso == "danneggiato") byte[4 * 128] = '\x7f';
+  if (caso == "intestazione") byte[0] = '\x7f';
+  if (caso == "parziale") byte += "abcde";
+  if (caso != "cartella") Fixture::Scrivi(c.Percorso(), byte);
+
+  FrmMain& f = CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const ProvaMsgBox::Messaggio m = ProvaMsgBox::Mostrati().first();
+  QVERIFY2(m.testo.contains(frase) && m.testo.contains(c.Percorso()), qPrintable(m.testo));
+  QCOMPARE(m.titolo, QStringLiteral("Quirlo"));
+  QCOMPARE(Caption(f, "lblRecord"), conteggio);
+  QCOMPARE(ModoAggiunta, Falso);
+  if (caso != "cartella") QCOMPARE(Fixture::Leggi(c.Percorso()), byte);
+  if (caso == "danneggiato") QCOMPARE(Autore, QStringLiteral("Autore di prova"));
+}
+
+void TestFrmMain::fileTroppoGrandeNonVieneScritto() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(32767 - 3));
+  const QByteArray prima = c.Dizionario();
+  FrmMain& f = CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QVERIFY(ProvaMsgBox::Mostrati().first().testo.contains(QStringLiteral("troppo grande")));
+  // Searching cannot start on a file that cannot be counted, and the window stays.
+  ProvaMsgBox::Mostrati().clear();
+  QTest::mouseClick(f.cmdCerca, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QVERIFY(Caricata<FrmMain>());
+  QCOMPARE(FileLibero(), 1);
+  QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestFrmMain::avvioUnico() {
+  QTemporaryDir cartella;
+  {
+    AvvioUnico primo(cartella.path());
+    QVERIFY(primo.Acquisito());
+    AvvioUnico secondo(cartella.path());
+    QVERIFY(!secondo.Acquisito());
+    QVERIFY2(secondo.Messaggio().contains(QStringLiteral("già in esecuzione")), qPrintable(secondo.Messaggio()));
+  }
+  AvvioUnico dopo(cartella.path());
+  QVERIFY(dopo.Acquisito());
+}
+
+QTEST_MAIN(TestFrmMain)
 #include "tst_frmmain.moc"
