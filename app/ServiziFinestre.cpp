@@ -99,6 +99,7 @@ int FinestreCaricate() { return static_cast<int>(Caricate().size()); }
 void ImpostaUscitaAllaFine(bool esci) { UscitaAllaFine() = esci; }
 
 void Mostra(QWidget& finestra) {
+  if (auto* f = qobject_cast<Finestra*>(&finestra)) f->Activate();
   finestra.show();
   finestra.raise();
   finestra.activateWindow();

@@ -56,11 +56,14 @@ class Finestra : public QWidget {
  protected:
   virtual void Load() {}
   virtual void Unload() {}
+  // Runs each time the window is shown by code, also when it was already on screen.
+  virtual void Activate() {}
   void closeEvent(QCloseEvent* evento) override;
 
  private:
   template <class F>
   friend F& Riferisci();
+  friend void Mostra(QWidget& finestra);
   std::function<void()> dimentica_;
   bool scaricata_ = false;
 };

@@ -77,10 +77,11 @@ void CodificaVoce(const Voce& voce, Slot& slot) {
     throw ErroreArchivio(
         QStringLiteral("Il testo è troppo lungo: i due termini e la nota occupano insieme %1 "
                        "caratteri, ma una voce del dizionario ne contiene al massimo %2. "
-                       "Accorciate i termini o la nota di almeno %3 caratteri.")
+                       "Accorciate i termini o la nota di almeno %3.")
             .arg(usati)
             .arg(kTestoMassimo)
-            .arg(usati - kTestoMassimo));
+            .arg(usati - kTestoMassimo == 1 ? QStringLiteral("1 carattere")
+                                            : QStringLiteral("%1 caratteri").arg(usati - kTestoMassimo)));
   }
   int p = 0;
   int inizio = 0;

@@ -4,7 +4,9 @@
 
 #include "app/ServiziFinestre.h"
 
-// The entry editor: rewrites an entry in place or appends a new one.
+// The entry editor: rewrites an entry in place or appends a new one. Its mode
+// is the caption of its save button: "Aggiorna" rewrites record
+// RecordCorrente, "Aggiungi" (set by the adding openers) appends.
 class FrmModifica : public Finestra {
   Q_OBJECT
 
@@ -23,4 +25,18 @@ class FrmModifica : public Finestra {
   // The note as stored: line breaks as carriage return and line feed.
   QString TestoNota() const;
   void ImpostaTestoNota(const QString& nota);
+
+ protected:
+  void Load() override;
+  void Activate() override;
+  bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+ private:
+  void GestisciTasto(qint16 codice);
+  void Salva();
+  void Annulla();
+  void ImpostaCaptionRecord();
+
+  QString notaCaricata_;  // the note as last set from the file
+  QString notaMostrata_;  // and as the box showed it then
 };

@@ -1,0 +1,382 @@
+#include <QtTest>
+
+#include "app/ServiziFinestre.h"
+#include "app/frmMain.h"
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "editor/frmModifica.h"
+#include "supporto/Fixture.h"
+
+using namespace Modulo1;
+
+Q_DECLARE_METATYPE(std::function<void(FrmModifica&)>)
+
+namespace {
+
+using Azione = std::function<void(FrmModifica&)>;
+
+// A dictionary of `record` records open as handle 1 and counted, as a search
+// window holds it.
+std::unique_ptr<Fixture::Cartella> ApriDizionario(int record) {
+  auto c = std::make_unique<Fixture::Cartella>();
+  c->ScriviDizionario(Fixture::DizionarioNumerato(record - 3));
+  ApriFile(1, c->Percorso());
+  NumRecord = ContaRecord(1);
+  Lingua1 = QStringLiteral("Italiano");
+  Lingua2 = QStringLiteral("Inglese");
+  return c;
+}
+
+// The editor as a double-click on record n leaves it.
+FrmModifica& ApriPerModifica(int n) {
+  RecordCorrente = n;
+  LeggiRecord(1, n, VoceCorrente);
+  FrmModifica& e = Riferisci<FrmModifica>();
+  e.txtIta->setText(VoceCorrente.Ita);
+  e.txtIng->setText(VoceCorrente.Ing);
+  e.ImpostaTestoNota(VoceCorrente.Nota);
+  Mostra(e);
+  return e;
+}
+
+// The editor as the adding openers leave it.
+FrmModifica& ApriPerAggiunta() {
+  ModoAggiunta = Vero;
+  FrmModifica& e = Riferisci<FrmModifica>();
+  e.setWindowTitle(QStringLiteral("Aggiunta termine"));
+  e.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
+  Mostra(e);
+  return e;
+}
+
+QByteArray SlotDi(const QByteArray& file, int n) { return file.mid((n - 1) * kDimensioneSlot, kDimensioneSlot); }
+
+}  // namespace
+
+class TestFrmModifica : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void disposizione();
+  void etichetteLingue_data();
+  void etichetteLingue();
+  void correzione();
+  void salvataggioVuoto();
+  void notaConACapo();
+  void notaNonToccataResta();
+  void tasti_data();
+  void tasti();
+  void selezioneAlFuoco();
+  void captionSegueIlRecord();
+  void doppioClicInStatoAggiunta();
+  void aggiuntaDaMain();
+  void aggiuntaDaMainAnnullata();
+  void aggiuntaDaMainRifiutataAlLimite();
+  void salvataggioRifiutato_data();
+  void salvataggioRifiutato();
+};
+
+void TestFrmModifica::initTestCase() { ImpostaUscitaAllaFine(false); }
+
+void TestFrmModifica::init() { ProvaMsgBox::Attiva(true); }
+
+void TestFrmModifica::cleanup() {
+  if (Caricata<FrmModifica>()) Scarica(Riferisci<FrmModifica>());
+  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  for (int h = 1; h <= 3; ++h) ChiudiFile(h);
+}
+
+void TestFrmModifica::disposizione() {
+  auto c = ApriDizionario(60);
+  FrmModifica& e = ApriPerModifica(57);
+  QCOMPARE(e.size(), QSize(Px(4680), Px(3600)));
+  const QList<std::pair<const char*, QRect>> controlli = {
+      {"lblLingua1", {120, 120, 0, 195}},   {"txtIta", {120, 360, 4455, 285}},
+      {"lblLingua2", {120, 840, 0, 195}},   {"txtIng", {120, 1080, 4455, 285}},
+      {"Label3", {120, 1560, 0, 195}},      {"txtNota", {120, 1800, 4455, 1005}},
+      {"cmdAggiorna", {360, 3000, 1215, 495}}, {"cmdAnnulla", {3120, 3000, 1215, 495}}};
+  for (const auto& [nome, twips] : controlli) {
+    QWidget* w = e.findChild<QWidget*>(QString::fromLatin1(nome));
+    QVERIFY2(w, nome);
+    QCOMPARE(w->pos(), QPoint(Px(twips.x()), Px(twips.y())));
+    if (twips.width()) QCOMPARE(w->width(), Px(twips.width()));
+  }
+  QCOMPARE(e.cmdAnnulla->text(), QStringLiteral("Annulla"));
+  QCOMPARE(e.Label3->Caption(), QStringLiteral("Nota:"));
+  QVERIFY(!e.cmdAggiorna->isDefault() && !e.cmdAnnulla->isDefault());
+  QVERIFY(!e.windowIcon().isNull());
+}
+
+void TestFrmModifica::etichetteLingue_data() {
+  QTest::addColumn<QString>("lingua1");
+  QTest::addColumn<QString>("lingua2");
+  QTest::newRow("names from the header") << QStringLiteral("Italiano") << QStringLiteral("Inglese");
+  QTest::newRow("no header read") << QString() << QString();
+}
+
+void TestFrmModifica::etichetteLingue() {
+  QFETCH(QString, lingua1);
+  QFETCH(QString, lingua2);
+  auto c = ApriDizionario(10);
+  Lingua1 = lingua1;
+  Lingua2 = lingua2;
+  FrmModifica& e = ApriPerModifica(5);
+  QCOMPARE(e.lblLingua1->Caption(), lingua1 + ":");
+  QCOMPARE(e.lblLingua2->Caption(), lingua2 + ":");
+  QVERIFY(e.lblLingua1->geometry().bottom() < e.txtIta->y());
+  QVERIFY(e.lblLingua2->geometry().bottom() < e.txtIng->y());
+}
+
+void TestFrmModifica::correzione() {
+  auto c = ApriDizionario(60);
+  const QByteArray prima = c->Dizionario();
+  FrmModifica& e = ApriPerModifica(57);
+  QCOMPARE(e.windowTitle(), QStringLiteral("Modifica del record n° 57"));
+  QCOMPARE(e.cmdAggiorna->text(), QStringLiteral("Aggiorna"));
+  QCOMPARE(e.txtIta->text(), QStringLiteral("ita54"));
+  e.txtIta->setText(QStringLiteral("città"));
+  e.txtIng->setText(QStringLiteral("city"));
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  QVERIFY(!Caricata<FrmModifica>());
+  const QByteArray dopo = c->Dizionario();
+  QCOMPARE(dopo.size(), prima.size());
+  QCOMPARE(SlotDi(dopo, 57).left(21).toHex(' '),
+           QByteArray::fromHex("0500 63697474e0 0400 63697479 0600 6e6f74613534").toHex(' '));
+  QCOMPARE(dopo.left(56 * kDimensioneSlot), prima.left(56 * kDimensioneSlot));
+  QCOMPARE(dopo.mid(57 * kDimensioneSlot), prima.mid(57 * kDimensioneSlot));
+  QCOMPARE(NumRecord, 60);
+  QCOMPARE(VoceCorrente, (Voce{QStringLiteral("città"), "city", "nota54"}));
+}
+
+void TestFrmModifica::salvataggioVuoto() {
+  auto c = ApriDizionario(10);
+  FrmModifica& e = ApriPerModifica(8);
+  e.txtIta->clear();
+  e.txtIng->clear();
+  e.txtNota->clear();
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  QCOMPARE(SlotDi(c->Dizionario(), 8).left(6), QByteArray(6, '\0'));
+  Voce v{"x", "y", "z"};
+  LeggiRecord(1, 8, v);
+  QCOMPARE(v, Voce{});
+}
+
+void TestFrmModifica::notaConACapo() {
+  auto c = ApriDizionario(10);
+  FrmModifica& e = ApriPerModifica(6);
+  e.txtNota->setFocus();
+  e.txtNota->clear();
+  QTest::keyClicks(e.txtNota, QStringLiteral("riga uno"));
+  QTest::keyClick(e.txtNota, Qt::Key_Return);
+  QTest::keyClicks(e.txtNota, QStringLiteral("due"));
+  QVERIFY(Caricata<FrmModifica>());  // Enter in the note does not save
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  Voce v;
+  LeggiRecord(1, 6, v);
+  QCOMPARE(v.Nota, QStringLiteral("riga uno\r\ndue"));
+  QVERIFY(c->Dizionario().contains("riga uno\r\ndue"));
+}
+
+void TestFrmModifica::notaNonToccataResta() {
+  auto c = ApriDizionario(10);
+  ScriviRecord(1, 7, Voce{"a", "b", "solo CR\rsolo LF\nCR LF\r\nfine"});
+  const QByteArray prima = c->Dizionario();
+  FrmModifica& e = ApriPerModifica(7);
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  QCOMPARE(c->Dizionario(), prima);
+}
+
+void TestFrmModifica::tasti_data() {
+  QTest::addColumn<QString>("casella");
+  QTest::addColumn<int>("tasto");
+  QTest::addColumn<bool>("salvato");
+  QTest::addColumn<bool>("chiuso");
+  QTest::newRow("Enter in txtIta saves") << "txtIta" << int(Qt::Key_Return) << true << true;
+  QTest::newRow("keypad Enter in txtIng saves") << "txtIng" << int(Qt::Key_Enter) << true << true;
+  QTest::newRow("Escape in txtIta cancels") << "txtIta" << int(Qt::Key_Escape) << false << true;
+  QTest::newRow("Escape in txtIng cancels") << "txtIng" << int(Qt::Key_Escape) << false << true;
+  QTest::newRow("Enter in txtNota adds a line") << "txtNota" << int(Qt::Key_Return) << false << false;
+  QTest::newRow("Escape in txtNota does nothing") << "txtNota" << int(Qt::Key_Escape) << false << false;
+}
+
+void TestFrmModifica::tasti() {
+  QFETCH(QString, casella);
+  QFETCH(int, tasto);
+  QFETCH(bool, salvato);
+  QFETCH(bool, chiuso);
+  auto c = ApriDizionario(10);
+  FrmModifica& e = ApriPerModifica(9);
+  e.txtIng->setText(QStringLiteral("cambiato"));
+  QWidget* w = e.findChild<QWidget*>(casella);
+  w->setFocus();
+  QTest::keyClick(w, static_cast<Qt::Key>(tasto));
+  QCOMPARE(!Caricata<FrmModifica>(), chiuso);
+  Voce v;
+  LeggiRecord(1, 9, v);
+  QCOMPARE(v.Ing, salvato ? QStringLiteral("cambiato") : QStringLiteral("eng6"));
+  if (!chiuso && tasto == Qt::Key_Return) QVERIFY(e.txtNota->toPlainText().contains('\n'));
+}
+
+void TestFrmModifica::selezioneAlFuoco() {
+  auto c = ApriDizionario(10);
+  FrmModifica& e = ApriPerModifica(4);
+  QVERIFY(QTest::qWaitForWindowActive(&e));
+  QCOMPARE(QApplication::focusWidget(), e.txtIta);
+  QCOMPARE(e.txtIta->selectedText(), QStringLiteral("ita1"));
+  QTest::keyClick(e.txtIta, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), e.txtIng);
+  QCOMPARE(e.txtIng->selectedText(), QStringLiteral("eng1"));
+  QTest::keyClick(e.txtIng, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), e.txtNota);
+  QTRY_COMPARE(e.txtNota->textCursor().selectedText(), QStringLiteral("nota1"));
+  QTest::keyClick(e.txtNota, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), e.cmdAggiorna);
+}
+
+void TestFrmModifica::captionSegueIlRecord() {
+  auto c = ApriDizionario(30);
+  FrmModifica& e = ApriPerModifica(12);
+  QCOMPARE(e.windowTitle(), QStringLiteral("Modifica del record n° 12"));
+  ApriPerModifica(20);  // a second double-click while open: no new Load
+  QCOMPARE(e.windowTitle(), QStringLiteral("Modifica del record n° 20"));
+  QCOMPARE(e.txtIta->text(), QStringLiteral("ita17"));
+  e.txtNota->setPlainText(QStringLiteral("nuova"));
+  QTest::keyClick(e.txtIta, Qt::Key_Return);
+  Voce v;
+  LeggiRecord(1, 20, v);
+  QCOMPARE(v.Nota, QStringLiteral("nuova"));
+  LeggiRecord(1, 12, v);
+  QCOMPARE(v.Nota, QStringLiteral("nota9"));
+}
+
+void TestFrmModifica::doppioClicInStatoAggiunta() {
+  auto c = ApriDizionario(10);
+  const QByteArray prima = c->Dizionario();
+  FrmModifica& e = ApriPerAggiunta();
+  ApriPerModifica(7);  // retargeted while adding: still adds
+  QCOMPARE(e.windowTitle(), QStringLiteral("Aggiunta termine"));
+  QCOMPARE(e.cmdAggiorna->text(), QStringLiteral("Aggiungi"));
+  QTest::keyClick(e.txtIng, Qt::Key_Return);
+  QCOMPARE(NumRecord, 11);
+  const QByteArray dopo = c->Dizionario();
+  QCOMPARE(dopo.left(prima.size()), prima);  // record 7 stays as it was
+  QCOMPARE(SlotDi(dopo, 11).left(20), SlotDi(prima, 7).left(20));
+}
+
+void TestFrmModifica::aggiuntaDaMain() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(247));  // 250 records
+  FrmMain& main = Riferisci<FrmMain>();
+  QCOMPARE(main.lblRecord->Caption(), QStringLiteral(" 247 voci nel dizionario"));
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    FrmModifica& e = Riferisci<FrmModifica>();
+    visto = e.isVisible() && e.isModal() && e.windowTitle() == QStringLiteral("Aggiunta termine") &&
+            e.cmdAggiorna->text() == QStringLiteral("Aggiungi") && FileLibero() == 2;
+    e.txtIta->setText(QStringLiteral("perché"));
+    e.txtIng->setText(QStringLiteral("why"));
+    QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  });
+  QTest::mouseClick(main.cmdAdd, Qt::LeftButton);
+  QVERIFY(visto);
+  QVERIFY(!Caricata<FrmModifica>());
+  QCOMPARE(NumRecord, 251);
+  QCOMPARE(RecordCorrente, std::optional<int>(251));
+  QCOMPARE(main.lblRecord->Caption(), QStringLiteral(" 248 voci nel dizionario"));
+  QCOMPARE(ModoAggiunta, Vero);
+  QCOMPARE(FileLibero(), 1);
+  const QByteArray file = c.Dizionario();
+  QCOMPARE(file.size(), 251 * kDimensioneSlot);
+  QCOMPARE(SlotDi(file, 251).left(15).toHex(' '), QByteArray::fromHex("0600 7065726368e9 0300 776879 0000").toHex(' '));
+}
+
+void TestFrmModifica::aggiuntaDaMainAnnullata() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(247));
+  const QByteArray prima = c.Dizionario();
+  FrmMain& main = Riferisci<FrmMain>();
+  QTimer::singleShot(0, [&] {
+    FrmModifica& e = Riferisci<FrmModifica>();
+    e.txtIta->setText(QStringLiteral("scartato"));
+    QTest::mouseClick(e.cmdAnnulla, Qt::LeftButton);
+  });
+  QTest::mouseClick(main.cmdAdd, Qt::LeftButton);
+  QCOMPARE(NumRecord, 250);
+  QCOMPARE(main.lblRecord->Caption(), QStringLiteral(" 247 voci nel dizionario"));
+  QCOMPARE(c.Dizionario(), prima);
+  QCOMPARE(ModoAggiunta, Vero);
+  QCOMPARE(FileLibero(), 1);
+}
+
+void TestFrmModifica::aggiuntaDaMainRifiutataAlLimite() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(32763));  // 32766 records: full
+  const QByteArray prima = c.Dizionario();
+  FrmMain& main = Riferisci<FrmMain>();
+  bool aperto = false;
+  QTimer::singleShot(0, [&] {
+    FrmModifica& e = Riferisci<FrmModifica>();
+    e.txtIta->setText(QStringLiteral("troppo"));
+    QTest::keyClick(e.txtIta, Qt::Key_Return);
+    aperto = Caricata<FrmModifica>() && e.txtIta->text() == QStringLiteral("troppo");
+    Scarica(e);
+  });
+  QTest::mouseClick(main.cmdAdd, Qt::LeftButton);
+  QVERIFY(aperto);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QVERIFY(ProvaMsgBox::Mostrati().first().testo.contains(QStringLiteral("pieno")));
+  QCOMPARE(NumRecord, 32766);
+  QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestFrmModifica::salvataggioRifiutato_data() {
+  QTest::addColumn<Azione>("prepara");
+  QTest::addColumn<QString>("frase");
+  QTest::newRow("texts over 122 bytes") << Azione([](FrmModifica& e) {
+    e.txtIta->setText(QString(60, 'a'));
+    e.txtIng->setText(QString(60, 'b'));
+    e.txtNota->setPlainText(QStringLiteral("cde"));
+  }) << QStringLiteral("almeno 1 carattere.");
+  QTest::newRow("character outside the code page")
+      << Azione([](FrmModifica& e) { e.txtIng->setText(QStringLiteral("Ωmega")); }) << QStringLiteral("«Ω»");
+  QTest::newRow("appended entry over 122 bytes") << Azione([](FrmModifica& e) {
+    e.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
+    ModoAggiunta = Vero;
+    e.txtNota->setPlainText(QString(200, 'n'));
+  }) << QStringLiteral("troppo lungo");
+  QTest::newRow("no record chosen") << Azione([](FrmModifica&) { RecordCorrente.reset(); })
+                                    << QStringLiteral("Nessuna voce");
+  QTest::newRow("header record") << Azione([](FrmModifica&) { RecordCorrente = 2; })
+                                 << QStringLiteral("non è una voce");
+  QTest::newRow("add state with add mode off") << Azione([](FrmModifica& e) {
+    e.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
+    ModoAggiunta = Falso;
+  }) << QStringLiteral("non è più attiva");
+}
+
+void TestFrmModifica::salvataggioRifiutato() {
+  QFETCH(Azione, prepara);
+  QFETCH(QString, frase);
+  auto c = ApriDizionario(10);
+  const QByteArray prima = c->Dizionario();
+  FrmModifica& e = ApriPerModifica(5);
+  prepara(e);
+  const QString ita = e.txtIta->text(), ing = e.txtIng->text(), nota = e.txtNota->toPlainText();
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase), qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  QVERIFY(Caricata<FrmModifica>());
+  QCOMPARE(e.txtIta->text(), ita);
+  QCOMPARE(e.txtIng->text(), ing);
+  QCOMPARE(e.txtNota->toPlainText(), nota);
+  QCOMPARE(NumRecord, 10);
+  QCOMPARE(c->Dizionario(), prima);
+}
+
+QTEST_MAIN(TestFrmModifica)
+#include "tst_frmmodifica.moc"
