@@ -39,6 +39,7 @@ class TestFrmMain : public QObject {
   void fallimenti();
   void fileTroppoGrandeNonVieneScritto();
   void avvioUnico();
+  void avvioDopoUnCrash();
 };
 
 void TestFrmMain::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -226,6 +227,22 @@ void TestFrmMain::avvioUnico() {
   }
   AvvioUnico dopo(cartella.path());
   QVERIFY(dopo.Acquisito());
+}
+
+void TestFrmMain::avvioDopoUnCrash() {
+  // What a copy killed while running leaves behind: a lock naming a process
+  // that no longer exists.
+  QTemporaryDir cartella;
+  QProcess figlio;
+  figlio.start(QStringLiteral("true"));
+  QVERIFY(figlio.waitForStarted());
+  const qint64 pidMorto = figlio.processId();
+  QVERIFY(figlio.waitForFinished());
+  Fixture::Scrivi(QDir(cartella.path()).filePath(QStringLiteral("quirlo.lock")),
+                  QByteArray::number(pidMorto) + "\nquirlo\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
+                      QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n");
+  AvvioUnico avvio(cartella.path());
+  QVERIFY2(avvio.Acquisito(), qPrintable(avvio.Messaggio()));
 }
 
 QTEST_MAIN(TestFrmMain)
