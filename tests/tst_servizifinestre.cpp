@@ -1,0 +1,184 @@
+#include <QtTest>
+
+#include "app/ServiziFinestre.h"
+#include "dictionary/ErroreArchivio.h"
+
+namespace {
+
+// A window that records its Load and Unload.
+class FinestraProva : public Finestra {
+ public:
+  FinestraProva() : Finestra("frmProva") { setWindowTitle(QStringLiteral("design")); }
+  static inline int caricamenti = 0;
+  static inline int scaricamenti = 0;
+  static inline QString titoloAlLoad;
+
+ protected:
+  void Load() override {
+    ++caricamenti;
+    titoloAlLoad = windowTitle();
+    setWindowTitle(QStringLiteral("da Load"));
+  }
+  void Unload() override { ++scaricamenti; }
+};
+
+}  // namespace
+
+class TestServiziFinestre : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void caricamentoAlPrimoRiferimento();
+  void scaricamentoPoiNuovoCaricamento();
+  void modaleTornaDopoLaChiusura();
+  void formaVisualizzata_data();
+  void formaVisualizzata();
+  void twips_data();
+  void twips();
+  void etichette_data();
+  void etichette();
+  void messaggi();
+  void erroreMostrato();
+};
+
+void TestServiziFinestre::initTestCase() { ImpostaUscitaAllaFine(false); }
+
+void TestServiziFinestre::init() {
+  ProvaMsgBox::Attiva(true);
+  FinestraProva::caricamenti = FinestraProva::scaricamenti = 0;
+}
+
+void TestServiziFinestre::cleanup() {
+  if (Caricata<FinestraProva>()) Scarica(Riferisci<FinestraProva>());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestServiziFinestre::caricamentoAlPrimoRiferimento() {
+  QVERIFY(!Caricata<FinestraProva>());
+  const int prima = FinestreCaricate();
+  FinestraProva& f = Riferisci<FinestraProva>();
+  QCOMPARE(FinestraProva::caricamenti, 1);
+  QCOMPARE(FinestraProva::titoloAlLoad, QStringLiteral("design"));  // Load sees the design values
+  QCOMPARE(f.windowTitle(), QStringLiteral("da Load"));
+  f.setWindowTitle(QStringLiteral("dal chiamante"));  // a caller's setting overrides Load's
+  QCOMPARE(&Riferisci<FinestraProva>(), &f);
+  QCOMPARE(FinestraProva::caricamenti, 1);
+  QCOMPARE(f.windowTitle(), QStringLiteral("dal chiamante"));
+  QCOMPARE(FinestreCaricate(), prima + 1);
+  QCOMPARE(f.objectName(), QStringLiteral("frmProva"));
+  QVERIFY(!f.windowIcon().isNull());
+}
+
+void TestServiziFinestre::scaricamentoPoiNuovoCaricamento() {
+  FinestraProva& f = Riferisci<FinestraProva>();
+  Mostra(f);
+  QPointer<FinestraProva> vecchia(&f);
+  Scarica(f);
+  QCOMPARE(FinestraProva::scaricamenti, 1);
+  QVERIFY(!Caricata<FinestraProva>());
+  QVERIFY(!f.isVisible());
+  FinestraProva& nuova = Riferisci<FinestraProva>();  // even before the old one is deleted
+  QVERIFY(&nuova != vecchia.data());
+  QCOMPARE(FinestraProva::caricamenti, 2);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(vecchia.isNull());
+  // The close box unloads the same way.
+  nuova.close();
+  QCOMPARE(FinestraProva::scaricamenti, 2);
+  QVERIFY(!Caricata<FinestraProva>());
+}
+
+void TestServiziFinestre::modaleTornaDopoLaChiusura() {
+  FinestraProva& f = Riferisci<FinestraProva>();
+  bool modaleDurante = false;
+  QTimer::singleShot(0, [&] {
+    modaleDurante = f.isVisible() && f.isModal();
+    Scarica(f);
+  });
+  MostraModale(f);
+  QVERIFY(modaleDurante);
+  QVERIFY(!Caricata<FinestraProva>());
+}
+
+void TestServiziFinestre::formaVisualizzata_data() {
+  QTest::addColumn<int>("n");
+  QTest::addColumn<QString>("testo");
+  QTest::newRow("zero") << 0 << QStringLiteral(" 0");
+  QTest::newRow("positive") << 1247 << QStringLiteral(" 1247");
+  QTest::newRow("negative") << -3 << QStringLiteral("-3");
+}
+
+void TestServiziFinestre::formaVisualizzata() {
+  QFETCH(int, n);
+  QFETCH(QString, testo);
+  QCOMPARE(FormaVisualizzata(n), testo);
+}
+
+void TestServiziFinestre::twips_data() {
+  QTest::addColumn<double>("twips");
+  QTest::addColumn<int>("pixel");
+  QTest::newRow("15 twips a pixel") << 15.0 << 1;
+  QTest::newRow("design width of the main window") << 6345.0 << 423;
+  QTest::newRow("half a pixel rounds") << 2167.5 << 145;
+}
+
+void TestServiziFinestre::twips() {
+  QFETCH(double, twips);
+  QFETCH(int, pixel);
+  QCOMPARE(Px(twips), pixel);
+}
+
+void TestServiziFinestre::etichette_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<QString>("mostrato");
+  QTest::newRow("lone carriage returns") << QStringLiteral("a\r\rb") << QStringLiteral("a\n\nb");
+  QTest::newRow("carriage return and line feed") << QStringLiteral("a\r\nb") << QStringLiteral("a\nb");
+  QTest::newRow("markup shown as typed") << QStringLiteral("<b>x</b> & <img src=y>")
+                                         << QStringLiteral("<b>x</b> & <img src=y>");
+  QTest::newRow("trailing spaces kept") << QStringLiteral(" 0 voci  ") << QStringLiteral(" 0 voci  ");
+}
+
+void TestServiziFinestre::etichette() {
+  QFETCH(QString, caption);
+  QFETCH(QString, mostrato);
+  QWidget genitore;
+  Etichetta e("lblProva", QString(), true, &genitore);
+  e.ImpostaCaption(caption);
+  QCOMPARE(e.Caption(), caption);
+  QCOMPARE(e.text(), mostrato);
+  QCOMPARE(e.textFormat(), Qt::PlainText);
+  QCOMPARE(e.size(), e.sizeHint());  // auto-size follows the caption
+  e.ImpostaLeftTwips(1234.5);
+  QCOMPARE(e.LeftTwips(), 1234.5);
+  QCOMPARE(e.x(), 82);
+}
+
+void TestServiziFinestre::messaggi() {
+  ProvaMsgBox::RispostaSuccessiva(vbYes);
+  QCOMPARE(MsgBox(QStringLiteral("domanda"), vbYesNo, QStringLiteral("Titolo")), vbYes);
+  QCOMPARE(MsgBox(QStringLiteral("avviso")), vbOK);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 2);
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].titolo, QStringLiteral("Titolo"));
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].pulsanti, vbYesNo);
+  QCOMPARE(ProvaMsgBox::Mostrati()[1].titolo, QStringLiteral("Quirlo"));
+  QCOMPARE(ProvaMsgBox::Mostrati()[1].pulsanti, vbOKOnly);
+}
+
+void TestServiziFinestre::erroreMostrato() {
+  bool dopo = false;
+  EseguiEvento([&] {
+    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
+    dopo = true;
+  });
+  QVERIFY(!dopo);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].testo, QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].titolo, QStringLiteral("Quirlo"));
+}
+
+QTEST_MAIN(TestServiziFinestre)
+#include "tst_servizifinestre.moc"
