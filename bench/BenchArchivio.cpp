@@ -1,0 +1,205 @@
+// Reading a full dictionary: the count and the search against a plain read of
+// the same file, which is the least any of them can cost.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "dictionary/Voce.h"
+#include "search/CercaTermine.h"
+
+namespace {
+
+constexpr int kRecord = kRecordMassimi;
+constexpr int kLetturaBlocco = 64 * 1024;
+constexpr int kCorrispondenze = 5;  // entries of the searched term, spread over the file
+
+QString percorsoArchivio;
+
+// Word-like texts from syllables, so that lengths and first letters vary as in
+// a real dictionary; none of them spells the searched "tempo".
+QString Parola(std::mt19937& caso) {
+  static const char* const sillabe[] = {"ca", "ne", "to", "ri", "me",  "la",  "so",  "pe",
+                                        "te", "mo", "va", "di", "gno", "sta", "tre", "chi",
+                                        "pa", "lu", "bo", "ze", "tem", "pi"};
+  std::uniform_int_distribution<int> quante(3, 5);
+  std::uniform_int_distribution<int> quale(0, std::size(sillabe) - 1);
+  QString p;
+  for (int i = quante(caso); i > 0; --i) p += QLatin1String(sillabe[quale(caso)]);
+  return p;
+}
+
+QString Termine(std::mt19937& caso) {
+  QString t = Parola(caso);
+  if (caso() % 4 == 0) t += u' ' + Parola(caso);
+  return t;
+}
+
+// A 32766-record dictionary: the usual header, then entries of about 28 bytes
+// of text (16 to 42 for most), a few of them "tempo"/"time".
+QByteArray CostruisciArchivio() {
+  std::mt19937 caso(1234);
+  QByteArray file;
+  file.reserve(kRecord * kDimensioneSlot);
+  auto Aggiungi = [&](const Voce& v) {
+    Slot slot{};
+    CodificaVoce(v, slot);
+    file.append(reinterpret_cast<const char*>(slot.data()), kDimensioneSlot);
+  };
+  Aggiungi(
+      {QStringLiteral("Italiano"), QStringLiteral("Inglese"), QStringLiteral("Progetto Quirlo")});
+  Aggiungi({QString::number(kRecord - 3), {}, {}});
+  Aggiungi({});
+  const int passo = (kRecord - 3) / kCorrispondenze;
+  for (int r = 4; r <= kRecord; ++r) {
+    if ((r - 4) % passo == passo / 2) {
+      Aggiungi({QStringLiteral("tempo"), QStringLiteral("time"), QStringLiteral("anche: weather")});
+      continue;
+    }
+    Voce v{Termine(caso), Termine(caso), {}};
+    if (caso() % 3 == 0) v.Nota = QStringLiteral("nota: ") + Parola(caso);
+    Aggiungi(v);
+  }
+  return file;
+}
+
+void LetturaSemplice(benchmark::State& stato) {
+  std::vector<unsigned char> blocco(kLetturaBlocco);
+  const QByteArray nome = QFile::encodeName(percorsoArchivio);
+  for (auto _ : stato) {
+    const int fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+    unsigned long somma = 0;
+    ssize_t n;
+    // One byte per slot is touched, as little as any use of the records can.
+    while ((n = ::read(fd, blocco.data(), blocco.size())) > 0)
+      for (ssize_t i = 0; i < n; i += kDimensioneSlot) somma += blocco[i];
+    ::close(fd);
+    benchmark::DoNotOptimize(somma);
+  }
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
+void LetturaPerRecord(benchmark::State& stato) {
+  unsigned char slot[kDimensioneSlot];
+  const QByteArray nome = QFile::encodeName(percorsoArchivio);
+  for (auto _ : stato) {
+    const int fd = ::open(nome.constData(), O_RDONLY | O_CLOEXEC);
+    unsigned long somma = 0;
+    for (int r = 1; r <= kRecord; ++r) {
+      if (::pread(fd, slot, kDimensioneSlot, static_cast<off_t>(r - 1) * kDimensioneSlot) !=
+          kDimensioneSlot)
+        break;
+      somma += slot[0];
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(somma);
+  }
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
+void Conteggio(benchmark::State& stato) {
+  for (auto _ : stato) {
+    ApriFile(1, percorsoArchivio);
+    const qint16 n = ContaRecord(1);
+    ChiudiFile(1);
+    if (n != kRecord) stato.SkipWithError("conteggio sbagliato");
+    benchmark::DoNotOptimize(n);
+  }
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
+void Ricerca(benchmark::State& stato, Direzione direzione, const QString& cercato) {
+  ApriFile(1, percorsoArchivio);
+  Modulo1::NumRecord = kRecord;
+  QStringList elenco;
+  for (auto _ : stato) {
+    elenco.clear();
+    CercaTermine(cercato, direzione, [&](const QString& testo) { elenco.append(testo); });
+    if (elenco.size() != kCorrispondenze) stato.SkipWithError("risultati sbagliati");
+    benchmark::DoNotOptimize(elenco.size());
+  }
+  ChiudiFile(1);
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
+BENCHMARK(LetturaSemplice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Conteggio)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Ricerca, ItaIng, Direzione::ItaIng, QStringLiteral("Tempo"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Ricerca, IngIta, Direzione::IngIta, QStringLiteral("TIME"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(LetturaPerRecord)->Unit(benchmark::kMicrosecond);
+
+// Keeps each benchmark's CPU time per iteration for the ratios printed at the
+// end: with the file in the cache all of the work is CPU time, and it is not
+// inflated when other processes take the machine.
+class Raccoglitore : public benchmark::ConsoleReporter {
+ public:
+  Raccoglitore() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+  std::map<std::string, double> tempi;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // With repetitions the median stands for the benchmark.
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const bool mediana = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+      if (r.run_type == Run::RT_Iteration || mediana)
+        tempi[r.run_name.str()] = r.GetAdjustedCPUTime();
+    }
+  }
+};
+
+void StampaRapporto(const Raccoglitore& r, const std::string& nome, double obiettivo) {
+  const auto base = r.tempi.find("LetturaSemplice");
+  const auto misura = r.tempi.find(nome);
+  if (base == r.tempi.end() || misura == r.tempi.end()) return;
+  const double rapporto = misura->second / base->second;
+  std::printf("%-22s / LetturaSemplice = %5.2f", nome.c_str(), rapporto);
+  if (obiettivo > 0)
+    std::printf("   (obiettivo <= %.0f: %s)", obiettivo,
+                rapporto <= obiettivo ? "rispettato" : "MANCATO");
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir cartella;
+  if (!cartella.isValid()) {
+    std::fprintf(stderr, "Impossibile creare una cartella temporanea.\n");
+    return 1;
+  }
+  percorsoArchivio = cartella.filePath(QStringLiteral("quirlo.dat"));
+  {
+    QFile file(percorsoArchivio);
+    const QByteArray byte = CostruisciArchivio();
+    if (!file.open(QIODevice::WriteOnly) || file.write(byte) != byte.size()) {
+      std::fprintf(stderr, "Impossibile scrivere l'archivio di prova.\n");
+      return 1;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Raccoglitore raccoglitore;
+  benchmark::RunSpecifiedBenchmarks(&raccoglitore);
+  benchmark::Shutdown();
+  std::printf(
+      "\nFile di %d record (%d byte), nella cache del sistema; rapporti dei tempi di CPU.\n",
+      kRecord, kRecord * kDimensioneSlot);
+  StampaRapporto(raccoglitore, "Conteggio", 3);
+  StampaRapporto(raccoglitore, "Ricerca/ItaIng", 5);
+  StampaRapporto(raccoglitore, "Ricerca/IngIta", 5);
+  StampaRapporto(raccoglitore, "LetturaPerRecord", 0);
+  return 0;
+}
