@@ -99,11 +99,12 @@ void FrmMain::showEvent(QShowEvent* evento) {
 }
 
 void FrmMain::cmdCerca_Click() {
-  ApriFile(kArchivio, PercorsoArchivio);
   try {
+    ApriFile(kArchivio, PercorsoArchivio);
     NumRecord = ContaRecord(kArchivio);
   } catch (...) {
-    // The search window would work on a file it could not count: stay here.
+    // The search window would work on a file it could not open or count: stay
+    // here, without the search window that "Cerca e Aggiungi" already loaded.
     ChiudiFile(kArchivio);
     if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
     throw;

@@ -22,11 +22,22 @@ struct EsitoRicerca {
 // text, nothing trimmed, accents kept). For each match, in record order, it
 // raises NumRisultati, calls `azioneRiga` with the listed field and fills that
 // row of Risultati. At most kRisultatiMassimi matches are taken: the scan
-// stops before the next one and reports it. VoceCorrente ends holding record
-// NumRecord.
+// stops before counting the next one and reports it. A malformed entry is
+// skipped and reported; a record missing from the file reads as three empty
+// texts. VoceCorrente ends holding record NumRecord. Throws ErroreArchivio
+// only when the file itself cannot be read.
 EsitoRicerca CercaTermine(const QString& testo, Direzione direzione,
                           const std::function<void(const QString&)>& azioneRiga);
 
 // Calls `azione` with the record number of every row 1 to NumRisultati of
 // Risultati whose text equals `testo` exactly, in table order.
 void TrovaRisultati(const QString& testo, const std::function<void(int)>& azione);
+
+// True when the `lunghezza` code-page bytes at `byte`, upper-cased as
+// QString::toUpper() does, equal `maiuscolo`, a text already upper-cased.
+// Builds no string.
+bool UgualeInMaiuscolo(const unsigned char* byte, int lunghezza, const QString& maiuscolo);
+
+// What the user should learn about a scan (damaged entries, matches left out),
+// in Italian; empty when there is nothing to say.
+QString DescriviEsito(const EsitoRicerca& esito);

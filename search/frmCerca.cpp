@@ -1,16 +1,194 @@
 #include "search/frmCerca.h"
 
+#include <QCollator>
+#include <QKeyEvent>
+#include <QLocale>
+
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "editor/frmModifica.h"
+#include "search/CercaTermine.h"
+
+using namespace Modulo1;
+
+namespace {
+
+constexpr int kArchivio = 1;  // the dictionary, opened by the main window for this one
+constexpr qint16 kInvio = 13;
+
+const QCollator& CollazioneItaliana() {
+  static const QCollator collazione = [] {
+    QCollator c{QLocale(QLocale::Italian, QLocale::Italy)};
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    return c;
+  }();
+  return collazione;
+}
+
+}  // namespace
+
+// --- The sorted list ----------------------------------------------------------
+
+bool RigaOrdinata::operator<(const QListWidgetItem& altra) const {
+  const int confronto = CollazioneItaliana().compare(text(), altra.text());
+  // Rows that differ only in case still get one fixed order.
+  return confronto != 0 ? confronto < 0 : text() < altra.text();
+}
+
+ListaOrdinata::ListaOrdinata(const char* nome, QWidget* genitore) : QListWidget(genitore) {
+  setObjectName(QString::fromLatin1(nome));
+  setSortingEnabled(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  connect(this, &QListWidget::itemClicked, this, &ListaOrdinata::Click);
+}
+
+void ListaOrdinata::AddItem(const QString& testo) { addItem(new RigaOrdinata(testo)); }
+
+QString ListaOrdinata::Text() const {
+  const QList<QListWidgetItem*> scelte = selectedItems();
+  return scelte.isEmpty() ? QString() : scelte.first()->text();
+}
+
+void ListaOrdinata::keyPressEvent(QKeyEvent* evento) {
+  const QListWidgetItem* prima = selectedItems().value(0);
+  QListWidget::keyPressEvent(evento);
+  const QListWidgetItem* dopo = selectedItems().value(0);
+  if (dopo && dopo != prima) emit Click();
+}
+
+void ListaOrdinata::mouseDoubleClickEvent(QMouseEvent* evento) {
+  QListWidget::mouseDoubleClickEvent(evento);
+  emit DblClick();
+}
+
+// --- The window ---------------------------------------------------------------
 
 FrmCerca::FrmCerca() : Finestra("frmCerca") {
   setWindowTitle(QStringLiteral("Cerca"));
+  move(Px(2175), Px(1605));
   resize(Px(5730), Px(5685));
+
+  Label1 = new Etichetta("Label1", QStringLiteral("Termine da cercare:"), true, this);
+  Label1->move(Px(120), Px(480));  // its size follows the caption
+  txtCerca = new CasellaTesto("txtCerca", this);
+  PosizionaTwips(txtCerca, 120, 720, 3135, 285);
+  optIngIta = new Opzione("optIngIta", this);
+  PosizionaTwips(optIngIta, 3600, 240, 1815, 495);
+  optItaIng = new Opzione("optItaIng", this);
+  PosizionaTwips(optItaIng, 3600, 720, 1935, 495);
+  lstTrad = new ListaOrdinata("lstTrad", this);
+  PosizionaTwips(lstTrad, 120, 1320, 5535, 1620);
+  lstTrad->setToolTip(
+      QStringLiteral("Clic su una traduzione per visualizzare le note (se presenti)"));
+  cmdCerca = CreaPulsante("cmdCerca", QStringLiteral("Cerca"), 4440, 5040, 1215, 495, this);
+  lblStatus = new Etichetta("lblStatus", QString(), false, this);
+  PosizionaTwips(lblStatus, 120, 5160, 4215, 255);
+  lblNota =
+      new Etichetta("lblNota",
+                    QStringLiteral("Dopo aver ottenuto la traduzione di una parola, è possibile "
+                                   "modificarla o aggiungere delle note. Per farlo, fare "
+                                   "\"doppio clic\" sulla traduzione."),
+                    false, this);
+  PosizionaTwips(lblNota, 120, 3000, 5535, 1815);
+
+  // Tab order as designed; the labels take no focus.
+  setTabOrder(txtCerca, optIngIta);
+  setTabOrder(optIngIta, optItaIng);
+  setTabOrder(optItaIng, lstTrad);
+  setTabOrder(lstTrad, cmdCerca);
+  txtCerca->setFocus();
+
+  connect(cmdCerca, &QPushButton::clicked, this,
+          [this] { EseguiEvento([this] { cmdCerca_Click(); }); });
+  connect(txtCerca, &QLineEdit::textChanged, this,
+          [this] { EseguiEvento([this] { txtCerca_Change(); }); });
+  connect(txtCerca, &CasellaTesto::KeyPress, this,
+          [this](qint16 codice) { EseguiEvento([this, codice] { txtCerca_KeyPress(codice); }); });
+  connect(optIngIta, &Opzione::KeyPress, this,
+          [this](qint16 codice) { EseguiEvento([this, codice] { optIngIta_KeyPress(codice); }); });
+  connect(optItaIng, &Opzione::KeyPress, this,
+          [this](qint16 codice) { EseguiEvento([this, codice] { optItaIng_KeyPress(codice); }); });
+  connect(lstTrad, &ListaOrdinata::Click, this,
+          [this] { EseguiEvento([this] { lstTrad_Click(); }); });
+  connect(lstTrad, &ListaOrdinata::DblClick, this,
+          [this] { EseguiEvento([this] { lstTrad_DblClick(); }); });
 }
 
-void FrmCerca::Load() {}
+void FrmCerca::Load() {
+  optIngIta->setText(Lingua2 + QStringLiteral(" -> ") + Lingua1);
+  optItaIng->setText(Lingua1 + QStringLiteral(" -> ") + Lingua2);
+  // The design widths suit a narrower font than the platform's: never cut a caption.
+  for (Opzione* opzione : {optIngIta, optItaIng})
+    opzione->resize(qMax(opzione->width(), opzione->sizeHint().width()), opzione->height());
+  optIngIta->setChecked(true);
+}
 
 void FrmCerca::Unload() {
-  ChiudiFile(1);
+  ChiudiFile(kArchivio);
   Mostra(Riferisci<FrmMain>());
+}
+
+void FrmCerca::cmdCerca_Click() { Cerca(); }
+
+void FrmCerca::txtCerca_Change() { lstTrad->clear(); }
+
+void FrmCerca::txtCerca_KeyPress(qint16 codice) {
+  if (codice == kInvio) Cerca();
+}
+
+void FrmCerca::optIngIta_KeyPress(qint16 codice) {
+  if (codice == kInvio) Cerca();
+}
+
+void FrmCerca::optItaIng_KeyPress(qint16 codice) {
+  if (codice == kInvio) Cerca();
+}
+
+void FrmCerca::Cerca() {
+  lstTrad->clear();
+  lblStatus->ImpostaCaption(QStringLiteral("Ricerca in corso"));
+  lblStatus->repaint();  // the window is not repainted while the scan runs
+  const Direzione direzione = optItaIng->isChecked() ? Direzione::ItaIng : Direzione::IngIta;
+  const EsitoRicerca esito = CercaTermine(txtCerca->text(), direzione,
+                                          [this](const QString& riga) { lstTrad->AddItem(riga); });
+  lblStatus->ImpostaCaption(QStringLiteral("Ricerca terminata: ") +
+                            FormaVisualizzata(lstTrad->count()) +
+                            QStringLiteral(" risultati trovati"));
+  const QString avviso = DescriviEsito(esito);
+  if (!avviso.isEmpty()) MsgBox(avviso, vbOKOnly | vbExclamation);
+
+  if (ModoAggiunta != Vero || lstTrad->count() != 0) return;
+  const int risposta =
+      MsgBox(QStringLiteral("Termine non presente nel dizionario. Vuoi aggiungere una "
+                            "traduzione per '") +
+                 txtCerca->text() + QStringLiteral("'?"),
+             vbYesNo, QStringLiteral("Aggiunta termine"));
+  if (risposta != vbYes) return;
+  if (optItaIng->isChecked()) Riferisci<FrmModifica>().txtIta->setText(txtCerca->text());
+  if (optIngIta->isChecked()) Riferisci<FrmModifica>().txtIng->setText(txtCerca->text());
+  FrmModifica& editor = Riferisci<FrmModifica>();
+  editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
+  editor.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
+  Mostra(editor);
+}
+
+void FrmCerca::lstTrad_Click() {
+  TrovaRisultati(lstTrad->Text(), [this](int n) {
+    LeggiRecord(kArchivio, n, VoceCorrente);
+    lblNota->ImpostaCaption(VoceCorrente.Nota);
+  });
+}
+
+void FrmCerca::lstTrad_DblClick() {
+  TrovaRisultati(lstTrad->Text(), [](int n) {
+    // Set before the editor is first referred to, so that its Load sees it.
+    RecordCorrente = n;
+    LeggiRecord(kArchivio, n, VoceCorrente);
+    FrmModifica& editor = Riferisci<FrmModifica>();
+    editor.txtIta->setText(VoceCorrente.Ita);
+    editor.txtIng->setText(VoceCorrente.Ing);
+    editor.ImpostaTestoNota(VoceCorrente.Nota);
+  });
+  Mostra(Riferisci<FrmModifica>());
 }

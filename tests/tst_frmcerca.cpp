@@ -1,0 +1,752 @@
+#include <QtTest>
+
+#include "app/ServiziFinestre.h"
+#include "app/frmMain.h"
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "editor/frmModifica.h"
+#include "search/frmCerca.h"
+#include "supporto/Fixture.h"
+
+using namespace Modulo1;
+
+namespace {
+
+constexpr int kArchivio = 1;
+
+const QString kIstruzioni = QStringLiteral(
+    "Dopo aver ottenuto la traduzione di una parola, è possibile modificarla o aggiungere delle "
+    "note. Per farlo, fare \"doppio clic\" sulla traduzione.");
+
+// Entries from record 4; the comment gives each one's record number.
+QList<Voce> Voci() {
+  const QString parola = QStringLiteral("parola");
+  return {
+      {QStringLiteral("cane"), QStringLiteral("dog"), QStringLiteral("Animale domestico.")},   // 4
+      {QStringLiteral("città"), QStringLiteral("city"), {}},                                   // 5
+      {QStringLiteral("gatto"), QStringLiteral("cat"), QStringLiteral("Miagola.\r\nDorme.")},  // 6
+      {QStringLiteral("porta"), QStringLiteral("door"), QStringLiteral("prima porta")},        // 7
+      {QStringLiteral("porta"), QStringLiteral("door"), QStringLiteral("seconda porta")},      // 8
+      {QStringLiteral("zebra"), parola, {}},                                                   // 9
+      {QStringLiteral("àncora"), parola, {}},                                                  // 10
+      {QStringLiteral("Albero"), parola, {}},                                                  // 11
+      {QStringLiteral("pera"), parola, {}},                                                    // 12
+      {QStringLiteral("perché"), parola, {}},                                                  // 13
+      {QStringLiteral("ape"), parola, {}},                                                     // 14
+      {QStringLiteral("CANE"), QStringLiteral("hound"), QStringLiteral("Cane da caccia.")},    // 15
+  };
+}
+
+template <class T>
+T* Controllo(QWidget& finestra, const char* nome) {
+  return finestra.findChild<T*>(QString::fromLatin1(nome));
+}
+
+QLineEdit* TxtCerca(QWidget& f) { return Controllo<QLineEdit>(f, "txtCerca"); }
+QListWidget* LstTrad(QWidget& f) { return Controllo<QListWidget>(f, "lstTrad"); }
+QRadioButton* Scelta(QWidget& f, const char* nome) { return Controllo<QRadioButton>(f, nome); }
+QString Caption(QWidget& f, const char* nome) {
+  auto* e = Controllo<Etichetta>(f, nome);
+  return e ? e->Caption() : QStringLiteral("<missing %1>").arg(QLatin1String(nome));
+}
+
+QStringList Righe(QWidget& f) {
+  QStringList righe;
+  for (int i = 0; i < LstTrad(f)->count(); ++i) righe << LstTrad(f)->item(i)->text();
+  return righe;
+}
+
+QString Stato(int risultati) {
+  return QStringLiteral("Ricerca terminata: ") + FormaVisualizzata(risultati) +
+         QStringLiteral(" risultati trovati");
+}
+
+// Types `testo` key by key; unlike QTest::keyClicks it takes accented letters.
+void Digita(QWidget* w, const QString& testo) {
+  for (QChar c : testo)
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
+}
+
+// Replaces the search text by typing, as the user does.
+void Scrivi(QWidget& f, const QString& testo) {
+  QLineEdit* box = TxtCerca(f);
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_Backspace);
+  Digita(box, testo);
+}
+
+// Types the term, chooses the direction with the mouse and presses Enter in the box.
+void Cerca(QWidget& f, const QString& testo, bool itaIng) {
+  QTest::mouseClick(Scelta(f, itaIng ? "optItaIng" : "optIngIta"), Qt::LeftButton);
+  Scrivi(f, testo);
+  QTest::keyClick(TxtCerca(f), Qt::Key_Return);
+}
+
+void ClicRiga(QWidget& f, int riga, bool doppio = false) {
+  QListWidget* lista = LstTrad(f);
+  QListWidgetItem* item = lista->item(riga);
+  QVERIFY(item);
+  lista->scrollToItem(item);
+  const QPoint punto = lista->visualItemRect(item).center();
+  // A double click arrives as press, release, double click, release.
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, punto);
+  if (doppio) {
+    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, punto);
+    QTest::mouseRelease(lista->viewport(), Qt::LeftButton, {}, punto);
+  }
+}
+
+FrmModifica* Editor() { return Caricata<FrmModifica>() ? &Riferisci<FrmModifica>() : nullptr; }
+
+// Records what RecordCorrente holds when the editor window is being built.
+class OsservaEditor : public QObject {
+ public:
+  OsservaEditor() { qApp->installEventFilter(this); }
+  ~OsservaEditor() override { qApp->removeEventFilter(this); }
+  bool visto = false;
+  std::optional<int> recordAllaCreazione;
+
+ protected:
+  bool eventFilter(QObject* oggetto, QEvent* evento) override {
+    if (!visto && evento->type() == QEvent::ChildAdded &&
+        oggetto->objectName() == QStringLiteral("frmModifica")) {
+      visto = true;
+      recordAllaCreazione = RecordCorrente;
+    }
+    return false;
+  }
+};
+
+// Notes every paint of a label with its caption at that moment, and every row
+// added to a list, in one sequence.
+class Sequenza : public QObject {
+ public:
+  Sequenza(Etichetta* etichetta, QListWidget* lista) : etichetta_(etichetta) {
+    etichetta->installEventFilter(this);
+    connect(lista->model(), &QAbstractItemModel::rowsInserted, this,
+            [this] { eventi << QStringLiteral("riga"); });
+  }
+  QStringList eventi;
+
+ protected:
+  bool eventFilter(QObject* oggetto, QEvent* evento) override {
+    if (oggetto == etichetta_ && evento->type() == QEvent::Paint)
+      eventi << QStringLiteral("disegno: ") + etichetta_->Caption();
+    return false;
+  }
+
+ private:
+  Etichetta* etichetta_;
+};
+
+}  // namespace
+
+class TestFrmCerca : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+
+  void disposizione();
+  void opzioni_data();
+  void opzioni();
+  void ricerca_data();
+  void ricerca();
+  void tasti_data();
+  void tasti();
+  void statoDipintoPrimaDellaScansione();
+  void nota_data();
+  void nota();
+  void notaLettaOgniVolta();
+  void digitazioneSvuotaLaLista();
+  void aggiunta_data();
+  void aggiunta();
+  void doppioClic();
+  void doppioClicSenzaRighe();
+  void editorGiaAperto();
+  void limiteRisultati_data();
+  void limiteRisultati();
+  void recordDanneggiato();
+  void captionCercaEAggiungi();
+  void chiusuraRicontaIlFile();
+  void aperturaFallita_data();
+  void aperturaFallita();
+
+ private:
+  // Loads the main window on the fixture and presses one of its search buttons.
+  FrmCerca* Apri(bool aggiungi = false);
+  std::unique_ptr<Fixture::Cartella> cartella_;
+};
+
+void TestFrmCerca::initTestCase() { ImpostaUscitaAllaFine(false); }
+
+void TestFrmCerca::init() {
+  ProvaMsgBox::Attiva(true);
+  cartella_ = std::make_unique<Fixture::Cartella>();
+  cartella_->ScriviDizionario(Fixture::Dizionario(Voci()));
+}
+
+void TestFrmCerca::cleanup() {
+  if (Caricata<FrmModifica>()) Scarica(Riferisci<FrmModifica>());
+  if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
+  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(FinestreCaricate(), 0);
+  QCOMPARE(FileLibero(), 1);  // no handle left open by the windows
+  for (int h = 1; h <= 3; ++h) ChiudiFile(h);
+  cartella_.reset();
+}
+
+FrmCerca* TestFrmCerca::Apri(bool aggiungi) {
+  FrmMain& main = Riferisci<FrmMain>();
+  Mostra(main);
+  QTest::mouseClick(aggiungi ? main.cmdCercaAggiungi : main.cmdCerca, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!Caricata<FrmCerca>() || Caricata<FrmMain>()) return nullptr;
+  FrmCerca* f = &Riferisci<FrmCerca>();
+  if (!QTest::qWaitForWindowActive(f)) return nullptr;
+  return f;
+}
+
+void TestFrmCerca::disposizione() {
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  QCOMPARE(f->objectName(), QStringLiteral("frmCerca"));
+  QCOMPARE(f->windowTitle(), QStringLiteral("Cerca"));
+  QCOMPARE(f->size(), QSize(Px(5730), Px(5685)));
+  QCOMPARE(f->pos(), QPoint(Px(2175), Px(1605)));
+  QVERIFY(!f->windowIcon().isNull());
+
+  struct Atteso {
+    const char* nome;
+    QRect twips;
+  };
+  const Atteso posti[] = {
+      {"txtCerca", {120, 720, 3135, 285}},   {"optIngIta", {3600, 240, 1815, 495}},
+      {"optItaIng", {3600, 720, 1935, 495}}, {"lstTrad", {120, 1320, 5535, 1620}},
+      {"cmdCerca", {4440, 5040, 1215, 495}}, {"lblStatus", {120, 5160, 4215, 255}},
+      {"lblNota", {120, 3000, 5535, 1815}}};
+  for (const Atteso& a : posti) {
+    QWidget* w = Controllo<QWidget>(*f, a.nome);
+    QVERIFY2(w, a.nome);
+    QRect atteso(Px(a.twips.x()), Px(a.twips.y()), Px(a.twips.width()), Px(a.twips.height()));
+    // An option wider than designed only when its caption needs it.
+    if (qobject_cast<QRadioButton*>(w))
+      atteso.setWidth(qMax(atteso.width(), w->sizeHint().width()));
+    QCOMPARE(w->geometry(), atteso);
+  }
+  auto* label1 = Controllo<Etichetta>(*f, "Label1");
+  QVERIFY(label1);
+  QCOMPARE(label1->Caption(), QStringLiteral("Termine da cercare:"));
+  QCOMPARE(label1->pos(), QPoint(Px(120), Px(480)));
+  QCOMPARE(label1->size(), label1->sizeHint());  // sizes itself to its text
+
+  auto* cmdCerca = Controllo<QPushButton>(*f, "cmdCerca");
+  QCOMPARE(cmdCerca->text(), QStringLiteral("Cerca"));
+  QVERIFY(!cmdCerca->isDefault() && !cmdCerca->autoDefault());
+  QCOMPARE(Caption(*f, "lblStatus"), QString());
+  QCOMPARE(Caption(*f, "lblNota"), kIstruzioni);
+  QCOMPARE(kIstruzioni.size(), 144);
+  auto* lblNota = Controllo<Etichetta>(*f, "lblNota");
+  QVERIFY(lblNota->wordWrap());
+  QCOMPARE(lblNota->size(), QSize(Px(5535), Px(1815)));  // wraps, does not size itself
+  QCOMPARE(LstTrad(*f)->toolTip(),
+           QStringLiteral("Clic su una traduzione per visualizzare le note (se presenti)"));
+  QVERIFY(LstTrad(*f)->isSortingEnabled());
+  QCOMPARE(LstTrad(*f)->count(), 0);
+  QCOMPARE(TxtCerca(*f)->text(), QString());
+
+  // The focus starts in the search box; Tab walks the controls in the designed
+  // order, and the two options are one stop: the chosen one.
+  QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));
+  auto Giro = [] {
+    QStringList ordine{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      ordine << QApplication::focusWidget()->objectName();
+    }
+    return ordine;
+  };
+  QCOMPARE(Giro(), (QStringList{"txtCerca", "optIngIta", "lstTrad", "cmdCerca", "txtCerca"}));
+  QTest::mouseClick(Scelta(*f, "optItaIng"), Qt::LeftButton);
+  TxtCerca(*f)->setFocus();
+  QCOMPARE(Giro(), (QStringList{"txtCerca", "optItaIng", "lstTrad", "cmdCerca", "txtCerca"}));
+}
+
+void TestFrmCerca::opzioni_data() {
+  QTest::addColumn<int>("record");
+  QTest::addColumn<QString>("ingIta");
+  QTest::addColumn<QString>("itaIng");
+  QTest::newRow("names from the header")
+      << 15 << QStringLiteral("Inglese -> Italiano") << QStringLiteral("Italiano -> Inglese");
+  QTest::newRow("no header: empty names") << 2 << QStringLiteral(" -> ") << QStringLiteral(" -> ");
+}
+
+void TestFrmCerca::opzioni() {
+  QFETCH(int, record);
+  QFETCH(QString, ingIta);
+  QFETCH(QString, itaIng);
+  cartella_->ScriviDizionario(Fixture::Dizionario(Voci()).mid(0, record));
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  QCOMPARE(Scelta(*f, "optIngIta")->text(), ingIta);
+  QCOMPARE(Scelta(*f, "optItaIng")->text(), itaIng);
+  for (const char* nome : {"optIngIta", "optItaIng"})
+    QVERIFY(Scelta(*f, nome)->width() >= Scelta(*f, nome)->sizeHint().width());  // caption not cut
+  QVERIFY(Scelta(*f, "optIngIta")->isChecked());
+  QVERIFY(!Scelta(*f, "optItaIng")->isChecked());
+}
+
+void TestFrmCerca::ricerca_data() {
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<bool>("itaIng");
+  QTest::addColumn<QStringList>("righe");
+  using L = QStringList;
+  QTest::newRow("one translation") << "gatto" << true << L{"cat"};
+  QTest::newRow("letter case ignored, two entries") << "CANE" << true << L{"dog", "hound"};
+  QTest::newRow("accented letter in capitals") << "CITTÀ" << true << L{"city"};
+  QTest::newRow("plain letter for the accented one") << "citta" << true << L{};
+  QTest::newRow("leading space") << " gatto" << true << L{};
+  QTest::newRow("trailing space") << "gatto " << true << L{};
+  QTest::newRow("empty search text") << "" << true << L{};
+  QTest::newRow("second language, same translation twice")
+      << "Door" << false << L{"porta", "porta"};
+  QTest::newRow("second language only compares its own field") << "cane" << false << L{};
+  QTest::newRow("sorted the Italian way")
+      << "PAROLA" << false << L{"Albero", "àncora", "ape", "pera", "perché", "zebra"};
+}
+
+void TestFrmCerca::ricerca() {
+  QFETCH(QString, testo);
+  QFETCH(bool, itaIng);
+  QFETCH(QStringList, righe);
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  Cerca(*f, testo, itaIng);
+  QCOMPARE(Righe(*f), righe);
+  QCOMPARE(int(NumRisultati), righe.size());
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(righe.size()));
+  QCOMPARE(TxtCerca(*f)->text(), testo);  // a search leaves the text as typed
+  QVERIFY(ProvaMsgBox::Mostrati().isEmpty());
+}
+
+void TestFrmCerca::tasti_data() {
+  QTest::addColumn<QString>("controllo");
+  QTest::addColumn<bool>("sceltaItaIng");
+  QTest::addColumn<int>("tasto");
+  QTest::addColumn<QStringList>("righe");
+  // The search text is "cane": "dog" and "hound" first to second language,
+  // nothing the other way.
+  const QStringList dueRighe{"dog", "hound"};
+  QTest::newRow("Enter in the search box") << "txtCerca" << true << int(Qt::Key_Return) << dueRighe;
+  QTest::newRow("keypad Enter in the search box")
+      << "txtCerca" << true << int(Qt::Key_Enter) << dueRighe;
+  QTest::newRow("Enter on optItaIng, chosen")
+      << "optItaIng" << true << int(Qt::Key_Return) << dueRighe;
+  QTest::newRow("Enter on optIngIta, chosen")
+      << "optIngIta" << false << int(Qt::Key_Return) << QStringList{};
+  QTest::newRow("Enter on optIngIta while optItaIng is chosen")
+      << "optIngIta" << true << int(Qt::Key_Return) << dueRighe;
+  QTest::newRow("click of cmdCerca") << "cmdCerca" << true << 0 << dueRighe;
+  QTest::newRow("Escape in the search box does not search")
+      << "txtCerca" << true << int(Qt::Key_Escape) << QStringList{};
+  QTest::newRow("a letter on an option does not search")
+      << "optItaIng" << true << int(Qt::Key_A) << QStringList{};
+}
+
+void TestFrmCerca::tasti() {
+  QFETCH(QString, controllo);
+  QFETCH(bool, sceltaItaIng);
+  QFETCH(int, tasto);
+  QFETCH(QStringList, righe);
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  Scrivi(*f, QStringLiteral("cane"));
+  if (sceltaItaIng) QTest::mouseClick(Scelta(*f, "optItaIng"), Qt::LeftButton);
+  QCOMPARE(Scelta(*f, "optItaIng")->isChecked(), sceltaItaIng);
+  QCOMPARE(Caption(*f, "lblStatus"), QString());  // choosing a direction runs nothing
+  QWidget* w = Controllo<QWidget>(*f, qPrintable(controllo));
+  QVERIFY(w);
+  if (tasto == 0) {
+    QTest::mouseClick(w, Qt::LeftButton);
+  } else {
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key(tasto));
+  }
+  const bool cercato = tasto == 0 || tasto == Qt::Key_Return || tasto == Qt::Key_Enter;
+  QCOMPARE(Righe(*f), righe);
+  QCOMPARE(Caption(*f, "lblStatus"), cercato ? Stato(righe.size()) : QString());
+}
+
+void TestFrmCerca::statoDipintoPrimaDellaScansione() {
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("parola"), false);
+  QVERIFY(QTest::qWaitForWindowExposed(f));
+  QApplication::processEvents();
+  Sequenza sequenza(Controllo<Etichetta>(*f, "lblStatus"), LstTrad(*f));
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Return);
+  const QStringList& e = sequenza.eventi;
+  const qsizetype primaRiga = e.indexOf(QStringLiteral("riga"));
+  QVERIFY2(primaRiga > 0, qPrintable(e.join(u'|')));
+  QCOMPARE(e.mid(0, primaRiga), QStringList{QStringLiteral("disegno: Ricerca in corso")});
+  QCOMPARE(e.count(QStringLiteral("riga")), 6);
+  QCOMPARE(Caption(*f, "lblStatus"), QStringLiteral("Ricerca terminata:  6 risultati trovati"));
+}
+
+void TestFrmCerca::nota_data() {
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<bool>("itaIng");
+  QTest::addColumn<int>("riga");
+  QTest::addColumn<QString>("nota");
+  QTest::newRow("note with a line break")
+      << "gatto" << true << 0 << QStringLiteral("Miagola.\r\nDorme.");
+  QTest::newRow("second row of two") << "cane" << true << 1 << QStringLiteral("Cane da caccia.");
+  QTest::newRow("no note empties the label") << "città" << true << 0 << QString();
+  QTest::newRow("same text twice, first row: the higher record")
+      << "door" << false << 0 << QStringLiteral("seconda porta");
+  QTest::newRow("same text twice, second row: the higher record")
+      << "door" << false << 1 << QStringLiteral("seconda porta");
+}
+
+void TestFrmCerca::nota() {
+  QFETCH(QString, testo);
+  QFETCH(bool, itaIng);
+  QFETCH(int, riga);
+  QFETCH(QString, nota);
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  Cerca(*f, testo, itaIng);
+  ClicRiga(*f, riga);
+  QCOMPARE(Caption(*f, "lblNota"), nota);
+  // Shown with its line breaks, as the label's lines.
+  QCOMPARE(Controllo<QLabel>(*f, "lblNota")->text(),
+           QString(nota).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  QVERIFY(!Editor());  // a single click opens nothing
+}
+
+void TestFrmCerca::notaLettaOgniVolta() {
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("cane"), true);
+  ClicRiga(*f, 0);
+  QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("Animale domestico."));
+  // The arrow keys choose the next row and show its note.
+  QTest::keyClick(LstTrad(*f), Qt::Key_Down);
+  QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("Cane da caccia."));
+  // A note changed in the file (as the editor saves it) shows at the next click
+  // on the row already chosen.
+  ScriviRecord(kArchivio, 15,
+               {QStringLiteral("CANE"), QStringLiteral("hound"), QStringLiteral("Nuova nota.")});
+  ClicRiga(*f, 1);
+  QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("Nuova nota."));
+  QCOMPARE(VoceCorrente.Nota, QStringLiteral("Nuova nota."));
+}
+
+void TestFrmCerca::digitazioneSvuotaLaLista() {
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("Door"), false);
+  ClicRiga(*f, 0);
+  const QString stato = Caption(*f, "lblStatus");
+  QCOMPARE(stato, Stato(2));
+  Digita(TxtCerca(*f), QStringLiteral("s"));
+  QCOMPARE(LstTrad(*f)->count(), 0);
+  QCOMPARE(Caption(*f, "lblStatus"), stato);
+  QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("seconda porta"));
+  QCOMPARE(int(NumRisultati), 2);
+  QCOMPARE(Risultati[1].Record, 8);
+  // The next search replaces list and status line, but not the note.
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Return);
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(0));
+  QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("seconda porta"));
+  // The box selects its whole text when it gets the focus.
+  LstTrad(*f)->setFocus();
+  QTest::keyClick(LstTrad(*f), Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));
+  QCOMPARE(TxtCerca(*f)->selectedText(), QStringLiteral("Doors"));
+  QCOMPARE(TxtCerca(*f)->selectionStart(), 0);
+}
+
+void TestFrmCerca::aggiunta_data() {
+  QTest::addColumn<bool>("cercaEAggiungi");
+  QTest::addColumn<bool>("modoImpostatoDopo");
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<bool>("itaIng");
+  QTest::addColumn<int>("risposta");
+  QTest::addColumn<bool>("domanda");
+  QTest::addColumn<QString>("txtIta");
+  QTest::addColumn<QString>("txtIng");
+  const QString termine = QStringLiteral(" Drago d'oro");
+  QTest::newRow("add mode, not found, Yes, second to first language")
+      << true << false << termine << false << vbYes << true << QString() << termine;
+  QTest::newRow("add mode, not found, Yes, first to second language")
+      << true << false << termine << true << vbYes << true << termine << QString();
+  QTest::newRow("add mode, not found, No") << true << false << termine << true << vbNo << true << ""
+                                           << "";
+  QTest::newRow("add mode, found: no question")
+      << true << false << "gatto" << true << vbYes << false << ""
+      << "";
+  QTest::newRow("plain search, not found: no question")
+      << false << false << termine << true << vbYes << false << ""
+      << "";
+  QTest::newRow("flag left on by something else")
+      << false << true << termine << false << vbYes << true << QString() << termine;
+}
+
+void TestFrmCerca::aggiunta() {
+  QFETCH(bool, cercaEAggiungi);
+  QFETCH(bool, modoImpostatoDopo);
+  QFETCH(QString, testo);
+  QFETCH(bool, itaIng);
+  QFETCH(int, risposta);
+  QFETCH(bool, domanda);
+  QFETCH(QString, txtIta);
+  QFETCH(QString, txtIng);
+  FrmCerca* f = Apri(cercaEAggiungi);
+  QVERIFY(f);
+  if (modoImpostatoDopo) ModoAggiunta = Vero;
+  const QByteArray prima = cartella_->Dizionario();
+  ProvaMsgBox::RispostaSuccessiva(risposta);
+  Cerca(*f, testo, itaIng);
+
+  if (!domanda) {
+    QVERIFY(ProvaMsgBox::Mostrati().isEmpty());
+    QVERIFY(!Editor());
+    return;
+  }
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const ProvaMsgBox::Messaggio m = ProvaMsgBox::Mostrati().first();
+  QCOMPARE(m.titolo, QStringLiteral("Aggiunta termine"));
+  QCOMPARE(
+      m.testo,
+      QStringLiteral("Termine non presente nel dizionario. Vuoi aggiungere una traduzione per '") +
+          testo + QStringLiteral("'?"));
+  QCOMPARE(m.pulsanti & 0x0F, vbYesNo);
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(0));  // the status line is written before the question
+  if (risposta != vbYes) {
+    QVERIFY(!Editor());
+  } else {
+    FrmModifica* editor = Editor();
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    QCOMPARE(editor->txtIta->text(), txtIta);
+    QCOMPARE(editor->txtIng->text(), txtIng);
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Aggiunta termine"));
+    QCOMPARE(editor->cmdAggiorna->text(), QStringLiteral("Aggiungi"));
+    QVERIFY(!editor->isModal());
+    QVERIFY(f->isVisible() && Caricata<FrmCerca>());  // the search window stays usable
+    QVERIFY(!RecordCorrente.has_value());
+  }
+  QCOMPARE(cartella_->Dizionario(), prima);  // asking writes nothing
+}
+
+void TestFrmCerca::doppioClic() {
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("door"), false);
+  OsservaEditor osserva;
+  ClicRiga(*f, 0, true);
+  // Same text twice: the lookup reaches the higher record last, and it wins.
+  QCOMPARE(RecordCorrente, std::optional<int>(8));
+  QVERIFY(osserva.visto);
+  QCOMPARE(osserva.recordAllaCreazione, std::optional<int>(7));  // set before the editor was built
+  FrmModifica* editor = Editor();
+  QVERIFY(editor);
+  QVERIFY(QTest::qWaitForWindowExposed(editor));
+  QCOMPARE(editor->txtIta->text(), QStringLiteral("porta"));
+  QCOMPARE(editor->txtIng->text(), QStringLiteral("door"));
+  QCOMPARE(editor->TestoNota(), QStringLiteral("seconda porta"));
+  QVERIFY(!editor->isModal());
+  QCOMPARE(Caption(*f, "lblNota"),
+           QStringLiteral("seconda porta"));  // the click before the double click
+
+  // A second double click refills the open editor.
+  Cerca(*f, QStringLiteral("gatto"), true);
+  ClicRiga(*f, 0, true);
+  QCOMPARE(Editor(), editor);
+  QCOMPARE(RecordCorrente, std::optional<int>(6));
+  QCOMPARE(editor->txtIta->text(), QStringLiteral("gatto"));
+  QCOMPARE(editor->txtIng->text(), QStringLiteral("cat"));
+  QCOMPARE(editor->TestoNota(), QStringLiteral("Miagola.\r\nDorme."));
+  QCOMPARE(editor->txtNota->toPlainText(), QStringLiteral("Miagola.\nDorme."));
+  QCOMPARE(VoceCorrente.Ita, QStringLiteral("gatto"));
+}
+
+void TestFrmCerca::doppioClicSenzaRighe() {
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("door"), false);
+  Digita(TxtCerca(*f), QStringLiteral("x"));  // empties the list
+  QCOMPARE(LstTrad(*f)->count(), 0);
+  QTest::mouseDClick(LstTrad(*f)->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+  // No row matched: the editor is shown as it is, and no record is chosen.
+  FrmModifica* editor = Editor();
+  QVERIFY(editor);
+  QVERIFY(editor->isVisible());
+  QCOMPARE(editor->txtIta->text(), QString());
+  QVERIFY(!RecordCorrente.has_value());
+}
+
+void TestFrmCerca::editorGiaAperto() {
+  FrmCerca* f = Apri(true);
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("cane"), true);
+  ClicRiga(*f, 1, true);
+  FrmModifica* editor = Editor();
+  QVERIFY(editor);
+  QCOMPARE(RecordCorrente, std::optional<int>(15));
+  // The add offer sets one box and both captions; the others keep the entry's texts.
+  ProvaMsgBox::RispostaSuccessiva(vbYes);
+  Cerca(*f, QStringLiteral("lupo"), true);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(Editor(), editor);
+  QCOMPARE(editor->txtIta->text(), QStringLiteral("lupo"));
+  QCOMPARE(editor->txtIng->text(), QStringLiteral("hound"));
+  QCOMPARE(editor->TestoNota(), QStringLiteral("Cane da caccia."));
+  QCOMPARE(editor->windowTitle(), QStringLiteral("Aggiunta termine"));
+  QCOMPARE(editor->cmdAggiorna->text(), QStringLiteral("Aggiungi"));
+  QCOMPARE(RecordCorrente, std::optional<int>(15));
+  // A double click refills the boxes but leaves the captions as they are.
+  Cerca(*f, QStringLiteral("gatto"), true);
+  ClicRiga(*f, 0, true);
+  QCOMPARE(editor->txtIta->text(), QStringLiteral("gatto"));
+  QCOMPARE(editor->windowTitle(), QStringLiteral("Aggiunta termine"));
+  QCOMPARE(editor->cmdAggiorna->text(), QStringLiteral("Aggiungi"));
+}
+
+void TestFrmCerca::limiteRisultati_data() {
+  QTest::addColumn<int>("uguali");
+  QTest::newRow("exactly 100 matches") << 100;
+  QTest::newRow("more than 100 matches") << 130;
+}
+
+void TestFrmCerca::limiteRisultati() {
+  QFETCH(int, uguali);
+  QList<Voce> voci;
+  for (int k = 1; k <= uguali; ++k)
+    voci.append({QStringLiteral("molti"), QStringLiteral("t%1").arg(k, 3, 10, QLatin1Char('0')),
+                 QStringLiteral("n%1").arg(k)});
+  cartella_->ScriviDizionario(Fixture::Dizionario(voci));
+  FrmCerca* f = Apri(true);
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("molti"), true);
+  QCOMPARE(LstTrad(*f)->count(), 100);
+  QCOMPARE(Caption(*f, "lblStatus"), QStringLiteral("Ricerca terminata:  100 risultati trovati"));
+  if (uguali > 100) {
+    QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+    QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(QStringLiteral("solo le prime 100")),
+             qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  } else {
+    QVERIFY(ProvaMsgBox::Mostrati().isEmpty());
+  }
+  // Every listed row leads to its own note, the last one too.
+  QCOMPARE(LstTrad(*f)->item(99)->text(), QStringLiteral("t100"));
+  ClicRiga(*f, 99);
+  QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("n100"));
+}
+
+void TestFrmCerca::recordDanneggiato() {
+  QByteArray byte = Fixture::File(Fixture::Dizionario(Voci()));
+  byte[(10 - 1) * kDimensioneSlot] = char(127);  // record 10 ("àncora") runs past its slot
+  Fixture::Scrivi(cartella_->Percorso(), byte);
+  FrmCerca* f = Apri(true);
+  QVERIFY(f);
+  ProvaMsgBox::Attiva(true);  // forgets the main window's own warning
+  Cerca(*f, QStringLiteral("parola"), false);
+  QCOMPARE(Righe(*f), (QStringList{"Albero", "ape", "pera", "perché", "zebra"}));
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(QStringLiteral("Il record 10 del file")),
+           qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  // Nothing found in add mode: the warning comes first, then the question.
+  ProvaMsgBox::Attiva(true);
+  ProvaMsgBox::RispostaSuccessiva(vbOK);
+  ProvaMsgBox::RispostaSuccessiva(vbNo);
+  Cerca(*f, QStringLiteral("assente"), false);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 2);
+  QVERIFY(ProvaMsgBox::Mostrati().at(0).testo.contains(QStringLiteral("Il record 10 del file")));
+  QCOMPARE(ProvaMsgBox::Mostrati().at(1).titolo, QStringLiteral("Aggiunta termine"));
+  QCOMPARE(cartella_->Dizionario(), byte);
+}
+
+void TestFrmCerca::captionCercaEAggiungi() {
+  FrmCerca* f = Apri(true);
+  QVERIFY(f);
+  QCOMPARE(f->windowTitle(), QStringLiteral("Cerca e aggiungi"));
+  QCOMPARE(ModoAggiunta, Vero);
+  f->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(Caricata<FrmMain>());
+  QCOMPARE(ModoAggiunta, Falso);
+  f = Apri(false);
+  QVERIFY(f);
+  QCOMPARE(f->windowTitle(), QStringLiteral("Cerca"));
+  QCOMPARE(ModoAggiunta, Falso);
+}
+
+void TestFrmCerca::chiusuraRicontaIlFile() {
+  FrmCerca* f = Apri();
+  QVERIFY(f);
+  QPointer<FrmCerca> finestra(f);
+  Cerca(*f, QStringLiteral("nuovo"), true);
+  QCOMPARE(LstTrad(*f)->count(), 0);
+  // An entry appended while the window is open (as the editor does) is found next time.
+  AccodaRecord(kArchivio, {QStringLiteral("nuovo"), QStringLiteral("new"), {}});
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Return);
+  QCOMPARE(Righe(*f), QStringList{"new"});
+  QCOMPARE(Risultati[0].Record, 16);
+  QCOMPARE(FileLibero(), 2);  // the dictionary is open as handle 1
+
+  f->close();  // the close box
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(finestra.isNull());
+  QVERIFY(!Caricata<FrmCerca>());
+  QVERIFY(Caricata<FrmMain>());
+  FrmMain& main = Riferisci<FrmMain>();
+  QVERIFY(main.isVisible());
+  QCOMPARE(Caption(main, "lblRecord"), QStringLiteral(" 13 voci nel dizionario"));
+  QCOMPARE(int(NumRecord), 16);
+  QCOMPARE(FileLibero(), 1);
+}
+
+void TestFrmCerca::aperturaFallita_data() {
+  QTest::addColumn<bool>("aggiungi");
+  QTest::addColumn<QString>("caso");
+  QTest::addColumn<QString>("frase");
+  QTest::newRow("Cerca, the file cannot be opened") << false << "cartella"
+                                                    << "Impossibile aprire o creare";
+  QTest::newRow("Cerca e Aggiungi, the file cannot be opened") << true << "cartella"
+                                                               << "Impossibile aprire o creare";
+  QTest::newRow("Cerca e Aggiungi, the file cannot be counted") << true << "grande"
+                                                                << "troppo grande";
+}
+
+void TestFrmCerca::aperturaFallita() {
+  QFETCH(bool, aggiungi);
+  QFETCH(QString, caso);
+  QFETCH(QString, frase);
+  FrmMain& main = Riferisci<FrmMain>();
+  Mostra(main);
+  QFile::remove(cartella_->Percorso());
+  if (caso == "cartella")
+    QVERIFY(QDir().mkdir(cartella_->Percorso()));  // a folder where the dictionary should be
+  else
+    cartella_->ScriviDizionario(Fixture::DizionarioNumerato(32767 - 3));
+  QTest::mouseClick(aggiungi ? main.cmdCercaAggiungi : main.cmdCerca, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase),
+           qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  QVERIFY(Caricata<FrmMain>());
+  QVERIFY(main.isVisible());
+  QVERIFY(!Caricata<FrmCerca>());
+  QCOMPARE(FileLibero(), 1);
+}
+
+QTEST_MAIN(TestFrmCerca)
+#include "tst_frmcerca.moc"
