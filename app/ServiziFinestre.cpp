@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 
 #include "ImpostazioniBuild.h"
@@ -154,6 +155,9 @@ int MsgBox(const QString& testo, int pulsanti, const QString& titolo) {
   if (siNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
+    // The program's texts are Italian; the toolkit's own buttons would not be.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sì"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("No"));
   } else {
     box.setStandardButtons(QMessageBox::Ok);
   }

@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "ImpostazioniBuild.h"
+#include "app/Esportazione.h"
 #include "app/frmAbout.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
@@ -27,10 +28,10 @@ FrmMain::FrmMain() : Finestra("frmMain") {
   cmdCercaAggiungi =
       CreaPulsante("cmdCercaAggiungi", QStringLiteral("Cerca e Aggiungi"), 3960, 1200, 1695, 495, this);
   lblRecord = new Etichetta("lblRecord", QString(), true, this);
-  PosizionaTwips(lblRecord, 0, 360, 0, 195);
+  lblRecord->move(0, Px(360));  // left and width are set by AggiornaEtichette
   cmdInfo = CreaPulsante("cmdInfo", QStringLiteral("Informazioni"), 2520, 3240, 1215, 495, this);
   lblAutore = new Etichetta("lblAutore", QString(), true, this);
-  PosizionaTwips(lblAutore, 0, 720, 0, 195);
+  lblAutore->move(0, Px(720));
   cmdExport = CreaPulsante("cmdExport", QStringLiteral("Esporta"), 4200, 2040, 1215, 495, this);
   cmdAdd = CreaPulsante("cmdAdd", QStringLiteral("Aggiungi"), 960, 2040, 1215, 495, this);
 
@@ -136,6 +137,17 @@ void FrmMain::cmdAdd_Click() {
   AggiornaEtichette();
 }
 
-void FrmMain::cmdExport_Click() {}
+void FrmMain::cmdExport_Click() {
+  const int archivio = FileLibero();
+  ApriFile(archivio, PercorsoArchivio);
+  // The dictionary stays open until the user has closed the message.
+  ChiusuraHandle chiusura{archivio};
+  const int esportate = EsportaVociAggiunte(archivio, PercorsoApp + QStringLiteral("Export.dat"));
+  if (esportate > 0)
+    MsgBox(QStringLiteral("Esportazione di ") + QString::number(esportate) +
+           QStringLiteral(" termini completata"));
+  else
+    MsgBox(QStringLiteral("Nessuna voce da esportare"));
+}
 
 void FrmMain::cmdInfo_Click() { Mostra(Riferisci<FrmAbout>()); }

@@ -19,15 +19,15 @@ FrmModifica::FrmModifica() : Finestra("frmModifica") {
   setWindowTitle(QStringLiteral("Modifica"));
   resize(Px(4680), Px(3600));
   lblLingua1 = new Etichetta("lblLingua1", QStringLiteral("Italiano:"), true, this);
-  PosizionaTwips(lblLingua1, 120, 120, 555, 195);
+  lblLingua1->move(Px(120), Px(120));  // auto-size: the caption sets its size
   txtIta = new CasellaTesto("txtIta", this);
   PosizionaTwips(txtIta, 120, 360, 4455, 285);
   lblLingua2 = new Etichetta("lblLingua2", QStringLiteral("Inglese:"), true, this);
-  PosizionaTwips(lblLingua2, 120, 840, 555, 195);
+  lblLingua2->move(Px(120), Px(840));  // auto-size: the caption sets its size
   txtIng = new CasellaTesto("txtIng", this);
   PosizionaTwips(txtIng, 120, 1080, 4455, 285);
   Label3 = new Etichetta("Label3", QStringLiteral("Nota:"), true, this);
-  PosizionaTwips(Label3, 120, 1560, 390, 195);
+  Label3->move(Px(120), Px(1560));  // auto-size: the caption sets its size
   txtNota = new QPlainTextEdit(this);
   txtNota->setObjectName(QStringLiteral("txtNota"));
   txtNota->setTabChangesFocus(true);  // Tab moves on, as in the other boxes

@@ -125,6 +125,9 @@ void FrmCerca::Load() {
 }
 
 void FrmCerca::Unload() {
+  // The editor writes through the handle closed here: it goes with this window,
+  // so that it never writes through a closed handle or to a recounted file.
+  if (Caricata<FrmModifica>()) Scarica(Riferisci<FrmModifica>());
   ChiudiFile(kArchivio);
   Mostra(Riferisci<FrmMain>());
 }

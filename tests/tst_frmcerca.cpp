@@ -7,8 +7,10 @@
 #include "editor/frmModifica.h"
 #include "search/frmCerca.h"
 #include "supporto/Fixture.h"
+#include "supporto/Finestre.h"
 
 using namespace Modulo1;
+using namespace Gui;
 
 namespace {
 
@@ -60,45 +62,6 @@ QString Stato(int risultati) {
   return QStringLiteral("Ricerca terminata: ") + FormaVisualizzata(risultati) +
          QStringLiteral(" risultati trovati");
 }
-
-// Types `testo` key by key; unlike QTest::keyClicks it takes accented letters.
-void Digita(QWidget* w, const QString& testo) {
-  for (QChar c : testo)
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c),
-                        Qt::NoModifier);
-}
-
-// Replaces the search text by typing, as the user does.
-void Scrivi(QWidget& f, const QString& testo) {
-  QLineEdit* box = TxtCerca(f);
-  box->setFocus();
-  box->selectAll();
-  QTest::keyClick(box, Qt::Key_Backspace);
-  Digita(box, testo);
-}
-
-// Types the term, chooses the direction with the mouse and presses Enter in the box.
-void Cerca(QWidget& f, const QString& testo, bool itaIng) {
-  QTest::mouseClick(Scelta(f, itaIng ? "optItaIng" : "optIngIta"), Qt::LeftButton);
-  Scrivi(f, testo);
-  QTest::keyClick(TxtCerca(f), Qt::Key_Return);
-}
-
-void ClicRiga(QWidget& f, int riga, bool doppio = false) {
-  QListWidget* lista = LstTrad(f);
-  QListWidgetItem* item = lista->item(riga);
-  QVERIFY(item);
-  lista->scrollToItem(item);
-  const QPoint punto = lista->visualItemRect(item).center();
-  // A double click arrives as press, release, double click, release.
-  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, punto);
-  if (doppio) {
-    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, punto);
-    QTest::mouseRelease(lista->viewport(), Qt::LeftButton, {}, punto);
-  }
-}
-
-FrmModifica* Editor() { return Caricata<FrmModifica>() ? &Riferisci<FrmModifica>() : nullptr; }
 
 // Records what RecordCorrente holds when the editor window is being built.
 class OsservaEditor : public QObject {
@@ -177,8 +140,6 @@ class TestFrmCerca : public QObject {
   void aperturaFallita();
 
  private:
-  // Loads the main window on the fixture and presses one of its search buttons.
-  FrmCerca* Apri(bool aggiungi = false);
   std::unique_ptr<Fixture::Cartella> cartella_;
 };
 
@@ -201,19 +162,8 @@ void TestFrmCerca::cleanup() {
   cartella_.reset();
 }
 
-FrmCerca* TestFrmCerca::Apri(bool aggiungi) {
-  FrmMain& main = Riferisci<FrmMain>();
-  Mostra(main);
-  QTest::mouseClick(aggiungi ? main.cmdCercaAggiungi : main.cmdCerca, Qt::LeftButton);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (!Caricata<FrmCerca>() || Caricata<FrmMain>()) return nullptr;
-  FrmCerca* f = &Riferisci<FrmCerca>();
-  if (!QTest::qWaitForWindowActive(f)) return nullptr;
-  return f;
-}
-
 void TestFrmCerca::disposizione() {
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   QCOMPARE(f->objectName(), QStringLiteral("frmCerca"));
   QCOMPARE(f->windowTitle(), QStringLiteral("Cerca"));
@@ -291,7 +241,7 @@ void TestFrmCerca::opzioni() {
   QFETCH(QString, ingIta);
   QFETCH(QString, itaIng);
   cartella_->ScriviDizionario(Fixture::Dizionario(Voci()).mid(0, record));
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   QCOMPARE(Scelta(*f, "optIngIta")->text(), ingIta);
   QCOMPARE(Scelta(*f, "optItaIng")->text(), itaIng);
@@ -324,7 +274,7 @@ void TestFrmCerca::ricerca() {
   QFETCH(QString, testo);
   QFETCH(bool, itaIng);
   QFETCH(QStringList, righe);
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   Cerca(*f, testo, itaIng);
   QCOMPARE(Righe(*f), righe);
@@ -363,9 +313,9 @@ void TestFrmCerca::tasti() {
   QFETCH(bool, sceltaItaIng);
   QFETCH(int, tasto);
   QFETCH(QStringList, righe);
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
-  Scrivi(*f, QStringLiteral("cane"));
+  ScriviTermine(*f, QStringLiteral("cane"));
   if (sceltaItaIng) QTest::mouseClick(Scelta(*f, "optItaIng"), Qt::LeftButton);
   QCOMPARE(Scelta(*f, "optItaIng")->isChecked(), sceltaItaIng);
   QCOMPARE(Caption(*f, "lblStatus"), QString());  // choosing a direction runs nothing
@@ -383,7 +333,7 @@ void TestFrmCerca::tasti() {
 }
 
 void TestFrmCerca::statoDipintoPrimaDellaScansione() {
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   Cerca(*f, QStringLiteral("parola"), false);
   QVERIFY(QTest::qWaitForWindowExposed(f));
@@ -418,7 +368,7 @@ void TestFrmCerca::nota() {
   QFETCH(bool, itaIng);
   QFETCH(int, riga);
   QFETCH(QString, nota);
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   Cerca(*f, testo, itaIng);
   ClicRiga(*f, riga);
@@ -430,7 +380,7 @@ void TestFrmCerca::nota() {
 }
 
 void TestFrmCerca::notaLettaOgniVolta() {
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   Cerca(*f, QStringLiteral("cane"), true);
   ClicRiga(*f, 0);
@@ -448,7 +398,7 @@ void TestFrmCerca::notaLettaOgniVolta() {
 }
 
 void TestFrmCerca::digitazioneSvuotaLaLista() {
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   Cerca(*f, QStringLiteral("Door"), false);
   ClicRiga(*f, 0);
@@ -508,7 +458,7 @@ void TestFrmCerca::aggiunta() {
   QFETCH(bool, domanda);
   QFETCH(QString, txtIta);
   QFETCH(QString, txtIng);
-  FrmCerca* f = Apri(cercaEAggiungi);
+  FrmCerca* f = ApriRicerca(cercaEAggiungi);
   QVERIFY(f);
   if (modoImpostatoDopo) ModoAggiunta = Vero;
   const QByteArray prima = cartella_->Dizionario();
@@ -547,7 +497,7 @@ void TestFrmCerca::aggiunta() {
 }
 
 void TestFrmCerca::doppioClic() {
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   Cerca(*f, QStringLiteral("door"), false);
   OsservaEditor osserva;
@@ -579,7 +529,7 @@ void TestFrmCerca::doppioClic() {
 }
 
 void TestFrmCerca::doppioClicSenzaRighe() {
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   Cerca(*f, QStringLiteral("door"), false);
   Digita(TxtCerca(*f), QStringLiteral("x"));  // empties the list
@@ -594,7 +544,7 @@ void TestFrmCerca::doppioClicSenzaRighe() {
 }
 
 void TestFrmCerca::editorGiaAperto() {
-  FrmCerca* f = Apri(true);
+  FrmCerca* f = ApriRicerca(true);
   QVERIFY(f);
   Cerca(*f, QStringLiteral("cane"), true);
   ClicRiga(*f, 1, true);
@@ -633,7 +583,7 @@ void TestFrmCerca::limiteRisultati() {
     voci.append({QStringLiteral("molti"), QStringLiteral("t%1").arg(k, 3, 10, QLatin1Char('0')),
                  QStringLiteral("n%1").arg(k)});
   cartella_->ScriviDizionario(Fixture::Dizionario(voci));
-  FrmCerca* f = Apri(true);
+  FrmCerca* f = ApriRicerca(true);
   QVERIFY(f);
   Cerca(*f, QStringLiteral("molti"), true);
   QCOMPARE(LstTrad(*f)->count(), 100);
@@ -655,7 +605,7 @@ void TestFrmCerca::recordDanneggiato() {
   QByteArray byte = Fixture::File(Fixture::Dizionario(Voci()));
   byte[(10 - 1) * kDimensioneSlot] = char(127);  // record 10 ("àncora") runs past its slot
   Fixture::Scrivi(cartella_->Percorso(), byte);
-  FrmCerca* f = Apri(true);
+  FrmCerca* f = ApriRicerca(true);
   QVERIFY(f);
   ProvaMsgBox::Attiva(true);  // forgets the main window's own warning
   Cerca(*f, QStringLiteral("parola"), false);
@@ -675,7 +625,7 @@ void TestFrmCerca::recordDanneggiato() {
 }
 
 void TestFrmCerca::captionCercaEAggiungi() {
-  FrmCerca* f = Apri(true);
+  FrmCerca* f = ApriRicerca(true);
   QVERIFY(f);
   QCOMPARE(f->windowTitle(), QStringLiteral("Cerca e aggiungi"));
   QCOMPARE(ModoAggiunta, Vero);
@@ -683,14 +633,14 @@ void TestFrmCerca::captionCercaEAggiungi() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QVERIFY(Caricata<FrmMain>());
   QCOMPARE(ModoAggiunta, Falso);
-  f = Apri(false);
+  f = ApriRicerca(false);
   QVERIFY(f);
   QCOMPARE(f->windowTitle(), QStringLiteral("Cerca"));
   QCOMPARE(ModoAggiunta, Falso);
 }
 
 void TestFrmCerca::chiusuraRicontaIlFile() {
-  FrmCerca* f = Apri();
+  FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   QPointer<FrmCerca> finestra(f);
   Cerca(*f, QStringLiteral("nuovo"), true);

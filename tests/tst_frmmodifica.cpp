@@ -5,7 +5,9 @@
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "editor/frmModifica.h"
+#include "search/frmCerca.h"
 #include "supporto/Fixture.h"
+#include "supporto/Finestre.h"
 
 using namespace Modulo1;
 
@@ -78,6 +80,12 @@ class TestFrmModifica : public QObject {
   void aggiuntaDaMainRifiutataAlLimite();
   void salvataggioRifiutato_data();
   void salvataggioRifiutato();
+
+  void correzioneDaRicerca();
+  void aggiuntaDaOfferta_data();
+  void aggiuntaDaOfferta();
+  void ricercaChiusaConEditorAperto_data();
+  void ricercaChiusaConEditorAperto();
 };
 
 void TestFrmModifica::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -86,6 +94,7 @@ void TestFrmModifica::init() { ProvaMsgBox::Attiva(true); }
 
 void TestFrmModifica::cleanup() {
   if (Caricata<FrmModifica>()) Scarica(Riferisci<FrmModifica>());
+  if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
   if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   for (int h = 1; h <= 3; ++h) ChiudiFile(h);
@@ -376,6 +385,149 @@ void TestFrmModifica::salvataggioRifiutato() {
   QCOMPARE(e.txtNota->toPlainText(), nota);
   QCOMPARE(NumRecord, 10);
   QCOMPARE(c->Dizionario(), prima);
+}
+
+void TestFrmModifica::correzioneDaRicerca() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(57));  // 60 records
+  const QByteArray prima = c.Dizionario();
+  FrmCerca* cerca = Gui::ApriRicerca();
+  QVERIFY(cerca);
+  Gui::Cerca(*cerca, QStringLiteral("ENG54"), false);
+  Gui::ClicRiga(*cerca, 0, true);
+  FrmModifica* e = Gui::Editor();
+  QVERIFY(e);
+  QVERIFY(QTest::qWaitForWindowExposed(e));
+  QCOMPARE(e->windowTitle(), QStringLiteral("Modifica del record n° 57"));
+  QCOMPARE(e->cmdAggiorna->text(), QStringLiteral("Aggiorna"));
+  e->txtIta->setFocus();
+  QCOMPARE(e->txtIta->selectedText(), QStringLiteral("ita54"));
+  Gui::Digita(e->txtIta, QStringLiteral("città"));  // replaces the selected text
+  e->txtNota->setPlainText(QStringLiteral("nota nuova"));
+  QTest::keyClick(e->txtIta, Qt::Key_Return);
+  QVERIFY(!Gui::Editor());
+  QCOMPARE(NumRecord, 60);
+  const QByteArray dopo = c.Dizionario();
+  QCOMPARE(dopo.size(), prima.size());
+  QCOMPARE(dopo.left(56 * kDimensioneSlot), prima.left(56 * kDimensioneSlot));
+  QCOMPARE(dopo.mid(57 * kDimensioneSlot), prima.mid(57 * kDimensioneSlot));
+  QCOMPARE(SlotDi(dopo, 57), Fixture::Slot(Voce{QStringLiteral("città"), "eng54", "nota nuova"}).left(29) +
+                                 SlotDi(dopo, 57).mid(29));
+  // The list keeps the last search; a click reads the changed note afresh.
+  Gui::ClicRiga(*cerca, 0);
+  QCOMPARE(cerca->lblNota->Caption(), QStringLiteral("nota nuova"));
+}
+
+void TestFrmModifica::aggiuntaDaOfferta_data() {
+  QTest::addColumn<bool>("itaIng");
+  QTest::newRow("first to second language: term into txtIta") << true;
+  QTest::newRow("second to first language: term into txtIng") << false;
+}
+
+void TestFrmModifica::aggiuntaDaOfferta() {
+  QFETCH(bool, itaIng);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(10));  // 13 records
+  const QByteArray prima = c.Dizionario();
+  FrmCerca* cerca = Gui::ApriRicerca(true);
+  QVERIFY(cerca);
+  ProvaMsgBox::RispostaSuccessiva(vbYes);
+  Gui::Cerca(*cerca, QStringLiteral("Lupo"), itaIng);
+  FrmModifica* e = Gui::Editor();
+  QVERIFY(e);
+  QCOMPARE((itaIng ? e->txtIta : e->txtIng)->text(), QStringLiteral("Lupo"));
+  QCOMPARE((itaIng ? e->txtIng : e->txtIta)->text(), QString());
+  QCOMPARE(e->txtNota->toPlainText(), QString());
+  Gui::Digita(itaIng ? e->txtIng : e->txtIta, QStringLiteral("wolf"));
+  QTest::mouseClick(e->cmdAggiorna, Qt::LeftButton);
+  QVERIFY(!Gui::Editor());
+  QCOMPARE(NumRecord, 14);
+  const QByteArray dopo = c.Dizionario();
+  QCOMPARE(dopo.left(prima.size()), prima);
+  const Voce attesa = itaIng ? Voce{"Lupo", "wolf", ""} : Voce{"wolf", "Lupo", ""};
+  QCOMPARE(dopo.mid(prima.size()), Fixture::Slot(attesa));
+  // The next search in the same window scans up to the new record.
+  Gui::Cerca(*cerca, QStringLiteral("lupo"), itaIng);
+  QCOMPARE(cerca->lstTrad->count(), 1);
+  QCOMPARE(cerca->lstTrad->item(0)->text(), QStringLiteral("wolf"));
+}
+
+void TestFrmModifica::ricercaChiusaConEditorAperto_data() {
+  QTest::addColumn<bool>("perAggiunta");
+  QTest::addColumn<QString>("poi");
+  for (bool aggiunta : {true, false}) {
+    const char* come = aggiunta ? "editor adding" : "editor correcting";
+    for (const char* poi : {"Aggiungi", "Cerca"})
+      QTest::newRow(qPrintable(QStringLiteral("%1, then %2").arg(QLatin1String(come), QLatin1String(poi))))
+          << aggiunta << QString::fromLatin1(poi);
+  }
+}
+
+void TestFrmModifica::ricercaChiusaConEditorAperto() {
+  QFETCH(bool, perAggiunta);
+  QFETCH(QString, poi);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(10));  // 13 records
+  const QByteArray prima = c.Dizionario();
+  FrmCerca* cerca = Gui::ApriRicerca(true);
+  QVERIFY(cerca);
+  if (perAggiunta) {
+    ProvaMsgBox::RispostaSuccessiva(vbYes);
+    Gui::Cerca(*cerca, QStringLiteral("mai visto"), true);
+  } else {
+    Gui::Cerca(*cerca, QStringLiteral("ita5"), true);
+    Gui::ClicRiga(*cerca, 0, true);
+  }
+  FrmModifica* e = Gui::Editor();
+  QVERIFY(e);
+  e->txtIng->setText(QStringLiteral("non salvato"));
+
+  // Closing the search window closes the dictionary, and the editor with it.
+  cerca->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!Gui::Editor());
+  QVERIFY(Caricata<FrmMain>());
+  QCOMPARE(FileLibero(), 1);
+  QCOMPARE(ModoAggiunta, Falso);
+  QCOMPARE(c.Dizionario(), prima);
+
+  FrmMain& main = Riferisci<FrmMain>();
+  if (poi == QStringLiteral("Aggiungi")) {
+    QString titolo, pulsante, ita;
+    QTimer::singleShot(0, [&] {
+      FrmModifica& nuovo = Riferisci<FrmModifica>();  // a fresh editor, modal
+      titolo = nuovo.windowTitle();
+      pulsante = nuovo.cmdAggiorna->text();
+      ita = nuovo.txtIta->text();
+      nuovo.txtIta->setText(QStringLiteral("nuova"));
+      QTest::keyClick(nuovo.txtIta, Qt::Key_Return);
+    });
+    QTest::mouseClick(main.cmdAdd, Qt::LeftButton);
+    QCOMPARE(titolo, QStringLiteral("Aggiunta termine"));
+    QCOMPARE(pulsante, QStringLiteral("Aggiungi"));
+    QCOMPARE(ita, QString());
+    QCOMPARE(c.Dizionario(), prima + Fixture::Slot(Voce{"nuova", "", ""}));
+    QCOMPARE(main.lblRecord->Caption(), QStringLiteral(" 11 voci nel dizionario"));
+  } else {
+    FrmCerca* ancora = Gui::ApriRicerca();
+    QVERIFY(ancora);
+    Gui::Cerca(*ancora, QStringLiteral("eng7"), false);
+    Gui::ClicRiga(*ancora, 0, true);
+    FrmModifica* fresco = Gui::Editor();
+    QVERIFY(fresco);
+    QCOMPARE(fresco->windowTitle(), QStringLiteral("Modifica del record n° 10"));
+    QCOMPARE(fresco->cmdAggiorna->text(), QStringLiteral("Aggiorna"));
+    QCOMPARE(fresco->txtIng->text(), QStringLiteral("eng7"));
+    fresco->txtNota->setPlainText(QStringLiteral("cambiata"));
+    QTest::mouseClick(fresco->cmdAggiorna, Qt::LeftButton);
+    QByteArray attesa = prima;
+    attesa.replace(9 * kDimensioneSlot, kDimensioneSlot, Fixture::Slot(Voce{"ita7", "eng7", "cambiata"}));
+    const QByteArray dopo = c.Dizionario();
+    QCOMPARE(dopo.size(), attesa.size());
+    QCOMPARE(SlotDi(dopo, 10).left(20), SlotDi(attesa, 10).left(20));
+    QCOMPARE(dopo.left(9 * kDimensioneSlot), attesa.left(9 * kDimensioneSlot));
+    QCOMPARE(dopo.mid(10 * kDimensioneSlot), attesa.mid(10 * kDimensioneSlot));
+  }
 }
 
 QTEST_MAIN(TestFrmModifica)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// The export of the entries added since the dictionary was shipped: the
+// records after the shipped ones, copied in order into a file of the same
+// slots without header records.
+
+// The number a text begins with, read in decimal (sign, digits, a point and
+// decimals); blanks anywhere in the text are ignored. 0 when the text does
+// not begin with a number; infinite when the digits do not fit a double.
+double NumeroIniziale(const QString& testo);
+
+// Copies dictionary records base + 4 to Modulo1::NumRecord of the file open
+// as `archivio` into `percorsoExport` as records 1 to k, where base is the
+// shipped count held in Ita of record 2. NumRecord is taken as it stands, so
+// entries appended since the last count are included. Returns k; 0 means
+// nothing was added and no file was touched.
+//
+// The new file replaces the old one only once every record is written. On
+// any failure it throws ErroreArchivio and the old file, if any, stays as it
+// was: also when record 2 holds a negative or fractional count, which would
+// make the copy start inside the header.
+int EsportaVociAggiunte(int archivio, const QString& percorsoExport);

@@ -1,0 +1,59 @@
+#include "supporto/Finestre.h"
+
+#include <QtTest>
+
+#include "app/ServiziFinestre.h"
+#include "app/frmMain.h"
+#include "editor/frmModifica.h"
+#include "search/frmCerca.h"
+
+namespace Gui {
+
+void Digita(QWidget* w, const QString& testo) {
+  for (QChar c : testo)
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+void ScriviTermine(QWidget& cerca, const QString& testo) {
+  auto* box = cerca.findChild<QLineEdit*>(QStringLiteral("txtCerca"));
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClick(box, Qt::Key_Backspace);
+  Digita(box, testo);
+}
+
+void Cerca(QWidget& cerca, const QString& testo, bool itaIng) {
+  QTest::mouseClick(cerca.findChild<QRadioButton*>(itaIng ? QStringLiteral("optItaIng") : QStringLiteral("optIngIta")),
+                    Qt::LeftButton);
+  ScriviTermine(cerca, testo);
+  QTest::keyClick(cerca.findChild<QLineEdit*>(QStringLiteral("txtCerca")), Qt::Key_Return);
+}
+
+void ClicRiga(QWidget& cerca, int riga, bool doppio) {
+  auto* lista = cerca.findChild<QListWidget*>(QStringLiteral("lstTrad"));
+  QListWidgetItem* item = lista->item(riga);
+  QVERIFY(item);
+  lista->scrollToItem(item);
+  const QPoint punto = lista->visualItemRect(item).center();
+  // A double click arrives as press, release, double click, release.
+  QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, punto);
+  if (doppio) {
+    QTest::mouseDClick(lista->viewport(), Qt::LeftButton, {}, punto);
+    QTest::mouseRelease(lista->viewport(), Qt::LeftButton, {}, punto);
+  }
+}
+
+FrmCerca* ApriRicerca(bool aggiungi) {
+  FrmMain& main = Riferisci<FrmMain>();
+  Mostra(main);
+  QTest::mouseClick(aggiungi ? main.cmdCercaAggiungi : main.cmdCerca, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (!Caricata<FrmCerca>() || Caricata<FrmMain>()) return nullptr;
+  FrmCerca* f = &Riferisci<FrmCerca>();
+  if (!QTest::qWaitForWindowActive(f)) return nullptr;
+  return f;
+}
+
+FrmModifica* Editor() { return Caricata<FrmModifica>() ? &Riferisci<FrmModifica>() : nullptr; }
+
+}  // namespace Gui

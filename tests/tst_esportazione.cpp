@@ -1,0 +1,327 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QtTest>
+
+#include "app/Esportazione.h"
+#include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "supporto/Fixture.h"
+
+using namespace Modulo1;
+
+namespace {
+
+const QString kExport = QStringLiteral("Export.dat");
+
+QString Cartella(const Fixture::Cartella& c) { return QFileInfo(c.Percorso()).path(); }
+
+// Everything in the folder, hidden files included: a left-over temporary file shows here.
+QStringList Contenuto(const QString& cartella) {
+  return QDir(cartella).entryList(
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The dictionary as shipped with `voci`, with `record2` as the text of the shipped count.
+QList<Voce> ConRecord2(const QList<Voce>& voci, const QString& record2) {
+  QList<Voce> dizionario = Fixture::Dizionario(voci);
+  dizionario[1].Ita = record2;
+  return dizionario;
+}
+
+QList<Voce> Numerate(int da, int a) {
+  QList<Voce> voci;
+  for (int i = da; i <= a; ++i)
+    voci.append({QStringLiteral("ita%1").arg(i), QStringLiteral("eng%1").arg(i),
+                 QStringLiteral("nota%1").arg(i)});
+  return voci;
+}
+
+// Twelve entries of the shapes a record can take.
+QList<Voce> VociVarie() {
+  return {
+      {QStringLiteral("cane"), QStringLiteral("dog"), QString()},
+      {QStringLiteral("città"), QStringLiteral("city"), QStringLiteral("è, é, ì, ò, ù")},
+      {QStringLiteral("perché"), QStringLiteral("why"),
+       QStringLiteral("prima riga\r\nseconda riga")},
+      {QString(), QString(), QString()},
+      {QString(60, u'a'), QString(31, u'b'), QString(31, u'c')},  // 122 bytes: a full slot
+      {QString(122, u'x'), QString(), QString()},
+      {QString(), QString(), QString(122, u'n')},
+      {QStringLiteral("cane"), QStringLiteral("dog"), QString()},  // a duplicate
+      {QStringLiteral("€"), QStringLiteral("“quoted”"), QStringLiteral("…")},
+      {QStringLiteral("a"), QString(), QStringLiteral("b")},
+      {QStringLiteral("ultima"), QStringLiteral("last"), QStringLiteral("nota")},
+      {QStringLiteral(" spazi "), QStringLiteral("\tspaces"), QStringLiteral(" ")},
+  };
+}
+
+// An earlier export larger than any export made here.
+QByteArray VecchioExport() { return Fixture::File(Numerate(101, 120)); }
+
+void Conta(const Fixture::Cartella& c) {
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  ChiudiFile(1);
+}
+
+// The export as "Esporta" runs it: the dictionary open on the lowest free
+// handle, NumRecord as the last count and the appends since left it.
+int Esporta(const Fixture::Cartella& c) {
+  const int archivio = FileLibero();
+  ApriFile(archivio, c.Percorso());
+  struct Chiusura {
+    int handle;
+    ~Chiusura() { ChiudiFile(handle); }
+  } chiusura{archivio};
+  return EsportaVociAggiunte(archivio, c.Percorso(kExport));
+}
+
+QString Errore(const Fixture::Cartella& c) {
+  try {
+    const int k = Esporta(c);
+    return QStringLiteral("no error, %1 exported").arg(k);
+  } catch (const ErroreArchivio& e) {
+    return e.Messaggio();
+  }
+}
+
+// The export file holds exactly `attese`, slot by slot.
+void ConfrontaExport(const Fixture::Cartella& c, const QList<Voce>& attese) {
+  const QByteArray byte = Fixture::Leggi(c.Percorso(kExport));
+  QCOMPARE(byte.size(), attese.size() * kDimensioneSlot);
+  for (int j = 0; j < attese.size(); ++j)
+    QVERIFY2(byte.mid(j * kDimensioneSlot, kDimensioneSlot) == Fixture::Slot(attese[j]),
+             qPrintable(QStringLiteral("export record %1").arg(j + 1)));
+}
+
+}  // namespace
+
+class TestEsportazione : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup();
+
+  void esporta_data();
+  void esporta();
+  void esportazionePiuPiccolaSostituisceTutto();
+  void modificheInPosto();
+  void voceAccodataSenzaRiconteggio();
+  void conteggioNonValido_data();
+  void conteggioNonValido();
+  void fallimenti_data();
+  void fallimenti();
+};
+
+void TestEsportazione::cleanup() {
+  for (int h = 1; h <= 4; ++h) ChiudiFile(h);
+}
+
+void TestEsportazione::esporta_data() {
+  QTest::addColumn<QList<Voce>>("dizionario");
+  QTest::addColumn<QList<Voce>>("attese");
+
+  const QList<Voce> cinque = Numerate(1, 5);
+  QTest::newRow("no entry added since shipping") << ConRecord2(cinque, "5") << QList<Voce>{};
+  QTest::newRow("one entry added") << ConRecord2(cinque, "4") << cinque.mid(4);
+  QTest::newRow("twelve entries added, of every shape")
+      << ConRecord2(Numerate(1, 2) + VociVarie(), "2") << VociVarie();
+  QTest::newRow("record 2 empty: every entry was added") << ConRecord2(cinque, "") << cinque;
+  QTest::newRow("record 2 not a number: every entry was added")
+      << ConRecord2(cinque, "circa cento") << cinque;
+  QTest::newRow("count followed by words") << ConRecord2(cinque, "3 voci") << cinque.mid(3);
+  QTest::newRow("blanks around and inside the count")
+      << ConRecord2(Numerate(1, 12), " 1 0\t") << Numerate(11, 12);
+  QTest::newRow("count with a plus sign") << ConRecord2(cinque, "+2") << cinque.mid(2);
+  QTest::newRow("whole count written with decimals")
+      << ConRecord2(cinque, "2.000") << cinque.mid(2);
+  QTest::newRow("a comma ends the count") << ConRecord2(cinque, "2,9") << cinque.mid(2);
+  QTest::newRow("minus zero counts as zero") << ConRecord2(cinque, "-0") << cinque;
+  QTest::newRow("shipped count above the entries") << ConRecord2(cinque, "50") << QList<Voce>{};
+  QTest::newRow("shipped count far beyond any whole number type")
+      << ConRecord2(cinque, QStringLiteral("1") + QString(100, u'0')) << QList<Voce>{};
+
+  const QList<Voce> soloIntestazione = ConRecord2({}, "");
+  QTest::newRow("header only, record 2 empty") << soloIntestazione << QList<Voce>{};
+  QTest::newRow("two records") << soloIntestazione.mid(0, 2) << QList<Voce>{};
+  QTest::newRow("one record") << soloIntestazione.mid(0, 1) << QList<Voce>{};
+  QTest::newRow("empty file") << QList<Voce>{} << QList<Voce>{};
+}
+
+void TestEsportazione::esporta() {
+  QFETCH(QList<Voce>, dizionario);
+  QFETCH(QList<Voce>, attese);
+  Fixture::Cartella c;
+  c.ScriviDizionario(dizionario);
+  Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
+  const QByteArray dizionarioPrima = c.Dizionario();
+  Conta(c);
+  const qint16 numRecord = NumRecord;
+
+  const int archivio = FileLibero();
+  ApriFile(archivio, c.Percorso());
+  const int esportate = EsportaVociAggiunte(archivio, c.Percorso(kExport));
+  // The dictionary stays open for the caller, and nothing else is.
+  QCOMPARE(FileLibero(), archivio + 1);
+  ChiudiFile(archivio);
+
+  QCOMPARE(esportate, attese.size());
+  if (attese.isEmpty()) {
+    QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), VecchioExport());
+  } else {
+    ConfrontaExport(c, attese);
+    if (QTest::currentTestFailed()) return;
+  }
+  QCOMPARE(Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
+  QCOMPARE(c.Dizionario(), dizionarioPrima);
+  QCOMPARE(NumRecord, numRecord);
+}
+
+void TestEsportazione::esportazionePiuPiccolaSostituisceTutto() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConRecord2(Numerate(1, 8), "3"));
+  Fixture::Scrivi(c.Percorso(kExport), QByteArray());
+  Conta(c);
+  QCOMPARE(Esporta(c), 5);
+  ConfrontaExport(c, Numerate(4, 8));
+  if (QTest::currentTestFailed()) return;
+  // Fewer entries count as added now: nothing of the first export may remain.
+  c.ScriviDizionario(ConRecord2(Numerate(1, 8), "6"));
+  QCOMPARE(Esporta(c), 2);
+  ConfrontaExport(c, Numerate(7, 8));
+  if (QTest::currentTestFailed()) return;
+  // Without a file beforehand it is created.
+  QVERIFY(QFile::remove(c.Percorso(kExport)));
+  QCOMPARE(Esporta(c), 2);
+  ConfrontaExport(c, Numerate(7, 8));
+}
+
+void TestEsportazione::modificheInPosto() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConRecord2(Numerate(1, 5), "3"));  // records 7 and 8 were added
+  const Voce spedita{QStringLiteral("spedita"), QStringLiteral("shipped"),
+                     QStringLiteral("cambiata")};
+  const Voce aggiunta{QStringLiteral("aggiunta"), QStringLiteral("added"),
+                      QStringLiteral("cambiata")};
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  ScriviRecord(1, 5, spedita);
+  ScriviRecord(1, 7, aggiunta);
+  ChiudiFile(1);
+  QCOMPARE(Esporta(c), 2);
+  ConfrontaExport(c, {aggiunta, Numerate(5, 5)[0]});
+}
+
+void TestEsportazione::voceAccodataSenzaRiconteggio() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(4));
+  const Voce nuova{QStringLiteral("nuova"), QStringLiteral("new"), QString()};
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  AccodaRecord(1, nuova);
+  ChiudiFile(1);
+  // A recount would leave the last record in the shared buffer.
+  const Voce segnale{QStringLiteral("buffer"), QStringLiteral("untouched"), QString()};
+  VoceCorrente = segnale;
+  QCOMPARE(Esporta(c), 1);
+  ConfrontaExport(c, {nuova});
+  QCOMPARE(VoceCorrente, segnale);
+  QCOMPARE(NumRecord, 8);
+}
+
+void TestEsportazione::conteggioNonValido_data() {
+  QTest::addColumn<QString>("record2");
+  QTest::newRow("negative") << QStringLiteral("-1");
+  QTest::newRow("negative with blanks") << QStringLiteral(" - 2 voci");
+  QTest::newRow("negative fraction") << QStringLiteral("-0.5");
+  QTest::newRow("fraction") << QStringLiteral("2.5");
+  QTest::newRow("fraction without whole part") << QStringLiteral(".5");
+  QTest::newRow("fraction followed by words") << QStringLiteral("3.25 voci");
+}
+
+void TestEsportazione::conteggioNonValido() {
+  QFETCH(QString, record2);
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConRecord2(Numerate(1, 6), record2));
+  Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
+  const QByteArray dizionarioPrima = c.Dizionario();
+  Conta(c);
+  const QString m = Errore(c);
+  QVERIFY2(m.contains(QStringLiteral("record 2")) && m.contains(QStringLiteral("numero valido")) &&
+               m.contains(record2),
+           qPrintable(m));
+  QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), VecchioExport());
+  QCOMPARE(Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
+  QCOMPARE(c.Dizionario(), dizionarioPrima);
+  QCOMPARE(FileLibero(), 1);
+}
+
+void TestEsportazione::fallimenti_data() {
+  QTest::addColumn<QString>("caso");
+  QTest::addColumn<bool>("vecchio");  // an earlier export is there
+  QTest::addColumn<QString>("frase");
+  QTest::newRow("an added record damaged half-way")
+      << QStringLiteral("danneggiato") << true << QStringLiteral("record 9");
+  QTest::newRow("a folder in the export's place")
+      << QStringLiteral("cartella") << false << QStringLiteral("al suo posto c'è una cartella");
+  QTest::newRow("folder not writable")
+      << QStringLiteral("sola lettura") << true << QStringLiteral("Impossibile creare");
+  QTest::newRow("folder not writable, no earlier export")
+      << QStringLiteral("sola lettura") << false << QStringLiteral("Impossibile creare");
+  QTest::newRow("earlier export not replaceable once every record is written")
+      << QStringLiteral("non sostituibile") << true << QStringLiteral("Impossibile sostituire");
+}
+
+void TestEsportazione::fallimenti() {
+  QFETCH(QString, caso);
+  QFETCH(bool, vecchio);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  const QString cartella = Cartella(c);
+  QByteArray dizionario =
+      Fixture::File(ConRecord2(Numerate(1, 8), "3"));  // records 7 to 11 are added
+  if (caso == "danneggiato")
+    dizionario[8 * kDimensioneSlot] = '\xFF';  // Ita of record 9 runs past its slot
+  Fixture::Scrivi(c.Percorso(), dizionario);
+  if (vecchio) Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
+  if (caso == "cartella") {
+    QVERIFY(QDir(cartella).mkdir(kExport));
+    Fixture::Scrivi(c.Percorso(kExport + QStringLiteral("/dentro")), "resta");
+  }
+  const QStringList contenutoPrima = Contenuto(cartella);
+  Conta(c);
+
+  const QByteArray cartellaNativa = QFile::encodeName(cartella);
+  const QByteArray exportNativo = QFile::encodeName(c.Percorso(kExport));
+  if (caso == "sola lettura") QCOMPARE(::chmod(cartellaNativa.constData(), 0555), 0);
+  if (caso == "non sostituibile") {
+    // Someone else's file in someone else's sticky folder: it can be read,
+    // and a new file can be made beside it, but it cannot be replaced.
+    QCOMPARE(::chown(exportNativo.constData(), 4242, 4242), 0);
+    QCOMPARE(::chown(cartellaNativa.constData(), 4242, 4242), 0);
+    QCOMPARE(::chmod(cartellaNativa.constData(), 01777), 0);
+  }
+  QString m;
+  {
+    Fixture::PermessiDaUtente permessi;
+    if (caso != "danneggiato" && caso != "cartella" && !permessi.Attivi())
+      QSKIP("cannot drop the permission bypass here");
+    m = Errore(c);
+  }
+  QCOMPARE(::chmod(cartellaNativa.constData(), 0700), 0);
+
+  QVERIFY2(m.startsWith(QStringLiteral("Esportazione non riuscita.")) && m.contains(frase) &&
+               m.contains(QDir::toNativeSeparators(c.Percorso(kExport))),
+           qPrintable(m));
+  if (vecchio) QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), VecchioExport());
+  if (caso == "cartella")
+    QCOMPARE(Fixture::Leggi(c.Percorso(kExport + QStringLiteral("/dentro"))), QByteArray("resta"));
+  QCOMPARE(Contenuto(cartella), contenutoPrima);
+  QCOMPARE(Fixture::Leggi(c.Percorso()), dizionario);
+  QCOMPARE(FileLibero(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestEsportazione)
+#include "tst_esportazione.moc"
