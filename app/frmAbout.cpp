@@ -9,9 +9,9 @@ namespace {
 // A line break inside a label's caption.
 constexpr QChar kCapo = u'\r';
 
-// Terms of use under the maker's notice: the warranty clause of the licence in
-// LICENSE, short enough for the one line the box has left.
-const char kCondizioniUso[] = "Fornito così com'è, senza alcuna garanzia.";
+// Terms of use under the maker's notice: the licence in LICENSE and its
+// warranty clause, short enough for the two lines the box has left.
+const char kCondizioniUso[] = "Distribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.";
 
 Etichetta* CreaEtichetta(const char* nome, const QString& caption, double left, double top,
                          double width, double height, bool nera, QWidget* genitore) {

@@ -91,7 +91,7 @@ void TestFrmAbout::testi_data() {
                  "e-mail il file EXPORT.DAT: li includerò nella prossima release.");
   QTest::newRow("notice, empty line, terms of use")
       << "lblDisclaimer"
-      << avviso + QStringLiteral("\r\rFornito così com'è, senza alcuna garanzia.");
+      << avviso + QStringLiteral("\r\rDistribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.");
 }
 
 void TestFrmAbout::testi() {
@@ -117,7 +117,7 @@ void TestFrmAbout::righeMostrate_data() {
   QTest::newRow("empty line between the notice and the terms")
       << "lblDisclaimer"
       << QStringList{QString::fromUtf8(ImpostazioniBuild::kAvviso), QString(),
-                     QStringLiteral("Fornito così com'è, senza alcuna garanzia.")};
+                     QStringLiteral("Distribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.")};
 }
 
 void TestFrmAbout::righeMostrate() {
