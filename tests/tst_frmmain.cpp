@@ -37,6 +37,7 @@ class TestFrmMain : public QObject {
   void disposizione();
   void fallimenti_data();
   void fallimenti();
+  void cartellaNonScrivibile();
   void fileTroppoGrandeNonVieneScritto();
   void avvioUnico();
   void avvioDopoUnCrash();
@@ -198,6 +199,29 @@ void TestFrmMain::fallimenti() {
   QCOMPARE(ModoAggiunta, Falso);
   if (caso != "cartella") QCOMPARE(Fixture::Leggi(c.Percorso()), byte);
   if (caso == "danneggiato") QCOMPARE(Autore, QStringLiteral("Autore di prova"));
+}
+
+void TestFrmMain::cartellaNonScrivibile() {
+  Fixture::Cartella c;
+  const QString cartella = QFileInfo(c.Percorso()).path();
+  QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
+  {
+    Fixture::PermessiDaUtente permessi;
+    QVERIFY(permessi.Attivi());
+    FrmMain& f = CaricaMain();
+    QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+    const QString m = ProvaMsgBox::Mostrati().first().testo;
+    QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()), qPrintable(m));
+    QCOMPARE(f.lblRecord->Caption(), QStringLiteral("-3 voci nel dizionario"));
+    QCOMPARE(FileLibero(), 1);
+    // The window stays usable: a search cannot start, and says why.
+    ProvaMsgBox::Mostrati().clear();
+    QTest::mouseClick(f.cmdCerca, Qt::LeftButton);
+    QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+    QVERIFY(Caricata<FrmMain>());
+  }
+  QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QVERIFY(!QFileInfo::exists(c.Percorso()));
 }
 
 void TestFrmMain::fileTroppoGrandeNonVieneScritto() {
