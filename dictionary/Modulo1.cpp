@@ -42,14 +42,25 @@ qint16 ContaRecord(int handle) {
   // it is the only one that stays in the buffer.
   for (; posizione <= totale; ++posizione) {
     const unsigned char* slot = LeggiSlot(handle, posizione);
-    if (!slot || !SlotBenFormato(slot)) anomalie.recordDanneggiati.append(posizione);
+    const bool buono = slot && SlotBenFormato(slot);
+    if (!buono) anomalie.recordDanneggiati.append(posizione);
     if (posizione == totale) {
       VoceCorrente = Voce{};
-      if (slot && SlotBenFormato(slot)) DecodificaVoce(slot, VoceCorrente);
+      if (buono) DecodificaVoce(slot, VoceCorrente);
     }
   }
   AnomalieConteggio = anomalie;
   return static_cast<qint16>(totale);
+}
+
+QString ElencoRecord(const QList<int>& record) {
+  constexpr int kElencati = 10;
+  QStringList numeri;
+  for (int i = 0; i < record.size() && i < kElencati; ++i) numeri << QString::number(record[i]);
+  QString elenco = numeri.join(QStringLiteral(", "));
+  if (record.size() > kElencati)
+    elenco += QStringLiteral(" e altri %1").arg(record.size() - kElencati);
+  return elenco;
 }
 
 QString DescriviAnomalie() {
@@ -58,13 +69,7 @@ QString DescriviAnomalie() {
   QStringList frasi;
   const QString file = QDir::toNativeSeparators(a.percorso);
   if (!a.recordDanneggiati.isEmpty()) {
-    constexpr int kElencati = 10;
-    QStringList numeri;
-    for (int i = 0; i < a.recordDanneggiati.size() && i < kElencati; ++i)
-      numeri << QString::number(a.recordDanneggiati[i]);
-    QString elenco = numeri.join(QStringLiteral(", "));
-    if (a.recordDanneggiati.size() > kElencati)
-      elenco += QStringLiteral(" e altri %1").arg(a.recordDanneggiati.size() - kElencati);
+    const QString elenco = ElencoRecord(a.recordDanneggiati);
     frasi << (a.recordDanneggiati.size() == 1
                   ? QStringLiteral("Il record %1 del file «%2» è danneggiato: non può essere letto "
                                    "e le ricerche lo saltano.")
@@ -74,8 +79,9 @@ QString DescriviAnomalie() {
                         .arg(elenco, file));
   }
   if (a.byteResidui > 0)
-    frasi << QStringLiteral("Il file «%1» termina con %2 byte che non formano un record completo: "
-                            "non sono contati tra le voci.")
+    frasi << QStringLiteral(
+                 "Il file «%1» termina con %2 byte che non formano un record completo: "
+                 "non sono contati tra le voci.")
                  .arg(file)
                  .arg(a.byteResidui);
   return frasi.join(QStringLiteral("\n\n"));

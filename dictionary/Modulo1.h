@@ -56,6 +56,9 @@ void Reimposta();
 // file of more than kRecordMassimi records.
 qint16 ContaRecord(int handle);
 
+// Record numbers as messages list them: the first ten, then how many more.
+QString ElencoRecord(const QList<int>& record);
+
 // A user-facing description of AnomalieConteggio, or empty when there is none.
 QString DescriviAnomalie();
 

@@ -15,37 +15,29 @@ constexpr char16_t kDa80A9F[32] = {
 // Where the character stands, as the sentence of the message needs it.
 const char* DoveCampo(int campo) {
   switch (campo) {
-    case 0: return "nel primo termine";
-    case 1: return "nel secondo termine";
-    default: return "nella nota";
+    case 0:
+      return "nel primo termine";
+    case 1:
+      return "nel secondo termine";
+    default:
+      return "nella nota";
   }
-}
-
-QString DescriviCarattere(char32_t codice) {
-  return QStringLiteral("«%1» (U+%2)")
-      .arg(QString::fromUcs4(&codice, 1),
-           QString::number(static_cast<uint>(codice), 16).toUpper().rightJustified(4, u'0'));
 }
 
 // Appends the code-page bytes of `testo` to `out`, counting them in `usati`;
 // throws on the first character the code page cannot hold.
-void ConvertiCampo(const QString& testo, int campo, std::array<unsigned char, 3 * kDimensioneSlot>& out,
-                   int& usati) {
-  for (qsizetype i = 0; i < testo.size(); ++i) {
-    const QChar q = testo.at(i);
-    const int b = ByteDaCarattere1252(q.unicode());
-    if (b < 0) {
-      char32_t codice = q.unicode();
-      if (q.isHighSurrogate() && i + 1 < testo.size() && testo.at(i + 1).isLowSurrogate())
-        codice = QChar::surrogateToUcs4(q, testo.at(i + 1));
-      throw ErroreArchivio(
-          QStringLiteral("Il carattere %1 %2 non può essere salvato nel dizionario, che usa solo "
-                         "i caratteri dell'alfabeto latino occidentale. Sostituite o togliete "
-                         "quel carattere.")
-              .arg(DescriviCarattere(codice), QString::fromLatin1(DoveCampo(campo))));
-    }
+void ConvertiCampo(const QString& testo, int campo,
+                   std::array<unsigned char, 3 * kDimensioneSlot>& out, int& usati) {
+  if (const std::optional<char32_t> estraneo = CarattereNonRappresentabile(testo))
+    throw ErroreArchivio(
+        QStringLiteral("Il carattere %1 %2 non può essere salvato nel dizionario, che usa solo "
+                       "i caratteri dell'alfabeto latino occidentale. Sostituite o togliete "
+                       "quel carattere.")
+            .arg(DescriviCarattere(*estraneo), QString::fromLatin1(DoveCampo(campo))));
+  for (QChar q : testo) {
     // Counting past the buffer is harmless: the total is checked after all three fields.
-    if (usati < static_cast<int>(out.size())) out[usati] = static_cast<unsigned char>(b);
+    if (usati < static_cast<int>(out.size()))
+      out[usati] = static_cast<unsigned char>(ByteDaCarattere1252(q.unicode()));
     ++usati;
   }
 }
@@ -55,6 +47,23 @@ void ConvertiCampo(const QString& testo, int campo, std::array<unsigned char, 3 
 char16_t CarattereDaByte1252(unsigned char b) {
   if (b >= 0x80 && b <= 0x9F) return kDa80A9F[b - 0x80];
   return b;
+}
+
+std::optional<char32_t> CarattereNonRappresentabile(const QString& testo) {
+  for (qsizetype i = 0; i < testo.size(); ++i) {
+    const QChar q = testo.at(i);
+    if (ByteDaCarattere1252(q.unicode()) >= 0) continue;
+    if (q.isHighSurrogate() && i + 1 < testo.size() && testo.at(i + 1).isLowSurrogate())
+      return QChar::surrogateToUcs4(q, testo.at(i + 1));
+    return q.unicode();
+  }
+  return std::nullopt;
+}
+
+QString DescriviCarattere(char32_t codice) {
+  return QStringLiteral("«%1» (U+%2)")
+      .arg(QString::fromUcs4(&codice, 1),
+           QString::number(static_cast<uint>(codice), 16).toUpper().rightJustified(4, u'0'));
 }
 
 int ByteDaCarattere1252(char16_t c) {
@@ -80,8 +89,9 @@ void CodificaVoce(const Voce& voce, Slot& slot) {
                        "Accorciate i termini o la nota di almeno %3.")
             .arg(usati)
             .arg(kTestoMassimo)
-            .arg(usati - kTestoMassimo == 1 ? QStringLiteral("1 carattere")
-                                            : QStringLiteral("%1 caratteri").arg(usati - kTestoMassimo)));
+            .arg(usati - kTestoMassimo == 1
+                     ? QStringLiteral("1 carattere")
+                     : QStringLiteral("%1 caratteri").arg(usati - kTestoMassimo)));
   }
   int p = 0;
   int inizio = 0;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // One dictionary record in memory.
 struct Voce {
@@ -26,6 +27,10 @@ using Slot = std::array<unsigned char, kDimensioneSlot>;
 char16_t CarattereDaByte1252(unsigned char b);
 // The byte for c, or -1 when the code page has no such character.
 int ByteDaCarattere1252(char16_t c);
+// The first character of `testo` that the code page cannot hold, if any.
+std::optional<char32_t> CarattereNonRappresentabile(const QString& testo);
+// A character as messages name it: «α» (U+03B1).
+QString DescriviCarattere(char32_t codice);
 
 // Lays the three texts out from the first byte of `slot`; the bytes after them
 // (the filler) are left as they were. Throws ErroreArchivio, with `slot`

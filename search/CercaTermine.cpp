@@ -105,13 +105,7 @@ QString DescriviEsito(const EsitoRicerca& esito) {
   QStringList frasi;
   const QList<int>& danneggiati = esito.recordDanneggiati;
   if (!danneggiati.isEmpty()) {
-    constexpr int kElencati = 10;
-    QStringList numeri;
-    for (int i = 0; i < danneggiati.size() && i < kElencati; ++i)
-      numeri << QString::number(danneggiati[i]);
-    QString elenco = numeri.join(QStringLiteral(", "));
-    if (danneggiati.size() > kElencati)
-      elenco += QStringLiteral(" e altri %1").arg(danneggiati.size() - kElencati);
+    const QString elenco = ElencoRecord(danneggiati);
     const QString file = QDir::toNativeSeparators(PercorsoArchivio);
     frasi << (danneggiati.size() == 1
                   ? QStringLiteral(

@@ -26,25 +26,12 @@ constexpr int kErroriElencati = 20;
 
 QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
 
-QString DescriviCarattere(char32_t codice) {
-  return QStringLiteral("«%1» (U+%2)")
-      .arg(QString::fromUcs4(&codice, 1),
-           QString::number(static_cast<uint>(codice), 16).toUpper().rightJustified(4, u'0'));
-}
-
 // Why the three texts cannot be stored as one record, or empty when they can.
 QString ProblemaRecord(const Voce& voce) {
-  for (const QString* testo : {&voce.Ita, &voce.Ing, &voce.Nota}) {
-    for (qsizetype i = 0; i < testo->size(); ++i) {
-      const QChar q = testo->at(i);
-      if (ByteDaCarattere1252(q.unicode()) >= 0) continue;
-      char32_t codice = q.unicode();
-      if (q.isHighSurrogate() && i + 1 < testo->size() && testo->at(i + 1).isLowSurrogate())
-        codice = QChar::surrogateToUcs4(q, testo->at(i + 1));
+  for (const QString* testo : {&voce.Ita, &voce.Ing, &voce.Nota})
+    if (const std::optional<char32_t> estraneo = CarattereNonRappresentabile(*testo))
       return QStringLiteral("il carattere %1 non esiste nella codifica Windows-1252 del dizionario")
-          .arg(DescriviCarattere(codice));
-    }
-  }
+          .arg(DescriviCarattere(*estraneo));
   // Every character that passed takes exactly one byte.
   const qsizetype byte = voce.Ita.size() + voce.Ing.size() + voce.Nota.size();
   if (byte > kTestoMassimo)
