@@ -23,14 +23,18 @@ AvvioUnico::AvvioUnico(const QString& cartellaProgramma) {
     // The program's folder may be read-only while the dictionary in it is
     // writable: lock in the temporary folder instead, keyed by the folder.
     const QByteArray chiave =
-        QCryptographicHash::hash(QFile::encodeName(cartella), QCryptographicHash::Sha1).toHex().left(16);
-    acquisito_ = Prova(blocco_, QDir(QDir::tempPath()).filePath(QStringLiteral("quirlo-%1.lock")
-                                                                     .arg(QString::fromLatin1(chiave))));
+        QCryptographicHash::hash(QFile::encodeName(cartella), QCryptographicHash::Sha1)
+            .toHex()
+            .left(16);
+    acquisito_ = Prova(
+        blocco_, QDir(QDir::tempPath())
+                     .filePath(QStringLiteral("quirlo-%1.lock").arg(QString::fromLatin1(chiave))));
   }
   if (!acquisito_)
     messaggio_ = blocco_->error() == QLockFile::LockFailedError
                      ? QStringLiteral("Quirlo è già in esecuzione: usate la finestra già aperta.")
-                     : QStringLiteral("Quirlo non può controllare se è già in esecuzione "
-                                      "(impossibile creare il file di blocco in «%1»).")
+                     : QStringLiteral(
+                           "Quirlo non può controllare se è già in esecuzione "
+                           "(impossibile creare il file di blocco in «%1»).")
                            .arg(QDir::toNativeSeparators(cartella));
 }

@@ -11,7 +11,8 @@ constexpr QChar kCapo = u'\r';
 
 // Terms of use under the maker's notice: the licence in LICENSE and its
 // warranty clause, short enough for the two lines the box has left.
-const char kCondizioniUso[] = "Distribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.";
+const char kCondizioniUso[] =
+    "Distribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.";
 
 Etichetta* CreaEtichetta(const char* nome, const QString& caption, double left, double top,
                          double width, double height, bool nera, QWidget* genitore) {

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "app/ServiziFinestre.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 // The about window: title, version, description, contact and notice. It
 // lives on its own, so the program keeps running while it is open.

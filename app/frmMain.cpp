@@ -1,8 +1,8 @@
 #include "app/frmMain.h"
 
 #include "ImpostazioniBuild.h"
-#include "app/Esportazione.h"
 #include "app/frmAbout.h"
+#include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "editor/frmModifica.h"
@@ -10,23 +10,11 @@
 
 using namespace Modulo1;
 
-namespace {
-
-constexpr int kArchivio = 1;  // the dictionary's handle while another window works on it
-
-// Closes a handle when the scope ends, also when a file operation failed.
-struct ChiusuraHandle {
-  int handle;
-  ~ChiusuraHandle() { ChiudiFile(handle); }
-};
-
-}  // namespace
-
 FrmMain::FrmMain() : Finestra("frmMain") {
   resize(Px(6345), Px(4620));
   cmdCerca = CreaPulsante("cmdCerca", QStringLiteral("Cerca"), 960, 1200, 1215, 495, this);
-  cmdCercaAggiungi =
-      CreaPulsante("cmdCercaAggiungi", QStringLiteral("Cerca e Aggiungi"), 3960, 1200, 1695, 495, this);
+  cmdCercaAggiungi = CreaPulsante("cmdCercaAggiungi", QStringLiteral("Cerca e Aggiungi"), 3960,
+                                  1200, 1695, 495, this);
   lblRecord = new Etichetta("lblRecord", QString(), true, this);
   lblRecord->move(0, Px(360));  // left and width are set by AggiornaEtichette
   cmdInfo = CreaPulsante("cmdInfo", QStringLiteral("Informazioni"), 2520, 3240, 1215, 495, this);
@@ -42,12 +30,16 @@ FrmMain::FrmMain() : Finestra("frmMain") {
   setTabOrder(cmdExport, cmdAdd);
   cmdCerca->setFocus();
 
-  connect(cmdCerca, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdCerca_Click(); }); });
+  connect(cmdCerca, &QPushButton::clicked, this,
+          [this] { EseguiEvento([this] { cmdCerca_Click(); }); });
   connect(cmdCercaAggiungi, &QPushButton::clicked, this,
           [this] { EseguiEvento([this] { cmdCercaAggiungi_Click(); }); });
-  connect(cmdAdd, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdAdd_Click(); }); });
-  connect(cmdExport, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdExport_Click(); }); });
-  connect(cmdInfo, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdInfo_Click(); }); });
+  connect(cmdAdd, &QPushButton::clicked, this,
+          [this] { EseguiEvento([this] { cmdAdd_Click(); }); });
+  connect(cmdExport, &QPushButton::clicked, this,
+          [this] { EseguiEvento([this] { cmdExport_Click(); }); });
+  connect(cmdInfo, &QPushButton::clicked, this,
+          [this] { EseguiEvento([this] { cmdInfo_Click(); }); });
 }
 
 void FrmMain::Load() {
@@ -64,7 +56,8 @@ void FrmMain::Load() {
     ApriFile(kArchivio, PercorsoArchivio);
     ChiusuraHandle chiusura{kArchivio};
     NumRecord = ContaRecord(kArchivio);
-    anomalie = DescriviAnomalie();
+    anomalie = AvvisoDanni(AnomalieConteggio.percorso, AnomalieConteggio.recordDanneggiati,
+                           AnomalieConteggio.byteResidui);
     // A damaged header is already in the warning; the names keep their values.
     if (NumRecord - 4 + 1 >= 0 && !AnomalieConteggio.recordDanneggiati.contains(1)) {
       LeggiRecord(kArchivio, 1, Intestazione);
@@ -79,7 +72,8 @@ void FrmMain::Load() {
 }
 
 void FrmMain::AggiornaEtichette() {
-  lblRecord->ImpostaCaption(FormaVisualizzata(NumRecord - 4 + 1) + QStringLiteral(" voci nel dizionario"));
+  lblRecord->ImpostaCaption(FormaVisualizzata(NumRecord - 4 + 1) +
+                            QStringLiteral(" voci nel dizionario"));
   Centra(lblRecord);
   lblAutore->ImpostaCaption(QStringLiteral("File del dizionario creato da ") + Autore);
   Centra(lblAutore);
@@ -115,9 +109,17 @@ void FrmMain::cmdCerca_Click() {
 }
 
 void FrmMain::cmdCercaAggiungi_Click() {
+  // A search window that cannot open leaves add mode as it found it, so that a
+  // later plain "Cerca" does not offer to add missing terms.
+  const qint16 modoPrima = ModoAggiunta;
   ModoAggiunta = Vero;
-  Riferisci<FrmCerca>().setWindowTitle(QStringLiteral("Cerca e aggiungi"));
-  cmdCerca_Click();
+  try {
+    Riferisci<FrmCerca>().setWindowTitle(QStringLiteral("Cerca e aggiungi"));
+    cmdCerca_Click();
+  } catch (...) {
+    ModoAggiunta = modoPrima;
+    throw;
+  }
 }
 
 void FrmMain::cmdAdd_Click() {

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/ServiziFinestre.h"
 #include "dictionary/Voce.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 // The start-up window: the entry count, the dictionary's author, and the
 // buttons that lead to everything else.

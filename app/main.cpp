@@ -1,8 +1,9 @@
 #include <QApplication>
 
 #include "app/AvvioUnico.h"
-#include "app/ServiziFinestre.h"
 #include "app/frmMain.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);

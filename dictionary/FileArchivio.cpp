@@ -48,25 +48,37 @@ QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percor
 QString DescriviErrno(int err) {
   switch (err) {
     case EACCES:
-    case EPERM: return QStringLiteral("accesso negato");
-    case ENOENT: return QStringLiteral("la cartella non esiste");
-    case ENOTDIR: return QStringLiteral("il percorso non porta a una cartella");
-    case EISDIR: return QStringLiteral("al suo posto c'è una cartella");
-    case EROFS: return QStringLiteral("il disco è di sola lettura");
-    case ENOSPC: return QStringLiteral("il disco è pieno");
-    case EDQUOT: return QStringLiteral("lo spazio disponibile è esaurito");
-    case EIO: return QStringLiteral("errore di lettura o scrittura del disco");
+    case EPERM:
+      return QStringLiteral("accesso negato");
+    case ENOENT:
+      return QStringLiteral("la cartella non esiste");
+    case ENOTDIR:
+      return QStringLiteral("il percorso non porta a una cartella");
+    case EISDIR:
+      return QStringLiteral("al suo posto c'è una cartella");
+    case EROFS:
+      return QStringLiteral("il disco è di sola lettura");
+    case ENOSPC:
+      return QStringLiteral("il disco è pieno");
+    case EDQUOT:
+      return QStringLiteral("lo spazio disponibile è esaurito");
+    case EIO:
+      return QStringLiteral("errore di lettura o scrittura del disco");
     case ETXTBSY:
-    case EBUSY: return QStringLiteral("il file è in uso");
+    case EBUSY:
+      return QStringLiteral("il file è in uso");
     default:
-      return QStringLiteral("errore di sistema %1 (%2)").arg(err).arg(QString::fromLocal8Bit(std::strerror(err)));
+      return QStringLiteral("errore di sistema %1 (%2)")
+          .arg(err)
+          .arg(QString::fromLocal8Bit(std::strerror(err)));
   }
 }
 
 Handle& Aperto(int handle) {
   auto it = Tabella().find(handle);
   if (it == Tabella().end())
-    throw ErroreArchivio(QStringLiteral("Errore interno: il file numero %1 non è aperto.").arg(handle));
+    throw ErroreArchivio(
+        QStringLiteral("Errore interno: il file numero %1 non è aperto.").arg(handle));
   return *it->second;
 }
 
@@ -130,9 +142,10 @@ int FileLibero() {
 
 void ApriFile(int handle, const QString& percorso) {
   if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))
-    throw ErroreArchivio(QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
-                             .arg(handle)
-                             .arg(Nativo(percorso)));
+    throw ErroreArchivio(
+        QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
+            .arg(handle)
+            .arg(Nativo(percorso)));
   auto h = std::make_unique<Handle>();
   h->percorso = percorso;
   const QByteArray nome = QFile::encodeName(percorso);
@@ -147,30 +160,33 @@ void ApriFile(int handle, const QString& percorso) {
   struct stat st {};
   if (::fstat(h->fd, &st) != 0) ErroreSistema(*h, "aprire", errno);
   if (!S_ISREG(st.st_mode))
-    throw ErroreArchivio(
-        QStringLiteral("Impossibile aprire il file «%1»: non è un file normale.").arg(Nativo(percorso)));
+    throw ErroreArchivio(QStringLiteral("Impossibile aprire il file «%1»: non è un file normale.")
+                             .arg(Nativo(percorso)));
   ::fcntl(h->fd, F_SETFL, ::fcntl(h->fd, F_GETFL) & ~O_NONBLOCK);
   Tabella()[handle] = std::move(h);
 }
 
 void ChiudiFile(int handle) { Tabella().erase(handle); }
 
+ChiusuraHandle::~ChiusuraHandle() { ChiudiFile(handle_); }
+
 void LeggiRecord(int handle, int n, Voce& voce) {
   voce = Voce{};
-  const unsigned char* s = LeggiSlot(handle, n);
-  if (!s) return;
-  if (!SlotBenFormato(s)) SegnalaRecordDanneggiato(handle, n);
-  DecodificaVoce(s, voce);
-}
-
-void LeggiRecordSuccessivo(int handle, Voce& voce) { LeggiRecord(handle, Aperto(handle).posizione, voce); }
-
-const unsigned char* LeggiSlot(int handle, int n) {
   Handle& h = Aperto(handle);
   ControllaNumero(h, n);
   const unsigned char* s = SlotInFinestra(h, n);
   h.posizione = n + 1;
-  return s;
+  if (!s) return;
+  if (!SlotBenFormato(s))
+    throw ErroreArchivio(
+        QStringLiteral("Il record %1 del file «%2» è danneggiato e non può essere letto.")
+            .arg(n)
+            .arg(Nativo(h.percorso)));
+  DecodificaVoce(s, voce);
+}
+
+void LeggiRecordSuccessivo(int handle, Voce& voce) {
+  LeggiRecord(handle, Aperto(handle).posizione, voce);
 }
 
 void ScriviRecord(int handle, int n, const Voce& voce) {
@@ -186,11 +202,12 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
                              .arg(Nativo(h.percorso))
                              .arg(kRecordMassimi));
   if (n > recordPresenti + 1)
-    throw ErroreArchivio(QStringLiteral("Errore interno: il record %1 lascerebbe un vuoto nel file «%2», "
-                                        "che ha %3 record. Nulla è stato scritto.")
-                             .arg(n)
-                             .arg(Nativo(h.percorso))
-                             .arg(recordPresenti));
+    throw ErroreArchivio(
+        QStringLiteral("Errore interno: il record %1 lascerebbe un vuoto nel file «%2», "
+                       "che ha %3 record. Nulla è stato scritto.")
+            .arg(n)
+            .arg(Nativo(h.percorso))
+            .arg(recordPresenti));
   const off_t offset = static_cast<off_t>(n - 1) * kDimensioneSlot;
   // An append that fails part-way is taken back whole: the file must never end
   // in a partial slot, and the caller's count must stay the file's count.
@@ -218,15 +235,40 @@ int PosizioneFile(int handle) { return Aperto(handle).posizione; }
 
 int RecordNelFile(int handle) {
   const qint64 n = Lunghezza(Aperto(handle)) / kDimensioneSlot;
-  return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(n);
+  return n > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                             : static_cast<int>(n);
 }
 
-int ByteResidui(int handle) { return static_cast<int>(Lunghezza(Aperto(handle)) % kDimensioneSlot); }
+int ByteResidui(int handle) {
+  return static_cast<int>(Lunghezza(Aperto(handle)) % kDimensioneSlot);
+}
 
 QString PercorsoFile(int handle) { return Aperto(handle).percorso; }
 
-void SegnalaRecordDanneggiato(int handle, int n) {
-  throw ErroreArchivio(QStringLiteral("Il record %1 del file «%2» è danneggiato e non può essere letto.")
-                           .arg(n)
-                           .arg(Nativo(Aperto(handle).percorso)));
+Voce RecordGrezzo::Decodifica() const {
+  return danneggiato ? Voce{} : Voce{campi[0].Testo(), campi[1].Testo(), campi[2].Testo()};
+}
+
+int ScorriRecord(int handle, int da, const VisitaRecord& visita) {
+  Handle& h = Aperto(handle);
+  ControllaNumero(h, da);
+  RecordGrezzo r;
+  int n = da;
+  for (const unsigned char* slot; (slot = SlotInFinestra(h, n)) != nullptr; ++n) {
+    h.posizione = n + 1;
+    r.numero = n;
+    r.danneggiato = !SlotBenFormato(slot);
+    int p = 0;
+    for (CampoGrezzo& campo : r.campi) {
+      if (r.danneggiato) {
+        campo = {};
+        continue;
+      }
+      campo.lunghezza = LeggiLunghezza(slot + p);
+      campo.byte = slot + p + kByteLunghezza;
+      p += kByteLunghezza + campo.lunghezza;
+    }
+    if (!visita(r)) return n;
+  }
+  return n - 1;
 }

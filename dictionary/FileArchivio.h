@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <array>
+#include <functional>
 
 #include "dictionary/Voce.h"
 
@@ -9,9 +11,26 @@
 // message that names the file; a failed write leaves every slot as it was.
 
 constexpr int kHandleMassimo = 255;
+// The dictionary's handle whenever a window works on it.
+constexpr int kArchivio = 1;
+// Records 1 to 3 are the header; the entries start at record 4.
+constexpr int kRecordIntestazione = 3;
+constexpr int kPrimaVoce = kRecordIntestazione + 1;
 // The record count is kept in 16 bits and so is the position after the last
 // record: the largest file that can be counted has this many records.
 constexpr int kRecordMassimi = 32766;
+
+// Closes a handle when the scope ends, also when a file operation failed.
+class ChiusuraHandle {
+ public:
+  explicit ChiusuraHandle(int handle) : handle_(handle) {}
+  ~ChiusuraHandle();
+  ChiusuraHandle(const ChiusuraHandle&) = delete;
+  ChiusuraHandle& operator=(const ChiusuraHandle&) = delete;
+
+ private:
+  int handle_;
+};
 
 // The lowest handle number that is not open (1 while nothing is open).
 int FileLibero();
@@ -38,11 +57,6 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 // n + 1. On any failure nothing in the file changes.
 void ScriviRecord(int handle, int n, const Voce& voce);
 
-// Raw access for scans that must not build strings per record: the bytes of
-// slot n (valid until the next call on any handle), or nullptr past the last
-// record. Does not check the slot's lengths. The position becomes n + 1.
-const unsigned char* LeggiSlot(int handle, int n);
-
 // The handle's position: the record the next sequential read takes.
 int PosizioneFile(int handle);
 
@@ -53,5 +67,32 @@ int ByteResidui(int handle);
 // The path the handle was opened on.
 QString PercorsoFile(int handle);
 
-// Throws the error for a malformed record n of the handle's file.
-[[noreturn]] void SegnalaRecordDanneggiato(int handle, int n);
+// --- The one scan of a file ---------------------------------------------------
+
+// A record as the scan hands it over: its number and its three texts as bytes
+// of the code page, without building strings. The bytes are valid only during
+// the call that receives them.
+struct CampoGrezzo {
+  const unsigned char* byte = nullptr;
+  int lunghezza = 0;
+  QString Testo() const { return DecodificaTesto(byte, lunghezza); }
+};
+struct RecordGrezzo {
+  int numero = 0;
+  // The length fields run past the slot: the fields below are empty.
+  bool danneggiato = false;
+  std::array<CampoGrezzo, kCampi> campi;  // Ita, Ing, Nota
+  // The record as a Voce; three empty texts for a damaged one.
+  Voce Decodifica() const;
+};
+
+// Called for each record in turn; returns false to stop the scan there. It
+// must not close the handle.
+using VisitaRecord = std::function<bool(const RecordGrezzo&)>;
+
+// Visits records `da` to the last whole record of the file, in order, and
+// hands each one to `visita`; a malformed slot is handed over too, marked
+// damaged. The position becomes one past the last record visited. Returns the
+// number of the last record visited, da - 1 when there was none. Throws only
+// when the file cannot be read.
+int ScorriRecord(int handle, int da, const VisitaRecord& visita);

@@ -18,6 +18,7 @@ void Modulo1::Reimposta() {
   NumRisultati = 0;
   Risultati = {};
   AnomalieConteggio = {};
+  GiaSegnalati = {};
 }
 
 qint16 ContaRecord(int handle) {
@@ -33,22 +34,17 @@ qint16 ContaRecord(int handle) {
   Anomalie anomalie;
   anomalie.percorso = PercorsoFile(handle);
   anomalie.byteResidui = ByteResidui(handle);
-  int posizione = PosizioneFile(handle);
-  if (posizione > totale) {
+  if (PosizioneFile(handle) > totale) {
     AnomalieConteggio = anomalie;
     return 0;
   }
   // Every slot is checked where it stands; only the last one is decoded, since
   // it is the only one that stays in the buffer.
-  for (; posizione <= totale; ++posizione) {
-    const unsigned char* slot = LeggiSlot(handle, posizione);
-    const bool buono = slot && SlotBenFormato(slot);
-    if (!buono) anomalie.recordDanneggiati.append(posizione);
-    if (posizione == totale) {
-      VoceCorrente = Voce{};
-      if (buono) DecodificaVoce(slot, VoceCorrente);
-    }
-  }
+  ScorriRecord(handle, PosizioneFile(handle), [&](const RecordGrezzo& r) {
+    if (r.danneggiato) anomalie.recordDanneggiati.append(r.numero);
+    if (r.numero == totale) VoceCorrente = r.Decodifica();
+    return true;
+  });
   AnomalieConteggio = anomalie;
   return static_cast<qint16>(totale);
 }
@@ -63,27 +59,36 @@ QString ElencoRecord(const QList<int>& record) {
   return elenco;
 }
 
-QString DescriviAnomalie() {
-  const Modulo1::Anomalie& a = Modulo1::AnomalieConteggio;
-  if (a.Nessuna()) return {};
+QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int byteResidui) {
+  using namespace Modulo1;
+  Segnalati& segnalati = GiaSegnalati;
+  if (segnalati.percorso != percorso) segnalati = Segnalati{percorso, {}, 0};
+  bool nuovo = byteResidui != 0 && byteResidui != segnalati.byteResidui;
+  for (int n : danneggiati) nuovo = nuovo || !segnalati.record.contains(n);
+  if (!nuovo) return {};
+  for (int n : danneggiati) segnalati.record.insert(n);
+  if (byteResidui != 0) segnalati.byteResidui = byteResidui;
+
   QStringList frasi;
-  const QString file = QDir::toNativeSeparators(a.percorso);
-  if (!a.recordDanneggiati.isEmpty()) {
-    const QString elenco = ElencoRecord(a.recordDanneggiati);
-    frasi << (a.recordDanneggiati.size() == 1
-                  ? QStringLiteral("Il record %1 del file «%2» è danneggiato: non può essere letto "
-                                   "e le ricerche lo saltano.")
+  const QString file = QDir::toNativeSeparators(percorso);
+  if (!danneggiati.isEmpty()) {
+    const QString elenco = ElencoRecord(danneggiati);
+    frasi << (danneggiati.size() == 1
+                  ? QStringLiteral("Il record %1 del file «%2» è danneggiato: la sua voce non può "
+                                   "essere aperta né modificata finché il file non viene "
+                                   "riparato, e le ricerche la saltano.")
                         .arg(elenco, file)
-                  : QStringLiteral("I record %1 del file «%2» sono danneggiati: non possono essere "
-                                   "letti e le ricerche li saltano.")
+                  : QStringLiteral("I record %1 del file «%2» sono danneggiati: le loro voci non "
+                                   "possono essere aperte né modificate finché il file non viene "
+                                   "riparato, e le ricerche le saltano.")
                         .arg(elenco, file));
   }
-  if (a.byteResidui > 0)
+  if (byteResidui != 0)
     frasi << QStringLiteral(
                  "Il file «%1» termina con %2 byte che non formano un record completo: "
                  "non sono contati tra le voci.")
                  .arg(file)
-                 .arg(a.byteResidui);
+                 .arg(byteResidui);
   return frasi.join(QStringLiteral("\n\n"));
 }
 

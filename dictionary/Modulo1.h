@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <optional>
@@ -27,7 +28,7 @@ inline qint16 NumRecord = 0;      // records in the dictionary, header included
 inline QString Lingua1;
 inline QString Lingua2;
 inline QString Autore;
-inline Voce VoceCorrente;                // the shared record buffer
+inline Voce VoceCorrente;                  // the shared record buffer
 inline std::optional<int> RecordCorrente;  // the record the editor works on; unset at start
 inline qint16 ModoAggiunta = Falso;
 inline qint16 NumRisultati = 0;
@@ -42,6 +43,14 @@ struct Anomalie {
   bool Nessuna() const { return recordDanneggiati.isEmpty() && byteResidui == 0; }
 };
 inline Anomalie AnomalieConteggio;
+
+// What the user has been told about damage this run, so that it is said once.
+struct Segnalati {
+  QString percorso;
+  QSet<int> record;
+  int byteResidui = 0;
+};
+inline Segnalati GiaSegnalati;
 
 // Back to the values that hold before the first window loads.
 void Reimposta();
@@ -59,8 +68,11 @@ qint16 ContaRecord(int handle);
 // Record numbers as messages list them: the first ten, then how many more.
 QString ElencoRecord(const QList<int>& record);
 
-// A user-facing description of AnomalieConteggio, or empty when there is none.
-QString DescriviAnomalie();
+// What to tell the user about damaged records and a trailing partial slot of
+// the file at `percorso`, in Italian: empty when there is nothing, or nothing
+// the user has not been told already during this run. A damaged record is
+// told once, whichever window met it first.
+QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int byteResidui = 0);
 
 // Appends `voce` right after the last record through `handle`, then raises
 // NumRecord and sets RecordCorrente to the new record. Refuses, changing

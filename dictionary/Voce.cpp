@@ -116,16 +116,20 @@ bool SlotBenFormato(const unsigned char* slot) {
   return true;
 }
 
+QString DecodificaTesto(const unsigned char* byte, int lunghezza) {
+  QString testo(lunghezza, Qt::Uninitialized);
+  char16_t* d = reinterpret_cast<char16_t*>(testo.data());
+  for (int i = 0; i < lunghezza; ++i) d[i] = CarattereDaByte1252(byte[i]);
+  return testo;
+}
+
 void DecodificaVoce(const unsigned char* slot, Voce& voce) {
   QString* campi[kCampi] = {&voce.Ita, &voce.Ing, &voce.Nota};
   int p = 0;
   for (int c = 0; c < kCampi; ++c) {
     const int lunghezza = LeggiLunghezza(slot + p);
     p += kByteLunghezza;
-    QString& testo = *campi[c];
-    testo.resize(lunghezza);
-    char16_t* d = reinterpret_cast<char16_t*>(testo.data());
-    for (int i = 0; i < lunghezza; ++i) d[i] = CarattereDaByte1252(slot[p + i]);
+    *campi[c] = DecodificaTesto(slot + p, lunghezza);
     p += lunghezza;
   }
 }

@@ -41,6 +41,9 @@ void CodificaVoce(const Voce& voce, Slot& slot);
 // True when the three length fields stay inside the slot.
 bool SlotBenFormato(const unsigned char* slot);
 
+// `lunghezza` code-page bytes as text.
+QString DecodificaTesto(const unsigned char* byte, int lunghezza);
+
 // Decodes a well-formed slot (check SlotBenFormato first); the filler is not read.
 void DecodificaVoce(const unsigned char* slot, Voce& voce);
 

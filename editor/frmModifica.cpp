@@ -8,13 +8,6 @@
 
 using namespace Modulo1;
 
-namespace {
-
-constexpr int kArchivio = 1;
-constexpr int kRecordIntestazione = 3;
-
-}  // namespace
-
 FrmModifica::FrmModifica() : Finestra("frmModifica") {
   setWindowTitle(QStringLiteral("Modifica"));
   resize(Px(4680), Px(3600));
@@ -89,17 +82,20 @@ void FrmModifica::Salva() {
       // Never write over an entry the editor was not opened on: not in add
       // state, not before a record was chosen, never over the header.
       if (statoAggiunta)
-        throw ErroreArchivio(QStringLiteral("La voce non è stata salvata: l'aggiunta di nuove voci non "
-                                            "è più attiva. Chiudete questa finestra e usate "
-                                            "«Aggiungi» o «Cerca e Aggiungi»."));
+        throw ErroreArchivio(
+            QStringLiteral("La voce non è stata salvata: l'aggiunta di nuove voci non "
+                           "è più attiva. Chiudete questa finestra e usate "
+                           "«Aggiungi» o «Cerca e Aggiungi»."));
       if (!RecordCorrente)
-        throw ErroreArchivio(QStringLiteral("Nessuna voce da aggiornare è stata scelta: la voce non è "
-                                            "stata salvata. Fate doppio clic su una traduzione per "
-                                            "modificarla."));
+        throw ErroreArchivio(
+            QStringLiteral("Nessuna voce da aggiornare è stata scelta: la voce non è "
+                           "stata salvata. Fate doppio clic su una traduzione per "
+                           "modificarla."));
       if (*RecordCorrente <= kRecordIntestazione || *RecordCorrente > NumRecord)
-        throw ErroreArchivio(QStringLiteral("Il record %1 non è una voce del dizionario: la voce non è "
-                                            "stata salvata.")
-                                 .arg(*RecordCorrente));
+        throw ErroreArchivio(
+            QStringLiteral("Il record %1 non è una voce del dizionario: la voce non è "
+                           "stata salvata.")
+                .arg(*RecordCorrente));
       VoceCorrente = voce;
       ScriviRecord(kArchivio, *RecordCorrente, VoceCorrente);
     }
@@ -108,6 +104,10 @@ void FrmModifica::Salva() {
 }
 
 void FrmModifica::Annulla() { Scarica(*this); }
+
+bool FrmModifica::Modificata() const {
+  return txtIta->isModified() || txtIng->isModified() || txtNota->document()->isModified();
+}
 
 QString FrmModifica::TestoNota() const {
   QString nota = txtNota->toPlainText();

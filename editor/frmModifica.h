@@ -2,7 +2,8 @@
 
 #include <QPlainTextEdit>
 
-#include "app/ServiziFinestre.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 // The entry editor: rewrites an entry in place or appends a new one. Its mode
 // is the caption of its save button: "Aggiorna" rewrites record
@@ -21,6 +22,9 @@ class FrmModifica : public Finestra {
   QPlainTextEdit* txtNota;
   QPushButton* cmdAggiorna;
   QPushButton* cmdAnnulla;
+
+  // True when the user has typed in a box since its text was last set.
+  bool Modificata() const;
 
   // The note as stored: line breaks as carriage return and line feed.
   QString TestoNota() const;

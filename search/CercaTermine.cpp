@@ -1,6 +1,5 @@
 #include "search/CercaTermine.h"
 
-#include <QDir>
 #include <QStringList>
 #include <array>
 
@@ -10,12 +9,6 @@
 using namespace Modulo1;
 
 namespace {
-
-constexpr int kArchivio = 1;
-
-// A record missing from the file reads as three empty texts, which is what an
-// all-zero slot decodes to.
-constexpr Slot kSlotVuoto{};
 
 // The upper-case form of every byte of the code page. Upper-casing maps each
 // character on its own, so a field's upper-case form is the concatenation of
@@ -28,13 +21,6 @@ const std::array<QString, 256>& Maiuscole() {
     return t;
   }();
   return tabella;
-}
-
-QString Decodifica(const unsigned char* byte, int lunghezza) {
-  QString testo(lunghezza, Qt::Uninitialized);
-  char16_t* d = reinterpret_cast<char16_t*>(testo.data());
-  for (int i = 0; i < lunghezza; ++i) d[i] = CarattereDaByte1252(byte[i]);
-  return testo;
 }
 
 }  // namespace
@@ -59,40 +45,44 @@ EsitoRicerca CercaTermine(const QString& testo, Direzione direzione,
   EsitoRicerca esito;
   NumRisultati = 0;
   const QString cercato = testo.toUpper();
-  const bool itaIng = direzione == Direzione::ItaIng;
+  const int confrontato = direzione == Direzione::ItaIng ? 0 : 1;
+  const int elencato = 1 - confrontato;
   const int ultimo = NumRecord;
-  for (int r = 4; r <= ultimo; ++r) {
-    const unsigned char* slot = LeggiSlot(kArchivio, r);
-    if (!slot) slot = kSlotVuoto.data();
-    if (!SlotBenFormato(slot)) {
-      esito.recordDanneggiati.append(r);
-      continue;
-    }
-    // Ita's length at 0 and its bytes at 2; Ing's length and bytes right after.
-    const int lIta = LeggiLunghezza(slot);
-    const unsigned char* ita = slot + 2;
-    const int lIng = LeggiLunghezza(ita + lIta);
-    const unsigned char* ing = ita + lIta + 2;
-    const bool trovato =
-        itaIng ? UgualeInMaiuscolo(ita, lIta, cercato) : UgualeInMaiuscolo(ing, lIng, cercato);
-    if (!trovato) continue;
-    // Decided before the match is counted: the table and the list stay in step.
+  if (ultimo < kPrimaVoce) return esito;
+  // Decided before the match is counted: the table and the list stay in step.
+  auto Trovato = [&](int record, const QString& riga) {
     if (NumRisultati >= kRisultatiMassimi) {
       esito.troncata = true;
-      break;
+      return false;
     }
-    const QString elencato = itaIng ? Decodifica(ing, lIng) : Decodifica(ita, lIta);
     const int n = ++NumRisultati;
-    azioneRiga(elencato);
-    Risultati[n - 1].Testo = elencato;
-    Risultati[n - 1].Record = r;
-  }
-  if (ultimo >= 4) {
-    // The buffer ends as a record-by-record scan would leave it: on the last record.
-    const unsigned char* slot = LeggiSlot(kArchivio, ultimo);
-    VoceCorrente = Voce{};
-    if (slot && SlotBenFormato(slot)) DecodificaVoce(slot, VoceCorrente);
-  }
+    azioneRiga(riga);
+    Risultati[n - 1].Testo = riga;
+    Risultati[n - 1].Record = record;
+    return true;
+  };
+  const int visto = ScorriRecord(kArchivio, kPrimaVoce, [&](const RecordGrezzo& r) {
+    if (r.numero > ultimo) return false;
+    if (r.danneggiato) {
+      esito.recordDanneggiati.append(r.numero);
+      return true;
+    }
+    const CampoGrezzo& campo = r.campi[confrontato];
+    if (!UgualeInMaiuscolo(campo.byte, campo.lunghezza, cercato)) return true;
+    return Trovato(r.numero, r.campi[elencato].Testo());
+  });
+  // Records counted but no longer in the file read as three empty texts,
+  // which only an empty search text matches.
+  if (!esito.troncata && cercato.isEmpty())
+    for (int r = visto + 1; r <= ultimo && Trovato(r, QString()); ++r) {
+    }
+
+  // The buffer ends as a record-by-record scan would leave it: on the last record.
+  VoceCorrente = Voce{};
+  ScorriRecord(kArchivio, ultimo, [](const RecordGrezzo& r) {
+    VoceCorrente = r.Decodifica();
+    return false;
+  });
   return esito;
 }
 
@@ -103,18 +93,8 @@ void TrovaRisultati(const QString& testo, const std::function<void(int)>& azione
 
 QString DescriviEsito(const EsitoRicerca& esito) {
   QStringList frasi;
-  const QList<int>& danneggiati = esito.recordDanneggiati;
-  if (!danneggiati.isEmpty()) {
-    const QString elenco = ElencoRecord(danneggiati);
-    const QString file = QDir::toNativeSeparators(PercorsoArchivio);
-    frasi << (danneggiati.size() == 1
-                  ? QStringLiteral(
-                        "Il record %1 del file «%2» è danneggiato: la ricerca lo ha saltato.")
-                        .arg(elenco, file)
-                  : QStringLiteral(
-                        "I record %1 del file «%2» sono danneggiati: la ricerca li ha saltati.")
-                        .arg(elenco, file));
-  }
+  const QString danni = AvvisoDanni(PercorsoArchivio, esito.recordDanneggiati);
+  if (!danni.isEmpty()) frasi << danni;
   if (esito.troncata)
     frasi << QStringLiteral("Il termine ha più di %1 traduzioni: sono elencate solo le prime %1.")
                  .arg(kRisultatiMassimi);

@@ -1,8 +1,6 @@
 #include "search/frmCerca.h"
 
-#include <QCollator>
 #include <QKeyEvent>
-#include <QLocale>
 
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
@@ -14,53 +12,9 @@ using namespace Modulo1;
 
 namespace {
 
-constexpr int kArchivio = 1;  // the dictionary, opened by the main window for this one
 constexpr qint16 kInvio = 13;
 
-const QCollator& CollazioneItaliana() {
-  static const QCollator collazione = [] {
-    QCollator c{QLocale(QLocale::Italian, QLocale::Italy)};
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
-  }();
-  return collazione;
-}
-
 }  // namespace
-
-// --- The sorted list ----------------------------------------------------------
-
-bool RigaOrdinata::operator<(const QListWidgetItem& altra) const {
-  const int confronto = CollazioneItaliana().compare(text(), altra.text());
-  // Rows that differ only in case still get one fixed order.
-  return confronto != 0 ? confronto < 0 : text() < altra.text();
-}
-
-ListaOrdinata::ListaOrdinata(const char* nome, QWidget* genitore) : QListWidget(genitore) {
-  setObjectName(QString::fromLatin1(nome));
-  setSortingEnabled(true);
-  setSelectionMode(QAbstractItemView::SingleSelection);
-  connect(this, &QListWidget::itemClicked, this, &ListaOrdinata::Click);
-}
-
-void ListaOrdinata::AddItem(const QString& testo) { addItem(new RigaOrdinata(testo)); }
-
-QString ListaOrdinata::Text() const {
-  const QList<QListWidgetItem*> scelte = selectedItems();
-  return scelte.isEmpty() ? QString() : scelte.first()->text();
-}
-
-void ListaOrdinata::keyPressEvent(QKeyEvent* evento) {
-  const QListWidgetItem* prima = selectedItems().value(0);
-  QListWidget::keyPressEvent(evento);
-  const QListWidgetItem* dopo = selectedItems().value(0);
-  if (dopo && dopo != prima) emit Click();
-}
-
-void ListaOrdinata::mouseDoubleClickEvent(QMouseEvent* evento) {
-  QListWidget::mouseDoubleClickEvent(evento);
-  emit DblClick();
-}
 
 // --- The window ---------------------------------------------------------------
 
@@ -122,6 +76,16 @@ void FrmCerca::Load() {
   for (Opzione* opzione : {optIngIta, optItaIng})
     opzione->resize(qMax(opzione->width(), opzione->sizeHint().width()), opzione->height());
   optIngIta->setChecked(true);
+}
+
+bool FrmCerca::QueryUnload() {
+  // The editor goes with this window: typing the user has not saved is
+  // thrown away only when the user says so.
+  if (!Caricata<FrmModifica>() || !Riferisci<FrmModifica>().Modificata()) return true;
+  return MsgBox(QStringLiteral("La voce aperta nella finestra di modifica contiene modifiche non "
+                               "salvate. Chiudendo la ricerca si chiude anche quella finestra e "
+                               "le modifiche vanno perse. Chiudere comunque?"),
+                vbYesNo | vbExclamation) == vbYes;
 }
 
 void FrmCerca::Unload() {

@@ -1,38 +1,7 @@
 #pragma once
 
-#include <QListWidget>
-#include <QListWidgetItem>
-
-#include "app/ServiziFinestre.h"
-
-// A row of a sorted list, ordered as an Italian reader expects: letter case
-// ignored, accented letters beside their plain ones.
-class RigaOrdinata : public QListWidgetItem {
- public:
-  explicit RigaOrdinata(const QString& testo) : QListWidgetItem(testo) {}
-  bool operator<(const QListWidgetItem& altra) const override;
-};
-
-// A list box that keeps its rows sorted. Click comes from the user choosing a
-// row (a mouse click, or the keys moving the selection), never from code that
-// clears or fills the list; DblClick from any double click on it.
-class ListaOrdinata : public QListWidget {
-  Q_OBJECT
-
- public:
-  ListaOrdinata(const char* nome, QWidget* genitore);
-  void AddItem(const QString& testo);
-  // The selected row's text, empty when no row is selected.
-  QString Text() const;
-
- signals:
-  void Click();
-  void DblClick();
-
- protected:
-  void keyPressEvent(QKeyEvent* evento) override;
-  void mouseDoubleClickEvent(QMouseEvent* evento) override;
-};
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 // The search window: looks a term up in either direction, lists the
 // translations, shows their notes and leads to the editor. The dictionary is
@@ -54,6 +23,7 @@ class FrmCerca : public Finestra {
 
  protected:
   void Load() override;
+  bool QueryUnload() override;
   void Unload() override;
 
  private:

@@ -66,7 +66,8 @@ void TestArchivio::cleanup() {
 
 void TestArchivio::conteggio_data() {
   QTest::addColumn<int>("record");
-  for (int n : {0, 1, 2, 3, 4, 253, 32766}) QTest::newRow(qPrintable(QStringLiteral("%1 records").arg(n))) << n;
+  for (int n : {0, 1, 2, 3, 4, 253, 32766})
+    QTest::newRow(qPrintable(QStringLiteral("%1 records").arg(n))) << n;
 }
 
 void TestArchivio::conteggio() {
@@ -110,10 +111,12 @@ void TestArchivio::conteggioSlotDanneggiati_data() {
   QTest::addColumn<QList<int>>("danneggiati");
   QTest::addColumn<int>("residui");
   QTest::addColumn<QString>("frase");
-  QTest::newRow("one damaged entry") << QList<int>{5} << 0 << QStringLiteral("Il record 5 del file");
+  QTest::newRow("one damaged entry")
+      << QList<int>{5} << 0 << QStringLiteral("Il record 5 del file");
   QTest::newRow("damaged header and last record")
       << QList<int>{1, 8} << 0 << QStringLiteral("I record 1, 8 del file");
-  QTest::newRow("trailing partial slot") << QList<int>{} << 77 << QStringLiteral("termina con 77 byte");
+  QTest::newRow("trailing partial slot")
+      << QList<int>{} << 77 << QStringLiteral("termina con 77 byte");
   QTest::newRow("damaged record and partial slot")
       << QList<int>{6} << 1 << QStringLiteral("termina con 1 byte");
 }
@@ -132,8 +135,12 @@ void TestArchivio::conteggioSlotDanneggiati() {
   QCOMPARE(static_cast<int>(ContaRecord(1)), 8);
   QCOMPARE(AnomalieConteggio.recordDanneggiati, danneggiati);
   QCOMPARE(AnomalieConteggio.byteResidui, residui);
-  const QString descrizione = DescriviAnomalie();
-  QVERIFY2(descrizione.contains(frase) && descrizione.contains(c.Percorso()), qPrintable(descrizione));
+  const QString descrizione =
+      AvvisoDanni(AnomalieConteggio.percorso, AnomalieConteggio.recordDanneggiati, residui);
+  QVERIFY2(descrizione.contains(frase) && descrizione.contains(c.Percorso()),
+           qPrintable(descrizione));
+  // Told once: the same damage met again says nothing new.
+  QCOMPARE(AvvisoDanni(c.Percorso(), danneggiati, residui), QString());
   for (int r : danneggiati) {
     Voce v{"x", "y", "z"};
     const QString m = Messaggio([&] { LeggiRecord(1, r, v); });
@@ -204,7 +211,8 @@ void TestArchivio::scritturaSlotEsatto() {
   const QByteArray dopo = c.Dizionario();
   QCOMPARE(dopo.size(), prima.size());
   QCOMPARE(dopo.left(4 * kDimensioneSlot), prima.left(4 * kDimensioneSlot));
-  QCOMPARE(dopo.mid(4 * kDimensioneSlot, 13).toHex(' '), QByteArray::fromHex("04006361 6e650300 646f6700 00").toHex(' '));
+  QCOMPARE(dopo.mid(4 * kDimensioneSlot, 13).toHex(' '),
+           QByteArray::fromHex("04006361 6e650300 646f6700 00").toHex(' '));
   QCOMPARE(dopo.mid(5 * kDimensioneSlot), prima.mid(5 * kDimensioneSlot));
   QCOMPARE(PosizioneFile(1), 6);
 }
@@ -213,7 +221,8 @@ void TestArchivio::scritturaRifiutata_data() {
   QTest::addColumn<int>("record");
   QTest::addColumn<Voce>("voce");
   QTest::addColumn<QString>("frase");
-  QTest::newRow("123 bytes of text") << 5 << Voce{QString(123, 'a'), "", ""} << QStringLiteral("troppo lungo");
+  QTest::newRow("123 bytes of text")
+      << 5 << Voce{QString(123, 'a'), "", ""} << QStringLiteral("troppo lungo");
   QTest::newRow("character outside the code page")
       << 7 << Voce{"ok", QStringLiteral("日本"), ""} << QStringLiteral("«日» (U+65E5)");
   QTest::newRow("record 0") << 0 << Voce{} << QStringLiteral("non è valido");
@@ -255,7 +264,8 @@ void TestArchivio::aperturaFallita_data() {
   QTest::addColumn<QString>("frase");
   QTest::newRow("folder does not exist") << "cartella" << QStringLiteral("la cartella non esiste");
   QTest::newRow("a folder in the file's place") << "dir" << QStringLiteral("c'è una cartella");
-  QTest::newRow("a named pipe in the file's place") << "fifo" << QStringLiteral("non è un file normale");
+  QTest::newRow("a named pipe in the file's place")
+      << "fifo" << QStringLiteral("non è un file normale");
 }
 
 void TestArchivio::aperturaFallita() {
@@ -285,7 +295,8 @@ void TestArchivio::aperturaFileSolaLettura() {
     suCartella = Messaggio([&] { ApriFile(1, c.Percorso(QStringLiteral("nuovo.dat"))); });
   }
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QVERIFY2(suFile.contains(QStringLiteral("accesso negato")) && suFile.contains(c.Percorso()), qPrintable(suFile));
+  QVERIFY2(suFile.contains(QStringLiteral("accesso negato")) && suFile.contains(c.Percorso()),
+           qPrintable(suFile));
   QVERIFY2(suCartella.contains(QStringLiteral("accesso negato")), qPrintable(suCartella));
   QCOMPARE(FileLibero(), 1);
 }
@@ -314,8 +325,10 @@ void TestArchivio::accodaRifiutato_data() {
   QTest::addColumn<QString>("frase");
   QTest::newRow("dictionary full at 32766 records")
       << 32763 << 32766 << Voce{"a", "b", ""} << QStringLiteral("pieno");
-  QTest::newRow("count behind the file") << 5 << 7 << Voce{"a", "b", ""} << QStringLiteral("contati");
-  QTest::newRow("count ahead of the file") << 5 << 9 << Voce{"a", "b", ""} << QStringLiteral("contati");
+  QTest::newRow("count behind the file")
+      << 5 << 7 << Voce{"a", "b", ""} << QStringLiteral("contati");
+  QTest::newRow("count ahead of the file")
+      << 5 << 9 << Voce{"a", "b", ""} << QStringLiteral("contati");
   QTest::newRow("texts too long") << 5 << 8 << Voce{QString(100, 'a'), QString(23, 'b'), ""}
                                   << QStringLiteral("troppo lungo");
 }

@@ -9,8 +9,6 @@ using namespace Modulo1;
 
 namespace {
 
-constexpr int kArchivio = 1;
-
 // Entries from record 4; the comment gives each one's record number.
 QList<Voce> Voci() {
   return {

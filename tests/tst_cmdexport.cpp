@@ -1,11 +1,12 @@
 #include <QMessageBox>
 #include <QtTest>
 
-#include "app/ServiziFinestre.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "supporto/Fixture.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 using namespace Modulo1;
 

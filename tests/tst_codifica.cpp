@@ -61,7 +61,8 @@ class TestCodifica : public QObject {
 void TestCodifica::esempi_data() {
   QTest::addColumn<Voce>("voce");
   QTest::addColumn<QByteArray>("inizio");
-  QTest::newRow("cane, dog, empty note") << Voce{"cane", "dog", ""} << Esadecimale("0400 63616e65 0300 646f67 0000");
+  QTest::newRow("cane, dog, empty note")
+      << Voce{"cane", "dog", ""} << Esadecimale("0400 63616e65 0300 646f67 0000");
   QTest::newRow("città is five bytes, à as E0")
       << Voce{QStringLiteral("città"), "", ""} << Esadecimale("0500 63697474e0 0000 0000");
   QTest::newRow("three empty texts") << Voce{} << Esadecimale("000000000000");
@@ -85,15 +86,19 @@ void TestCodifica::esempi() {
 void TestCodifica::lunghezze_data() {
   QTest::addColumn<Voce>("voce");
   QTest::addColumn<bool>("entra");
-  QTest::newRow("122 bytes: 12 + 10 + 100") << Voce{Ripeti('a', 12), Ripeti('b', 10), Ripeti('c', 100)} << true;
-  QTest::newRow("123 bytes: 12 + 10 + 101") << Voce{Ripeti('a', 12), Ripeti('b', 10), Ripeti('c', 101)} << false;
+  QTest::newRow("122 bytes: 12 + 10 + 100")
+      << Voce{Ripeti('a', 12), Ripeti('b', 10), Ripeti('c', 100)} << true;
+  QTest::newRow("123 bytes: 12 + 10 + 101")
+      << Voce{Ripeti('a', 12), Ripeti('b', 10), Ripeti('c', 101)} << false;
   QTest::newRow("122 bytes in the first field") << Voce{Ripeti('a', 122), "", ""} << true;
   QTest::newRow("122 bytes in the second field") << Voce{"", Ripeti('b', 122), ""} << true;
   QTest::newRow("123 bytes in the note") << Voce{"", "", Ripeti('c', 123)} << false;
   QTest::newRow("accented letters count one byte")
       << Voce{QString(61, QChar(0xE0)), QString(61, QChar(0xF9)), ""} << true;
-  QTest::newRow("line breaks count two bytes") << Voce{"", "", QStringLiteral("\r\n").repeated(61)} << true;
-  QTest::newRow("one line break too many") << Voce{"x", "", QStringLiteral("\r\n").repeated(61)} << false;
+  QTest::newRow("line breaks count two bytes")
+      << Voce{"", "", QStringLiteral("\r\n").repeated(61)} << true;
+  QTest::newRow("one line break too many")
+      << Voce{"x", "", QStringLiteral("\r\n").repeated(61)} << false;
   QTest::newRow("very long text") << Voce{Ripeti('a', 70000), "", ""} << false;
 }
 
@@ -105,7 +110,8 @@ void TestCodifica::lunghezze() {
   const Slot prima = s;
   if (entra) {
     CodificaVoce(voce, s);
-    QCOMPARE(Decodifica(QByteArray(reinterpret_cast<const char*>(s.data()), kDimensioneSlot)), voce);
+    QCOMPARE(Decodifica(QByteArray(reinterpret_cast<const char*>(s.data()), kDimensioneSlot)),
+             voce);
   } else {
     QVERIFY_THROWS_EXCEPTION(ErroreArchivio, CodificaVoce(voce, s));
     QVERIFY(s == prima);
@@ -143,7 +149,8 @@ void TestCodifica::carattereNonRappresentabile_data() {
   QTest::newRow("C1 control that the code page maps elsewhere")
       << Voce{QString(QChar(0x80)), "", ""} << QStringLiteral("(U+0080) nel primo termine");
   QTest::newRow("character outside the BMP")
-      << Voce{"", QStringLiteral("ok \U0001F600"), ""} << QStringLiteral("«\U0001F600» (U+1F600) nel secondo termine");
+      << Voce{"", QStringLiteral("ok \U0001F600"), ""}
+      << QStringLiteral("«\U0001F600» (U+1F600) nel secondo termine");
 }
 
 void TestCodifica::carattereNonRappresentabile() {
@@ -164,7 +171,8 @@ void TestCodifica::slotMalformati_data() {
   QTest::addColumn<bool>("valido");
   QTest::newRow("first length 123") << Esadecimale("7b00") << false;
   QTest::newRow("first length 126 leaves no room for the second") << Esadecimale("7e00") << false;
-  QTest::newRow("first length 124, second length field fits, third does not") << Esadecimale("7c00") << false;
+  QTest::newRow("first length 124, second length field fits, third does not")
+      << Esadecimale("7c00") << false;
   QTest::newRow("high byte of a length set") << Esadecimale("0001") << false;
   QTest::newRow("second length past the end") << Esadecimale("0000 7b00") << false;
   QTest::newRow("third length past the end") << Esadecimale("0000 0000 7b00") << false;

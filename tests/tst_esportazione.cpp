@@ -3,8 +3,8 @@
 
 #include <QtTest>
 
-#include "app/Esportazione.h"
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "supporto/Fixture.h"

@@ -1,11 +1,12 @@
 #include <QtTest>
 
 #include "ImpostazioniBuild.h"
-#include "app/ServiziFinestre.h"
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "supporto/Fixture.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 namespace {
 
@@ -91,7 +92,9 @@ void TestFrmAbout::testi_data() {
                  "e-mail il file EXPORT.DAT: li includerò nella prossima release.");
   QTest::newRow("notice, empty line, terms of use")
       << "lblDisclaimer"
-      << avviso + QStringLiteral("\r\rDistribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.");
+      << avviso +
+             QStringLiteral(
+                 "\r\rDistribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.");
 }
 
 void TestFrmAbout::testi() {
@@ -116,8 +119,10 @@ void TestFrmAbout::righeMostrate_data() {
                  "e-mail il file EXPORT.DAT: li includerò nella prossima release.")};
   QTest::newRow("empty line between the notice and the terms")
       << "lblDisclaimer"
-      << QStringList{QString::fromUtf8(ImpostazioniBuild::kAvviso), QString(),
-                     QStringLiteral("Distribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.")};
+      << QStringList{
+             QString::fromUtf8(ImpostazioniBuild::kAvviso), QString(),
+             QStringLiteral(
+                 "Distribuito con licenza MIT: fornito così com'è, senza alcuna garanzia.")};
 }
 
 void TestFrmAbout::righeMostrate() {

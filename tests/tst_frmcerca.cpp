@@ -1,20 +1,19 @@
 #include <QtTest>
 
-#include "app/ServiziFinestre.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "editor/frmModifica.h"
 #include "search/frmCerca.h"
-#include "supporto/Fixture.h"
 #include "supporto/Finestre.h"
+#include "supporto/Fixture.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 using namespace Modulo1;
 using namespace Gui;
 
 namespace {
-
-constexpr int kArchivio = 1;
 
 const QString kIstruzioni = QStringLiteral(
     "Dopo aver ottenuto la traduzione di una parola, è possibile modificarla o aggiungere delle "
@@ -607,21 +606,47 @@ void TestFrmCerca::recordDanneggiato() {
   Fixture::Scrivi(cartella_->Percorso(), byte);
   FrmCerca* f = ApriRicerca(true);
   QVERIFY(f);
-  ProvaMsgBox::Attiva(true);  // forgets the main window's own warning
+  // The main window's count met the damage first: told once, naming the
+  // record and what the user cannot do with it.
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString avviso = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(avviso.contains(QStringLiteral("Il record 10 del file")) &&
+               avviso.contains(QStringLiteral("non può essere aperta")) &&
+               avviso.contains(QStringLiteral("riparato")),
+           qPrintable(avviso));
+
+  // The search skips it without telling again, search after search.
+  ProvaMsgBox::Attiva(true);
   Cerca(*f, QStringLiteral("parola"), false);
   QCOMPARE(Righe(*f), (QStringList{"Albero", "ape", "pera", "perché", "zebra"}));
-  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
-  QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(QStringLiteral("Il record 10 del file")),
-           qPrintable(ProvaMsgBox::Mostrati().first().testo));
-  // Nothing found in add mode: the warning comes first, then the question.
-  ProvaMsgBox::Attiva(true);
-  ProvaMsgBox::RispostaSuccessiva(vbOK);
+  Cerca(*f, QStringLiteral("parola"), false);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 0);
+  // Nothing found in add mode: only the question.
   ProvaMsgBox::RispostaSuccessiva(vbNo);
   Cerca(*f, QStringLiteral("assente"), false);
-  QCOMPARE(ProvaMsgBox::Mostrati().size(), 2);
-  QVERIFY(ProvaMsgBox::Mostrati().at(0).testo.contains(QStringLiteral("Il record 10 del file")));
-  QCOMPARE(ProvaMsgBox::Mostrati().at(1).titolo, QStringLiteral("Aggiunta termine"));
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().at(0).titolo, QStringLiteral("Aggiunta termine"));
+
+  // A main window loaded afresh says nothing new either.
+  f->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(Caricata<FrmMain>());
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   QCOMPARE(cartella_->Dizionario(), byte);
+
+  // Another record gets damaged: the next search tells again, of both.
+  byte[(5 - 1) * kDimensioneSlot + 1] = char(1);
+  Fixture::Scrivi(cartella_->Percorso(), byte);
+  ProvaMsgBox::Attiva(true);
+  f = ApriRicerca(false);
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("parola"), false);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QVERIFY2(
+      ProvaMsgBox::Mostrati().first().testo.contains(QStringLiteral("I record 5, 10 del file")),
+      qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  Cerca(*f, QStringLiteral("parola"), false);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
 }
 
 void TestFrmCerca::captionCercaEAggiungi() {

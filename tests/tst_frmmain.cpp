@@ -2,11 +2,12 @@
 
 #include "ImpostazioniBuild.h"
 #include "app/AvvioUnico.h"
-#include "app/ServiziFinestre.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "supporto/Fixture.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 using namespace Modulo1;
 
@@ -60,12 +61,18 @@ void TestFrmMain::load_data() {
   QTest::addColumn<QString>("autore");
   // Before the load the header names hold "prima": a file of fewer than 3
   // records leaves them as they were.
-  QTest::newRow("missing file") << -1 << QStringLiteral("-3 voci nel dizionario") << QStringLiteral("prima");
-  QTest::newRow("empty file") << 0 << QStringLiteral("-3 voci nel dizionario") << QStringLiteral("prima");
-  QTest::newRow("1 record: header not read") << 1 << QStringLiteral("-2 voci nel dizionario") << QStringLiteral("prima");
-  QTest::newRow("2 records: header not read") << 2 << QStringLiteral("-1 voci nel dizionario") << QStringLiteral("prima");
-  QTest::newRow("3 records: header only") << 3 << QStringLiteral(" 0 voci nel dizionario") << QStringLiteral("Anna");
-  QTest::newRow("253 records") << 253 << QStringLiteral(" 250 voci nel dizionario") << QStringLiteral("Anna");
+  QTest::newRow("missing file") << -1 << QStringLiteral("-3 voci nel dizionario")
+                                << QStringLiteral("prima");
+  QTest::newRow("empty file") << 0 << QStringLiteral("-3 voci nel dizionario")
+                              << QStringLiteral("prima");
+  QTest::newRow("1 record: header not read")
+      << 1 << QStringLiteral("-2 voci nel dizionario") << QStringLiteral("prima");
+  QTest::newRow("2 records: header not read")
+      << 2 << QStringLiteral("-1 voci nel dizionario") << QStringLiteral("prima");
+  QTest::newRow("3 records: header only")
+      << 3 << QStringLiteral(" 0 voci nel dizionario") << QStringLiteral("Anna");
+  QTest::newRow("253 records") << 253 << QStringLiteral(" 250 voci nel dizionario")
+                               << QStringLiteral("Anna");
 }
 
 void TestFrmMain::load() {
@@ -86,7 +93,8 @@ void TestFrmMain::load() {
   QCOMPARE(Caption(f, "lblRecord"), conteggio);
   QCOMPARE(Caption(f, "lblAutore"), QStringLiteral("File del dizionario creato da ") + autore);
   QCOMPARE(Autore, autore);
-  QCOMPARE(Lingua1, autore == QStringLiteral("Anna") ? QStringLiteral("Italiano") : QStringLiteral("prima"));
+  QCOMPARE(Lingua1,
+           autore == QStringLiteral("Anna") ? QStringLiteral("Italiano") : QStringLiteral("prima"));
   QCOMPARE(ModoAggiunta, Falso);
   QCOMPARE(PercorsoApp, QFileInfo(c.Percorso()).path() + QLatin1Char('/'));
   QCOMPARE(PercorsoArchivio, c.Percorso());
@@ -117,7 +125,8 @@ void TestFrmMain::centratura() {
   for (const char* nome : {"lblRecord", "lblAutore"}) {
     auto* e = f.findChild<Etichetta*>(QString::fromLatin1(nome));
     QVERIFY(e);
-    QCOMPARE(e->LeftTwips(), static_cast<double>((esterna - static_cast<float>(e->width() * 15)) / 2.0f));
+    QCOMPARE(e->LeftTwips(),
+             static_cast<double>((esterna - static_cast<float>(e->width() * 15)) / 2.0f));
     QVERIFY(qAbs(e->x() - e->LeftTwips() / 15) <= 0.5);
     QCOMPARE(e->width(), e->sizeHint().width());  // auto-size follows the text
   }
@@ -144,7 +153,8 @@ void TestFrmMain::disposizione() {
     auto* p = f.findChild<QPushButton*>(QString::fromLatin1(a.nome));
     QVERIFY2(p, a.nome);
     QCOMPARE(p->text(), QString::fromUtf8(a.testo));
-    QCOMPARE(p->geometry(), QRect(Px(a.twips.x()), Px(a.twips.y()), Px(a.twips.width()), Px(a.twips.height())));
+    QCOMPARE(p->geometry(),
+             QRect(Px(a.twips.x()), Px(a.twips.y()), Px(a.twips.width()), Px(a.twips.height())));
     QVERIFY(!p->isDefault() && !p->autoDefault());
   }
   Mostra(f);
@@ -156,7 +166,8 @@ void TestFrmMain::disposizione() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     ordine << QApplication::focusWidget()->objectName();
   }
-  QCOMPARE(ordine, (QStringList{"cmdCerca", "cmdCercaAggiungi", "cmdInfo", "cmdExport", "cmdAdd", "cmdCerca"}));
+  QCOMPARE(ordine, (QStringList{"cmdCerca", "cmdCercaAggiungi", "cmdInfo", "cmdExport", "cmdAdd",
+                                "cmdCerca"}));
   QVERIFY(!f.windowIcon().isNull());
 }
 
@@ -164,8 +175,9 @@ void TestFrmMain::fallimenti_data() {
   QTest::addColumn<QString>("caso");
   QTest::addColumn<QString>("frase");
   QTest::addColumn<QString>("conteggio");
-  QTest::newRow("folder cannot hold the file") << "cartella" << QStringLiteral("Impossibile aprire o creare il file")
-                                               << QStringLiteral("-3 voci nel dizionario");
+  QTest::newRow("folder cannot hold the file")
+      << "cartella" << QStringLiteral("Impossibile aprire o creare il file")
+      << QStringLiteral("-3 voci nel dizionario");
   QTest::newRow("damaged entry") << "danneggiato" << QStringLiteral("Il record 5 del file")
                                  << QStringLiteral(" 3 voci nel dizionario");
   QTest::newRow("damaged header record") << "intestazione" << QStringLiteral("Il record 1 del file")
@@ -211,7 +223,8 @@ void TestFrmMain::cartellaNonScrivibile() {
     FrmMain& f = CaricaMain();
     QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
     const QString m = ProvaMsgBox::Mostrati().first().testo;
-    QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()), qPrintable(m));
+    QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()),
+             qPrintable(m));
     QCOMPARE(f.lblRecord->Caption(), QStringLiteral("-3 voci nel dizionario"));
     QCOMPARE(FileLibero(), 1);
     // The window stays usable: a search cannot start, and says why.
@@ -247,7 +260,8 @@ void TestFrmMain::avvioUnico() {
     QVERIFY(primo.Acquisito());
     AvvioUnico secondo(cartella.path());
     QVERIFY(!secondo.Acquisito());
-    QVERIFY2(secondo.Messaggio().contains(QStringLiteral("già in esecuzione")), qPrintable(secondo.Messaggio()));
+    QVERIFY2(secondo.Messaggio().contains(QStringLiteral("già in esecuzione")),
+             qPrintable(secondo.Messaggio()));
   }
   AvvioUnico dopo(cartella.path());
   QVERIFY(dopo.Acquisito());
@@ -263,8 +277,9 @@ void TestFrmMain::avvioDopoUnCrash() {
   const qint64 pidMorto = figlio.processId();
   QVERIFY(figlio.waitForFinished());
   Fixture::Scrivi(QDir(cartella.path()).filePath(QStringLiteral("quirlo.lock")),
-                  QByteArray::number(pidMorto) + "\nquirlo\n" + QSysInfo::machineHostName().toUtf8() + "\n" +
-                      QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n");
+                  QByteArray::number(pidMorto) + "\nquirlo\n" +
+                      QSysInfo::machineHostName().toUtf8() + "\n" + QSysInfo::machineUniqueId() +
+                      "\n" + QSysInfo::bootUniqueId() + "\n");
   AvvioUnico avvio(cartella.path());
   QVERIFY2(avvio.Acquisito(), qPrintable(avvio.Messaggio()));
 }

@@ -1,13 +1,14 @@
 #include <QtTest>
 
-#include "app/ServiziFinestre.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "editor/frmModifica.h"
 #include "search/frmCerca.h"
-#include "supporto/Fixture.h"
 #include "supporto/Finestre.h"
+#include "supporto/Fixture.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 using namespace Modulo1;
 
@@ -51,7 +52,9 @@ FrmModifica& ApriPerAggiunta() {
   return e;
 }
 
-QByteArray SlotDi(const QByteArray& file, int n) { return file.mid((n - 1) * kDimensioneSlot, kDimensioneSlot); }
+QByteArray SlotDi(const QByteArray& file, int n) {
+  return file.mid((n - 1) * kDimensioneSlot, kDimensioneSlot);
+}
 
 }  // namespace
 
@@ -105,9 +108,9 @@ void TestFrmModifica::disposizione() {
   FrmModifica& e = ApriPerModifica(57);
   QCOMPARE(e.size(), QSize(Px(4680), Px(3600)));
   const QList<std::pair<const char*, QRect>> controlli = {
-      {"lblLingua1", {120, 120, 0, 195}},   {"txtIta", {120, 360, 4455, 285}},
-      {"lblLingua2", {120, 840, 0, 195}},   {"txtIng", {120, 1080, 4455, 285}},
-      {"Label3", {120, 1560, 0, 195}},      {"txtNota", {120, 1800, 4455, 1005}},
+      {"lblLingua1", {120, 120, 0, 195}},      {"txtIta", {120, 360, 4455, 285}},
+      {"lblLingua2", {120, 840, 0, 195}},      {"txtIng", {120, 1080, 4455, 285}},
+      {"Label3", {120, 1560, 0, 195}},         {"txtNota", {120, 1800, 4455, 1005}},
       {"cmdAggiorna", {360, 3000, 1215, 495}}, {"cmdAnnulla", {3120, 3000, 1215, 495}}};
   for (const auto& [nome, twips] : controlli) {
     QWidget* w = e.findChild<QWidget*>(QString::fromLatin1(nome));
@@ -209,8 +212,10 @@ void TestFrmModifica::tasti_data() {
   QTest::newRow("keypad Enter in txtIng saves") << "txtIng" << int(Qt::Key_Enter) << true << true;
   QTest::newRow("Escape in txtIta cancels") << "txtIta" << int(Qt::Key_Escape) << false << true;
   QTest::newRow("Escape in txtIng cancels") << "txtIng" << int(Qt::Key_Escape) << false << true;
-  QTest::newRow("Enter in txtNota adds a line") << "txtNota" << int(Qt::Key_Return) << false << false;
-  QTest::newRow("Escape in txtNota does nothing") << "txtNota" << int(Qt::Key_Escape) << false << false;
+  QTest::newRow("Enter in txtNota adds a line")
+      << "txtNota" << int(Qt::Key_Return) << false << false;
+  QTest::newRow("Escape in txtNota does nothing")
+      << "txtNota" << int(Qt::Key_Escape) << false << false;
 }
 
 void TestFrmModifica::tasti() {
@@ -301,7 +306,8 @@ void TestFrmModifica::aggiuntaDaMain() {
   QCOMPARE(FileLibero(), 1);
   const QByteArray file = c.Dizionario();
   QCOMPARE(file.size(), 251 * kDimensioneSlot);
-  QCOMPARE(SlotDi(file, 251).left(15).toHex(' '), QByteArray::fromHex("0600 7065726368e9 0300 776879 0000").toHex(' '));
+  QCOMPARE(SlotDi(file, 251).left(15).toHex(' '),
+           QByteArray::fromHex("0600 7065726368e9 0300 776879 0000").toHex(' '));
 }
 
 void TestFrmModifica::aggiuntaDaMainAnnullata() {
@@ -352,14 +358,15 @@ void TestFrmModifica::salvataggioRifiutato_data() {
     e.txtNota->setPlainText(QStringLiteral("cde"));
   }) << QStringLiteral("almeno 1 carattere.");
   QTest::newRow("character outside the code page")
-      << Azione([](FrmModifica& e) { e.txtIng->setText(QStringLiteral("Ωmega")); }) << QStringLiteral("«Ω»");
+      << Azione([](FrmModifica& e) { e.txtIng->setText(QStringLiteral("Ωmega")); })
+      << QStringLiteral("«Ω»");
   QTest::newRow("appended entry over 122 bytes") << Azione([](FrmModifica& e) {
     e.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
     ModoAggiunta = Vero;
     e.txtNota->setPlainText(QString(200, 'n'));
   }) << QStringLiteral("troppo lungo");
-  QTest::newRow("no record chosen") << Azione([](FrmModifica&) { RecordCorrente.reset(); })
-                                    << QStringLiteral("Nessuna voce");
+  QTest::newRow("no record chosen")
+      << Azione([](FrmModifica&) { RecordCorrente.reset(); }) << QStringLiteral("Nessuna voce");
   QTest::newRow("header record") << Azione([](FrmModifica&) { RecordCorrente = 2; })
                                  << QStringLiteral("non è una voce");
   QTest::newRow("add state with add mode off") << Azione([](FrmModifica& e) {
@@ -378,7 +385,8 @@ void TestFrmModifica::salvataggioRifiutato() {
   const QString ita = e.txtIta->text(), ing = e.txtIng->text(), nota = e.txtNota->toPlainText();
   QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
-  QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase), qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase),
+           qPrintable(ProvaMsgBox::Mostrati().first().testo));
   QVERIFY(Caricata<FrmModifica>());
   QCOMPARE(e.txtIta->text(), ita);
   QCOMPARE(e.txtIng->text(), ing);
@@ -411,8 +419,9 @@ void TestFrmModifica::correzioneDaRicerca() {
   QCOMPARE(dopo.size(), prima.size());
   QCOMPARE(dopo.left(56 * kDimensioneSlot), prima.left(56 * kDimensioneSlot));
   QCOMPARE(dopo.mid(57 * kDimensioneSlot), prima.mid(57 * kDimensioneSlot));
-  QCOMPARE(SlotDi(dopo, 57), Fixture::Slot(Voce{QStringLiteral("città"), "eng54", "nota nuova"}).left(29) +
-                                 SlotDi(dopo, 57).mid(29));
+  QCOMPARE(SlotDi(dopo, 57),
+           Fixture::Slot(Voce{QStringLiteral("città"), "eng54", "nota nuova"}).left(29) +
+               SlotDi(dopo, 57).mid(29));
   // The list keeps the last search; a click reads the changed note afresh.
   Gui::ClicRiga(*cerca, 0);
   QCOMPARE(cerca->lblNota->Caption(), QStringLiteral("nota nuova"));
@@ -458,7 +467,8 @@ void TestFrmModifica::ricercaChiusaConEditorAperto_data() {
   for (bool aggiunta : {true, false}) {
     const char* come = aggiunta ? "editor adding" : "editor correcting";
     for (const char* poi : {"Aggiungi", "Cerca"})
-      QTest::newRow(qPrintable(QStringLiteral("%1, then %2").arg(QLatin1String(come), QLatin1String(poi))))
+      QTest::newRow(
+          qPrintable(QStringLiteral("%1, then %2").arg(QLatin1String(come), QLatin1String(poi))))
           << aggiunta << QString::fromLatin1(poi);
   }
 }
@@ -521,7 +531,8 @@ void TestFrmModifica::ricercaChiusaConEditorAperto() {
     fresco->txtNota->setPlainText(QStringLiteral("cambiata"));
     QTest::mouseClick(fresco->cmdAggiorna, Qt::LeftButton);
     QByteArray attesa = prima;
-    attesa.replace(9 * kDimensioneSlot, kDimensioneSlot, Fixture::Slot(Voce{"ita7", "eng7", "cambiata"}));
+    attesa.replace(9 * kDimensioneSlot, kDimensioneSlot,
+                   Fixture::Slot(Voce{"ita7", "eng7", "cambiata"}));
     const QByteArray dopo = c.Dizionario();
     QCOMPARE(dopo.size(), attesa.size());
     QCOMPARE(SlotDi(dopo, 10).left(20), SlotDi(attesa, 10).left(20));

@@ -1,7 +1,8 @@
 #include <QtTest>
 
-#include "app/ServiziFinestre.h"
 #include "dictionary/ErroreArchivio.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 namespace {
 
@@ -136,10 +137,12 @@ void TestServiziFinestre::etichette_data() {
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("mostrato");
   QTest::newRow("lone carriage returns") << QStringLiteral("a\r\rb") << QStringLiteral("a\n\nb");
-  QTest::newRow("carriage return and line feed") << QStringLiteral("a\r\nb") << QStringLiteral("a\nb");
-  QTest::newRow("markup shown as typed") << QStringLiteral("<b>x</b> & <img src=y>")
-                                         << QStringLiteral("<b>x</b> & <img src=y>");
-  QTest::newRow("trailing spaces kept") << QStringLiteral(" 0 voci  ") << QStringLiteral(" 0 voci  ");
+  QTest::newRow("carriage return and line feed")
+      << QStringLiteral("a\r\nb") << QStringLiteral("a\nb");
+  QTest::newRow("markup shown as typed")
+      << QStringLiteral("<b>x</b> & <img src=y>") << QStringLiteral("<b>x</b> & <img src=y>");
+  QTest::newRow("trailing spaces kept")
+      << QStringLiteral(" 0 voci  ") << QStringLiteral(" 0 voci  ");
 }
 
 void TestServiziFinestre::etichette() {
@@ -176,7 +179,8 @@ void TestServiziFinestre::erroreMostrato() {
   });
   QVERIFY(!dopo);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
-  QCOMPARE(ProvaMsgBox::Mostrati()[0].testo, QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].testo,
+           QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
   QCOMPARE(ProvaMsgBox::Mostrati()[0].titolo, QStringLiteral("Quirlo"));
 }
 

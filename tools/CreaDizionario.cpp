@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kRecordIntestazione = 3;
 constexpr int kVociMassime = kRecordMassimi - kRecordIntestazione;
 static_assert(kVociMassime == 32763);
 // Past this many, further bad lines are only counted.

@@ -2,16 +2,18 @@
 
 #include <QtTest>
 
-#include "app/ServiziFinestre.h"
 #include "app/frmMain.h"
 #include "editor/frmModifica.h"
 #include "search/frmCerca.h"
+#include "ui/Controlli.h"
+#include "ui/MessaggiBox.h"
 
 namespace Gui {
 
 void Digita(QWidget* w, const QString& testo) {
   for (QChar c : testo)
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
 }
 
 void ScriviTermine(QWidget& cerca, const QString& testo) {
@@ -23,7 +25,8 @@ void ScriviTermine(QWidget& cerca, const QString& testo) {
 }
 
 void Cerca(QWidget& cerca, const QString& testo, bool itaIng) {
-  QTest::mouseClick(cerca.findChild<QRadioButton*>(itaIng ? QStringLiteral("optItaIng") : QStringLiteral("optIngIta")),
+  QTest::mouseClick(cerca.findChild<QRadioButton*>(itaIng ? QStringLiteral("optItaIng")
+                                                          : QStringLiteral("optIngIta")),
                     Qt::LeftButton);
   ScriviTermine(cerca, testo);
   QTest::keyClick(cerca.findChild<QLineEdit*>(QStringLiteral("txtCerca")), Qt::Key_Return);

@@ -10,7 +10,7 @@
 #include "dictionary/Modulo1.h"
 
 #ifdef QUIRLO_CON_FINESTRE
-#include "app/ServiziFinestre.h"
+#include "ui/Finestre.h"
 #endif
 
 namespace Fixture {
@@ -39,7 +39,8 @@ QList<Voce> DizionarioNumerato(int n) {
   QList<Voce> voci;
   voci.reserve(n);
   for (int i = 1; i <= n; ++i)
-    voci.append({QStringLiteral("ita%1").arg(i), QStringLiteral("eng%1").arg(i), QStringLiteral("nota%1").arg(i)});
+    voci.append({QStringLiteral("ita%1").arg(i), QStringLiteral("eng%1").arg(i),
+                 QStringLiteral("nota%1").arg(i)});
   return Dizionario(voci);
 }
 

@@ -17,8 +17,8 @@ QByteArray Slot(const Voce& voce);
 // Slots with the given texts, in order.
 QByteArray File(const QList<Voce>& voci);
 // A dictionary: header (languages, author; shipped count in record 2), then entries.
-QList<Voce> Dizionario(const QList<Voce>& voci, const QString& autore = QStringLiteral("Autore di prova"),
-                       int spedite = -1);
+QList<Voce> Dizionario(const QList<Voce>& voci,
+                       const QString& autore = QStringLiteral("Autore di prova"), int spedite = -1);
 // `n` entries "itaN"/"engN"/"notaN" after the standard header, shipped count n.
 QList<Voce> DizionarioNumerato(int n);
 

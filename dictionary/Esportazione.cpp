@@ -1,4 +1,4 @@
-#include "app/Esportazione.h"
+#include "dictionary/Esportazione.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kRecordSpedite = 2;  // header record whose Ita holds the shipped count
-constexpr int kRecordIntestazione = 3;
 
 bool Spazio(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
