@@ -135,6 +135,8 @@ class TestFrmCerca : public QObject {
   void recordDanneggiato();
   void captionCercaEAggiungi();
   void chiusuraRicontaIlFile();
+  void chiusuraConEditorAperto_data();
+  void chiusuraConEditorAperto();
   void aperturaFallita_data();
   void aperturaFallita();
 
@@ -689,6 +691,73 @@ void TestFrmCerca::chiusuraRicontaIlFile() {
   QCOMPARE(FileLibero(), 1);
 }
 
+void TestFrmCerca::chiusuraConEditorAperto_data() {
+  QTest::addColumn<QString>("casella");  // where the user types; empty: nowhere
+  QTest::addColumn<QList<int>>("risposte");
+  QTest::newRow("editor untouched: no question") << QString() << QList<int>{};
+  QTest::newRow("typed in a term: No keeps both, then Yes") << "txtIta" << QList<int>{vbNo, vbYes};
+  QTest::newRow("typed in the note: Yes") << "txtNota" << QList<int>{vbYes};
+}
+
+// The whole program, with its real rule for ending: closing the search window
+// while the editor is open brings the main window back and the program goes on.
+void TestFrmCerca::chiusuraConEditorAperto() {
+  QFETCH(QString, casella);
+  QFETCH(QList<int>, risposte);
+  const QByteArray prima = cartella_->Dizionario();
+  QPointer<FrmCerca> f;
+  QPointer<FrmModifica> editor;
+  for (int r : risposte) ProvaMsgBox::RispostaSuccessiva(r);
+  const auto ChiudiRicerca = [&] {
+    QVERIFY(f);
+    f->close();  // the close box
+  };
+  QList<std::function<void()>> tappe{[&] {
+                                       f = ApriRicerca();
+                                       QVERIFY(f);
+                                       Cerca(*f, QStringLiteral("gatto"), true);
+                                       ClicRiga(*f, 0, true);
+                                       editor = Editor();
+                                       QVERIFY(editor);
+                                       if (!casella.isEmpty()) {
+                                         QWidget* box = editor->findChild<QWidget*>(casella);
+                                         box->setFocus();
+                                         QTest::keyClick(box, Qt::Key_End);
+                                         QTest::keyClicks(box, QStringLiteral("x"));
+                                       }
+                                     },
+                                     ChiudiRicerca};
+  if (risposte.size() == 2) {
+    tappe << [&] {
+      // The user said No: both windows stay, with what was typed.
+      QVERIFY(f && editor);
+      QVERIFY(f->isVisible() && editor->isVisible());
+      QCOMPARE(editor->txtIta->text(), QStringLiteral("gattox"));
+      QVERIFY(!Caricata<FrmMain>());
+      QCOMPARE(FileLibero(), 2);  // the dictionary is still open for them
+    } << ChiudiRicerca;
+  }
+  tappe << [&] {
+    QCOMPARE(ProvaMsgBox::Mostrati().size(), risposte.size());
+    for (const ProvaMsgBox::Messaggio& m : ProvaMsgBox::Mostrati()) {
+      QCOMPARE(m.pulsanti & 0x0F, vbYesNo);
+      QVERIFY2(m.testo.contains(QStringLiteral("modifiche non salvate")), qPrintable(m.testo));
+    }
+    QVERIFY(f.isNull() && editor.isNull());
+    QVERIFY(Caricata<FrmMain>());
+    FrmMain& main = Riferisci<FrmMain>();
+    QVERIFY(main.isVisible());
+    QCOMPARE(Caption(main, "lblRecord"), QStringLiteral(" 12 voci nel dizionario"));
+    QCOMPARE(FileLibero(), 1);
+    main.close();  // the last window: the program ends
+  };
+  const EsitoProgramma esito = EseguiComeProgramma(tappe);
+  QCOMPARE(esito.tappe, tappe.size());
+  QVERIFY(esito.terminato);
+  QCOMPARE(FinestreCaricate(), 0);
+  QCOMPARE(cartella_->Dizionario(), prima);
+}
+
 void TestFrmCerca::aperturaFallita_data() {
   QTest::addColumn<bool>("aggiungi");
   QTest::addColumn<QString>("caso");
@@ -712,8 +781,11 @@ void TestFrmCerca::aperturaFallita() {
     QVERIFY(QDir().mkdir(cartella_->Percorso()));  // a folder where the dictionary should be
   else
     cartella_->ScriviDizionario(Fixture::DizionarioNumerato(32767 - 3));
+  QCOMPARE(ModoAggiunta, Falso);
   QTest::mouseClick(aggiungi ? main.cmdCercaAggiungi : main.cmdCerca, Qt::LeftButton);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Add mode is as it was before the button: a later "Cerca" offers nothing.
+  QCOMPARE(ModoAggiunta, Falso);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase),
            qPrintable(ProvaMsgBox::Mostrati().first().testo));

@@ -57,6 +57,24 @@ FrmCerca* ApriRicerca(bool aggiungi) {
   return f;
 }
 
+EsitoProgramma EseguiComeProgramma(const QList<std::function<void()>>& tappe, int intervalloMs,
+                                   int limiteMs) {
+  EsitoProgramma esito;
+  // Timers bound to this object die with it: nothing pending reaches a later test.
+  QObject contesto;
+  std::function<void()> prossima = [&] {
+    if (esito.tappe >= tappe.size()) return;
+    tappe[esito.tappe++]();
+    QTimer::singleShot(intervalloMs, &contesto, prossima);
+  };
+  QTimer::singleShot(0, &contesto, prossima);
+  QTimer::singleShot(limiteMs, &contesto, [] { QCoreApplication::exit(1); });
+  ImpostaUscitaAllaFine(true);
+  esito.terminato = QApplication::exec() == 0;
+  ImpostaUscitaAllaFine(false);
+  return esito;
+}
+
 FrmModifica* Editor() { return Caricata<FrmModifica>() ? &Riferisci<FrmModifica>() : nullptr; }
 
 }  // namespace Gui

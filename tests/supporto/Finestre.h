@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 class FrmCerca;
@@ -22,5 +24,20 @@ void ClicRiga(QWidget& cerca, int riga, bool doppio = false);
 FrmCerca* ApriRicerca(bool aggiungi = false);
 // The editor when it is loaded, without loading it.
 FrmModifica* Editor();
+
+// How a run of the program's own event loop went.
+struct EsitoProgramma {
+  int tappe = 0;           // steps that ran before the event loop ended
+  bool terminato = false;  // the program ended by itself, not by the time limit
+};
+
+// Runs `tappe` one after the other inside the program's real event loop
+// (QApplication::exec) with its real rule for ending: the program ends when
+// no window is loaded any more. Each step starts `intervalloMs` after the
+// previous one returned, so that what it set off has happened. The loop is
+// stopped after `limiteMs` at the latest; steps still pending then do not
+// run. A program that ends too early runs fewer steps than given.
+EsitoProgramma EseguiComeProgramma(const QList<std::function<void()>>& tappe, int intervalloMs = 50,
+                                   int limiteMs = 5000);
 
 }  // namespace Gui
