@@ -30,6 +30,7 @@ bool& UscitaAllaFine() {
 // last other window and then load the next one (the search window closes the
 // editor and shows the main window), and that is no end of the program.
 void ControllaUscita() {
+  if (!UscitaAllaFine()) return;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [] {
