@@ -278,6 +278,13 @@ void TestEsportazione::fallimenti() {
   QFETCH(QString, caso);
   QFETCH(bool, vecchio);
   QFETCH(QString, frase);
+  // Decided before anything is changed, so that a skipped row leaves nothing behind.
+  const bool permessi = caso == "sola lettura" || caso == "non sostituibile";
+  if (permessi && !Fixture::PermessiDaUtente().Attivi())
+    QSKIP("cannot drop the permission bypass here");
+  // Only root can give a file to another user.
+  if (caso == "non sostituibile" && ::geteuid() != 0)
+    QSKIP("needs root to set up another user's file");
   Fixture::Cartella c;
   const QString cartella = Cartella(c);
   QByteArray dizionario =
@@ -305,9 +312,7 @@ void TestEsportazione::fallimenti() {
   }
   QString m;
   {
-    Fixture::PermessiDaUtente permessi;
-    if (caso != "danneggiato" && caso != "cartella" && !permessi.Attivi())
-      QSKIP("cannot drop the permission bypass here");
+    Fixture::PermessiDaUtente senzaScavalcare;
     m = Errore(c);
   }
   QCOMPARE(::chmod(cartellaNativa.constData(), 0700), 0);

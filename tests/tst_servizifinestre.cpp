@@ -1,3 +1,4 @@
+#include <QMessageBox>
 #include <QtTest>
 
 #include "dictionary/ErroreArchivio.h"
@@ -44,6 +45,8 @@ class TestServiziFinestre : public QObject {
   void etichette();
   void messaggi();
   void erroreMostrato();
+  void messaggioReale_data();
+  void messaggioReale();
 };
 
 void TestServiziFinestre::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -172,16 +175,77 @@ void TestServiziFinestre::messaggi() {
 }
 
 void TestServiziFinestre::erroreMostrato() {
-  bool dopo = false;
-  EseguiEvento([&] {
+  // The error stops at the edge of the event: the call returns normally.
+  EseguiEvento([] {
     throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
-    dopo = true;
   });
-  QVERIFY(!dopo);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   QCOMPARE(ProvaMsgBox::Mostrati()[0].testo,
            QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
   QCOMPARE(ProvaMsgBox::Mostrati()[0].titolo, QStringLiteral("Quirlo"));
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].pulsanti & 0x0F, vbOKOnly);
+  // And the program goes on: the next event runs and shows nothing.
+  bool eseguito = false;
+  EseguiEvento([&] { eseguito = true; });
+  QVERIFY(eseguito);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+}
+
+void TestServiziFinestre::messaggioReale_data() {
+  QTest::addColumn<int>("pulsanti");
+  QTest::addColumn<QString>("azione");  // a key, or the text of the button clicked
+  QTest::addColumn<int>("risposta");
+  QTest::newRow("Yes/No, Enter takes the default Sì") << vbYesNo << "Invio" << vbYes;
+  QTest::newRow("Yes/No, Escape answers No") << vbYesNo << "Esc" << vbNo;
+  QTest::newRow("Yes/No, click on No") << vbYesNo << "No" << vbNo;
+  QTest::newRow("Yes/No, click on Sì") << (vbYesNo | vbExclamation) << "Sì" << vbYes;
+  QTest::newRow("OK only, Escape") << vbOKOnly << "Esc" << vbOK;
+  QTest::newRow("OK only, Enter") << (vbOKOnly | vbCritical) << "Invio" << vbOK;
+}
+
+// The real message box, as the program shows it, answered by keys and clicks.
+void TestServiziFinestre::messaggioReale() {
+  QFETCH(int, pulsanti);
+  QFETCH(QString, azione);
+  QFETCH(int, risposta);
+  ProvaMsgBox::Attiva(false);
+  QStringList testi;
+  QString predefinito;
+  QString titolo;
+  QString testo;
+  bool visto = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    visto = true;
+    titolo = box->windowTitle();
+    testo = box->text();
+    for (QAbstractButton* b : box->buttons()) testi << b->text();
+    if (box->defaultButton()) predefinito = box->defaultButton()->text();
+    if (azione == "Invio")
+      QTest::keyClick(box, Qt::Key_Return);
+    else if (azione == "Esc")
+      QTest::keyClick(box, Qt::Key_Escape);
+    else
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == azione) QTest::mouseClick(b, Qt::LeftButton);
+  });
+  // A box nobody answers would hang the test: close it after a while.
+  QTimer::singleShot(5000, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  const int data = MsgBox(QStringLiteral("Una domanda?\rSeconda riga"), pulsanti);
+  QVERIFY(visto);
+  QCOMPARE(data, risposta);
+  QCOMPARE(titolo, QStringLiteral("Quirlo"));
+  QCOMPARE(testo, QStringLiteral("Una domanda?\nSeconda riga"));
+  if ((pulsanti & 0x0F) == vbYesNo) {
+    testi.sort();
+    QCOMPARE(testi, (QStringList{"No", "Sì"}));
+    QCOMPARE(predefinito, QStringLiteral("Sì"));
+  } else {
+    QCOMPARE(testi.size(), 1);
+  }
 }
 
 QTEST_MAIN(TestServiziFinestre)
