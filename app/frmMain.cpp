@@ -96,11 +96,15 @@ void FrmMain::showEvent(QShowEvent* evento) {
 void FrmMain::cmdCerca_Click() {
   try {
     ApriFile(kArchivio, PercorsoArchivio);
-    NumRecord = ContaRecord(kArchivio);
+    try {
+      NumRecord = ContaRecord(kArchivio);
+    } catch (...) {
+      ChiudiFile(kArchivio);
+      throw;
+    }
   } catch (...) {
     // The search window would work on a file it could not open or count: stay
     // here, without the search window that "Cerca e Aggiungi" already loaded.
-    ChiudiFile(kArchivio);
     if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
     throw;
   }

@@ -7,8 +7,7 @@
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(TitoloApplicazione());
-  QApplication::setQuitOnLastWindowClosed(false);  // the window services end the program
+  PreparaApplicazione();
   AvvioUnico blocco(PercorsoApplicazione());
   if (!blocco.Acquisito()) {
     MsgBox(blocco.Messaggio(), vbOKOnly | vbExclamation);

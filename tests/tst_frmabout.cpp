@@ -4,6 +4,7 @@
 #include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
+#include "supporto/Finestre.h"
 #include "supporto/Fixture.h"
 #include "ui/Controlli.h"
 #include "ui/MessaggiBox.h"
@@ -246,16 +247,27 @@ void TestFrmAbout::iconaESeparatore() {
   QVERIFY(immagine.pixelColor(100, 190) != bianco);
 }
 
+// The whole program, with its real rule for ending: closing the main window
+// leaves the about window, and with it the program, running until it closes.
 void TestFrmAbout::indipendenteDallaPrincipale() {
-  FrmAbout& about = ApriDaInformazioni();
-  QVERIFY(about.isVisible());
-  // Closing the main window leaves the about window, and with it the program, running.
-  Scarica(Riferisci<FrmMain>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QVERIFY(Caricata<FrmAbout>());
-  QVERIFY(about.isVisible());
-  QCOMPARE(FinestreCaricate(), 1);
-  Scarica(about);
+  QPointer<FrmAbout> about;
+  const QList<std::function<void()>> tappe{
+      [&] {
+        about = &ApriDaInformazioni();
+        QVERIFY(about->isVisible());
+        Riferisci<FrmMain>().close();  // the close box
+      },
+      [&] {
+        QVERIFY(!Caricata<FrmMain>());
+        QVERIFY(about && about->isVisible());
+        QCOMPARE(FinestreCaricate(), 1);
+        QTest::keyClick(about, Qt::Key_Escape);  // the last window goes
+      },
+      [] { QFAIL("the program should have ended with its last window"); },
+  };
+  const Gui::EsitoProgramma esito = Gui::EseguiComeProgramma(tappe);
+  QCOMPARE(esito.tappe, 2);
+  QVERIFY(esito.terminato);
   QCOMPARE(FinestreCaricate(), 0);
 }
 

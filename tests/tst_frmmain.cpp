@@ -5,6 +5,9 @@
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
+#include "editor/frmModifica.h"
+#include "search/frmCerca.h"
+#include "supporto/Finestre.h"
 #include "supporto/Fixture.h"
 #include "ui/Controlli.h"
 #include "ui/MessaggiBox.h"
@@ -42,6 +45,7 @@ class TestFrmMain : public QObject {
   void fileTroppoGrandeNonVieneScritto();
   void avvioUnico();
   void avvioDopoUnCrash();
+  void programmaConAggiunta();
 };
 
 void TestFrmMain::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -282,6 +286,50 @@ void TestFrmMain::avvioDopoUnCrash() {
                       "\n" + QSysInfo::bootUniqueId() + "\n");
   AvvioUnico avvio(cartella.path());
   QVERIFY2(avvio.Acquisito(), qPrintable(avvio.Messaggio()));
+}
+
+// The whole program, with its real rules: "Aggiungi" shows the editor modal,
+// so the main window takes no click meanwhile; closing the main window, the
+// last one, ends the program.
+void TestFrmMain::programmaConAggiunta() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(5));  // 8 records
+  FrmMain* main = nullptr;
+  bool modaleVisto = false;
+  const QList<std::function<void()>> tappe{
+      [&] {
+        main = &CaricaMain();
+        Mostra(*main);
+        QCOMPARE(Caption(*main, "lblRecord"), QStringLiteral(" 5 voci nel dizionario"));
+        // Answered while the modal editor waits, from inside its own loop.
+        QTimer::singleShot(100, main, [&] {
+          auto* editor = qobject_cast<FrmModifica*>(QApplication::activeModalWidget());
+          QVERIFY(editor);
+          modaleVisto = true;
+          // A click as the window system delivers it, which modality filters.
+          QTest::mouseClick(main->windowHandle(), Qt::LeftButton, {},
+                            main->cmdCerca->mapTo(main, main->cmdCerca->rect().center()));
+          QVERIFY(!Caricata<FrmCerca>());
+          QTest::keyClicks(editor->txtIta, QStringLiteral("mela"));
+          QTest::keyClicks(editor->txtIng, QStringLiteral("apple"));
+          QTest::keyClick(editor->txtIng, Qt::Key_Return);
+        });
+        QTest::mouseClick(main->cmdAdd, Qt::LeftButton);  // returns once the editor has closed
+        QVERIFY(modaleVisto);
+        QVERIFY(!Caricata<FrmModifica>());
+        QVERIFY(ProvaMsgBox::Mostrati().isEmpty());
+        QCOMPARE(Caption(*main, "lblRecord"), QStringLiteral(" 6 voci nel dizionario"));
+        QCOMPARE(c.Dizionario().mid(8 * kDimensioneSlot),
+                 Fixture::Slot({QStringLiteral("mela"), QStringLiteral("apple"), {}}));
+      },
+      [&] { main->close(); },
+      [] { QFAIL("the program should have ended with its last window"); },
+  };
+  const Gui::EsitoProgramma esito = Gui::EseguiComeProgramma(tappe);
+  QCOMPARE(esito.tappe, 2);
+  QVERIFY(esito.terminato);
+  QCOMPARE(FinestreCaricate(), 0);
+  QCOMPARE(FileLibero(), 1);
 }
 
 QTEST_MAIN(TestFrmMain)

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QSet>
 
 #include "ImpostazioniBuild.h"
@@ -109,6 +110,11 @@ void Finestra::closeEvent(QCloseEvent* evento) {
 }
 
 void servizi_finestre_detail::Registra(Finestra* f) { Caricate().insert(f); }
+
+void PreparaApplicazione() {
+  QCoreApplication::setApplicationName(TitoloApplicazione());
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+}
 
 int FinestreCaricate() { return static_cast<int>(Caricate().size()); }
 

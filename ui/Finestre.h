@@ -110,6 +110,10 @@ void MostraModale(Finestra& finestra);
 // window refused to unload and is still loaded.
 bool Scarica(Finestra& finestra);
 
+// The program's own rules, set once at start: its name, and that it ends when
+// no window is loaded any more (not when the toolkit sees no window on screen).
+void PreparaApplicazione();
+
 // Number of windows loaded now. The program ends when it falls to zero and
 // stays there until the running event has finished: a window that unloads
 // another one and then loads a third does not end it.

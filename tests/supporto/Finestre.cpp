@@ -69,6 +69,7 @@ EsitoProgramma EseguiComeProgramma(const QList<std::function<void()>>& tappe, in
   };
   QTimer::singleShot(0, &contesto, prossima);
   QTimer::singleShot(limiteMs, &contesto, [] { QCoreApplication::exit(1); });
+  PreparaApplicazione();
   ImpostaUscitaAllaFine(true);
   esito.terminato = QApplication::exec() == 0;
   ImpostaUscitaAllaFine(false);
