@@ -14,19 +14,6 @@ namespace {
 
 const QString kExport = QStringLiteral("Export.dat");
 
-QList<Voce> Numerate(int da, int a) {
-  QList<Voce> voci;
-  for (int i = da; i <= a; ++i)
-    voci.append({QStringLiteral("ita%1").arg(i), QStringLiteral("eng%1").arg(i), QString()});
-  return voci;
-}
-
-QList<Voce> ConRecord2(const QList<Voce>& voci, const QString& record2) {
-  QList<Voce> dizionario = Fixture::Dizionario(voci);
-  dizionario[1].Ita = record2;
-  return dizionario;
-}
-
 // The main window as the program starts it; its Load counts the dictionary.
 FrmMain& FinestraPrincipale() {
   FrmMain& principale = Riferisci<FrmMain>();
@@ -74,20 +61,21 @@ void TestCmdExport::messaggi_data() {
   QTest::addColumn<QList<Voce>>("dizionario");
   QTest::addColumn<int>("esportate");
   QTest::addColumn<QString>("testo");
-  QTest::newRow("no entry added") << ConRecord2(Numerate(1, 4), "4") << 0
+  QTest::newRow("no entry added") << Fixture::ConRecord2(Fixture::Numerate(1, 4, false), "4") << 0
                                   << QStringLiteral("Nessuna voce da esportare");
   QTest::newRow("one entry: the same wording")
-      << ConRecord2(Numerate(1, 4), "3") << 1
+      << Fixture::ConRecord2(Fixture::Numerate(1, 4, false), "3") << 1
       << QStringLiteral("Esportazione di 1 termini completata");
-  QTest::newRow("twelve entries") << ConRecord2(Numerate(1, 20), "8") << 12
+  QTest::newRow("twelve entries") << Fixture::ConRecord2(Fixture::Numerate(1, 20, false), "8") << 12
                                   << QStringLiteral("Esportazione di 12 termini completata");
   QTest::newRow("thousands without grouping")
-      << ConRecord2(Numerate(1, 1300), "66") << 1234
+      << Fixture::ConRecord2(Fixture::Numerate(1, 1300, false), "66") << 1234
       << QStringLiteral("Esportazione di 1234 termini completata");
-  QTest::newRow("record 2 not a number") << ConRecord2(Numerate(1, 3), "tre") << 3
-                                         << QStringLiteral("Esportazione di 3 termini completata");
+  QTest::newRow("record 2 not a number")
+      << Fixture::ConRecord2(Fixture::Numerate(1, 3, false), "tre") << 3
+      << QStringLiteral("Esportazione di 3 termini completata");
   QTest::newRow("fewer than 4 records")
-      << ConRecord2({}, "").mid(0, 3) << 0 << QStringLiteral("Nessuna voce da esportare");
+      << Fixture::ConRecord2({}, "").mid(0, 3) << 0 << QStringLiteral("Nessuna voce da esportare");
 }
 
 void TestCmdExport::messaggi() {
@@ -110,7 +98,7 @@ void TestCmdExport::messaggi() {
 
 void TestCmdExport::voceAggiuntaEsportataSenzaRiconteggio() {
   Fixture::Cartella c;
-  c.ScriviDizionario(Fixture::Dizionario(Numerate(1, 5)));
+  c.ScriviDizionario(Fixture::Dizionario(Fixture::Numerate(1, 5, false)));
   FrmMain& principale = FinestraPrincipale();
   const QString conteggioMostrato = principale.lblRecord->Caption();
   // What "Aggiungi" and its editor do: the dictionary open on handle 1, one append, closed.
@@ -147,12 +135,12 @@ void TestCmdExport::fallimentoMostrato() {
   QFETCH(QString, caso);
   QFETCH(QString, frase);
   Fixture::Cartella c;
-  QByteArray dizionario =
-      Fixture::File(ConRecord2(Numerate(1, 6), caso == "negativo" ? "-2" : "2"));
+  QByteArray dizionario = Fixture::File(
+      Fixture::ConRecord2(Fixture::Numerate(1, 6, false), caso == "negativo" ? "-2" : "2"));
   if (caso == "danneggiato")
     dizionario[7 * kDimensioneSlot + 1] = '\x7F';  // record 8's Ita too long
   Fixture::Scrivi(c.Percorso(), dizionario);
-  const QByteArray vecchio = Fixture::File(Numerate(50, 60));
+  const QByteArray vecchio = Fixture::File(Fixture::Numerate(50, 60, false));
   if (caso == "cartella")
     QVERIFY(QDir(QFileInfo(c.Percorso()).path()).mkdir(kExport));
   else
@@ -186,7 +174,7 @@ void TestCmdExport::handleChiusiAllaChiusuraDelMessaggio() {
   QFETCH(QString, record2);
   QFETCH(QString, testo);
   Fixture::Cartella c;
-  c.ScriviDizionario(ConRecord2(Numerate(1, 3), record2));
+  c.ScriviDizionario(Fixture::ConRecord2(Fixture::Numerate(1, 3, false), record2));
   FrmMain& principale = FinestraPrincipale();
   ProvaMsgBox::Attiva(false);  // a real message box this time
 

@@ -18,26 +18,6 @@ const QString kExport = QStringLiteral("Export.dat");
 QString Cartella(const Fixture::Cartella& c) { return QFileInfo(c.Percorso()).path(); }
 
 // Everything in the folder, hidden files included: a left-over temporary file shows here.
-QStringList Contenuto(const QString& cartella) {
-  return QDir(cartella).entryList(
-      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-// The dictionary as shipped with `voci`, with `record2` as the text of the shipped count.
-QList<Voce> ConRecord2(const QList<Voce>& voci, const QString& record2) {
-  QList<Voce> dizionario = Fixture::Dizionario(voci);
-  dizionario[1].Ita = record2;
-  return dizionario;
-}
-
-QList<Voce> Numerate(int da, int a) {
-  QList<Voce> voci;
-  for (int i = da; i <= a; ++i)
-    voci.append({QStringLiteral("ita%1").arg(i), QStringLiteral("eng%1").arg(i),
-                 QStringLiteral("nota%1").arg(i)});
-  return voci;
-}
-
 // Twelve entries of the shapes a record can take.
 QList<Voce> VociVarie() {
   return {
@@ -58,7 +38,7 @@ QList<Voce> VociVarie() {
 }
 
 // An earlier export larger than any export made here.
-QByteArray VecchioExport() { return Fixture::File(Numerate(101, 120)); }
+QByteArray VecchioExport() { return Fixture::File(Fixture::Numerate(101, 120)); }
 
 void Conta(const Fixture::Cartella& c) {
   ApriFile(1, c.Percorso());
@@ -123,27 +103,31 @@ void TestEsportazione::esporta_data() {
   QTest::addColumn<QList<Voce>>("dizionario");
   QTest::addColumn<QList<Voce>>("attese");
 
-  const QList<Voce> cinque = Numerate(1, 5);
-  QTest::newRow("no entry added since shipping") << ConRecord2(cinque, "5") << QList<Voce>{};
-  QTest::newRow("one entry added") << ConRecord2(cinque, "4") << cinque.mid(4);
+  const QList<Voce> cinque = Fixture::Numerate(1, 5);
+  QTest::newRow("no entry added since shipping")
+      << Fixture::ConRecord2(cinque, "5") << QList<Voce>{};
+  QTest::newRow("one entry added") << Fixture::ConRecord2(cinque, "4") << cinque.mid(4);
   QTest::newRow("twelve entries added, of every shape")
-      << ConRecord2(Numerate(1, 2) + VociVarie(), "2") << VociVarie();
-  QTest::newRow("record 2 empty: every entry was added") << ConRecord2(cinque, "") << cinque;
+      << Fixture::ConRecord2(Fixture::Numerate(1, 2) + VociVarie(), "2") << VociVarie();
+  QTest::newRow("record 2 empty: every entry was added")
+      << Fixture::ConRecord2(cinque, "") << cinque;
   QTest::newRow("record 2 not a number: every entry was added")
-      << ConRecord2(cinque, "circa cento") << cinque;
-  QTest::newRow("count followed by words") << ConRecord2(cinque, "3 voci") << cinque.mid(3);
+      << Fixture::ConRecord2(cinque, "circa cento") << cinque;
+  QTest::newRow("count followed by words")
+      << Fixture::ConRecord2(cinque, "3 voci") << cinque.mid(3);
   QTest::newRow("blanks around and inside the count")
-      << ConRecord2(Numerate(1, 12), " 1 0\t") << Numerate(11, 12);
-  QTest::newRow("count with a plus sign") << ConRecord2(cinque, "+2") << cinque.mid(2);
+      << Fixture::ConRecord2(Fixture::Numerate(1, 12), " 1 0\t") << Fixture::Numerate(11, 12);
+  QTest::newRow("count with a plus sign") << Fixture::ConRecord2(cinque, "+2") << cinque.mid(2);
   QTest::newRow("whole count written with decimals")
-      << ConRecord2(cinque, "2.000") << cinque.mid(2);
-  QTest::newRow("a comma ends the count") << ConRecord2(cinque, "2,9") << cinque.mid(2);
-  QTest::newRow("minus zero counts as zero") << ConRecord2(cinque, "-0") << cinque;
-  QTest::newRow("shipped count above the entries") << ConRecord2(cinque, "50") << QList<Voce>{};
+      << Fixture::ConRecord2(cinque, "2.000") << cinque.mid(2);
+  QTest::newRow("a comma ends the count") << Fixture::ConRecord2(cinque, "2,9") << cinque.mid(2);
+  QTest::newRow("minus zero counts as zero") << Fixture::ConRecord2(cinque, "-0") << cinque;
+  QTest::newRow("shipped count above the entries")
+      << Fixture::ConRecord2(cinque, "50") << QList<Voce>{};
   QTest::newRow("shipped count far beyond any whole number type")
-      << ConRecord2(cinque, QStringLiteral("1") + QString(100, u'0')) << QList<Voce>{};
+      << Fixture::ConRecord2(cinque, QStringLiteral("1") + QString(100, u'0')) << QList<Voce>{};
 
-  const QList<Voce> soloIntestazione = ConRecord2({}, "");
+  const QList<Voce> soloIntestazione = Fixture::ConRecord2({}, "");
   QTest::newRow("header only, record 2 empty") << soloIntestazione << QList<Voce>{};
   QTest::newRow("two records") << soloIntestazione.mid(0, 2) << QList<Voce>{};
   QTest::newRow("one record") << soloIntestazione.mid(0, 1) << QList<Voce>{};
@@ -174,33 +158,34 @@ void TestEsportazione::esporta() {
     ConfrontaExport(c, attese);
     if (QTest::currentTestFailed()) return;
   }
-  QCOMPARE(Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
+  QCOMPARE(Fixture::Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
   QCOMPARE(c.Dizionario(), dizionarioPrima);
   QCOMPARE(NumRecord, numRecord);
 }
 
 void TestEsportazione::esportazionePiuPiccolaSostituisceTutto() {
   Fixture::Cartella c;
-  c.ScriviDizionario(ConRecord2(Numerate(1, 8), "3"));
+  c.ScriviDizionario(Fixture::ConRecord2(Fixture::Numerate(1, 8), "3"));
   Fixture::Scrivi(c.Percorso(kExport), QByteArray());
   Conta(c);
   QCOMPARE(Esporta(c), 5);
-  ConfrontaExport(c, Numerate(4, 8));
+  ConfrontaExport(c, Fixture::Numerate(4, 8));
   if (QTest::currentTestFailed()) return;
   // Fewer entries count as added now: nothing of the first export may remain.
-  c.ScriviDizionario(ConRecord2(Numerate(1, 8), "6"));
+  c.ScriviDizionario(Fixture::ConRecord2(Fixture::Numerate(1, 8), "6"));
   QCOMPARE(Esporta(c), 2);
-  ConfrontaExport(c, Numerate(7, 8));
+  ConfrontaExport(c, Fixture::Numerate(7, 8));
   if (QTest::currentTestFailed()) return;
   // Without a file beforehand it is created.
   QVERIFY(QFile::remove(c.Percorso(kExport)));
   QCOMPARE(Esporta(c), 2);
-  ConfrontaExport(c, Numerate(7, 8));
+  ConfrontaExport(c, Fixture::Numerate(7, 8));
 }
 
 void TestEsportazione::modificheInPosto() {
   Fixture::Cartella c;
-  c.ScriviDizionario(ConRecord2(Numerate(1, 5), "3"));  // records 7 and 8 were added
+  c.ScriviDizionario(
+      Fixture::ConRecord2(Fixture::Numerate(1, 5), "3"));  // records 7 and 8 were added
   const Voce spedita{QStringLiteral("spedita"), QStringLiteral("shipped"),
                      QStringLiteral("cambiata")};
   const Voce aggiunta{QStringLiteral("aggiunta"), QStringLiteral("added"),
@@ -211,7 +196,7 @@ void TestEsportazione::modificheInPosto() {
   ScriviRecord(1, 7, aggiunta);
   ChiudiFile(1);
   QCOMPARE(Esporta(c), 2);
-  ConfrontaExport(c, {aggiunta, Numerate(5, 5)[0]});
+  ConfrontaExport(c, {aggiunta, Fixture::Numerate(5, 5)[0]});
 }
 
 void TestEsportazione::voceAccodataSenzaRiconteggio() {
@@ -244,7 +229,7 @@ void TestEsportazione::conteggioNonValido_data() {
 void TestEsportazione::conteggioNonValido() {
   QFETCH(QString, record2);
   Fixture::Cartella c;
-  c.ScriviDizionario(ConRecord2(Numerate(1, 6), record2));
+  c.ScriviDizionario(Fixture::ConRecord2(Fixture::Numerate(1, 6), record2));
   Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
   const QByteArray dizionarioPrima = c.Dizionario();
   Conta(c);
@@ -253,7 +238,7 @@ void TestEsportazione::conteggioNonValido() {
                m.contains(record2),
            qPrintable(m));
   QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), VecchioExport());
-  QCOMPARE(Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
+  QCOMPARE(Fixture::Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
   QCOMPARE(c.Dizionario(), dizionarioPrima);
   QCOMPARE(FileLibero(), 1);
 }
@@ -287,8 +272,8 @@ void TestEsportazione::fallimenti() {
     QSKIP("needs root to set up another user's file");
   Fixture::Cartella c;
   const QString cartella = Cartella(c);
-  QByteArray dizionario =
-      Fixture::File(ConRecord2(Numerate(1, 8), "3"));  // records 7 to 11 are added
+  QByteArray dizionario = Fixture::File(
+      Fixture::ConRecord2(Fixture::Numerate(1, 8), "3"));  // records 7 to 11 are added
   if (caso == "danneggiato")
     dizionario[8 * kDimensioneSlot] = '\xFF';  // Ita of record 9 runs past its slot
   Fixture::Scrivi(c.Percorso(), dizionario);
@@ -297,7 +282,7 @@ void TestEsportazione::fallimenti() {
     QVERIFY(QDir(cartella).mkdir(kExport));
     Fixture::Scrivi(c.Percorso(kExport + QStringLiteral("/dentro")), "resta");
   }
-  const QStringList contenutoPrima = Contenuto(cartella);
+  const QStringList contenutoPrima = Fixture::Contenuto(cartella);
   Conta(c);
 
   const QByteArray cartellaNativa = QFile::encodeName(cartella);
@@ -323,7 +308,7 @@ void TestEsportazione::fallimenti() {
   if (vecchio) QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), VecchioExport());
   if (caso == "cartella")
     QCOMPARE(Fixture::Leggi(c.Percorso(kExport + QStringLiteral("/dentro"))), QByteArray("resta"));
-  QCOMPARE(Contenuto(cartella), contenutoPrima);
+  QCOMPARE(Fixture::Contenuto(cartella), contenutoPrima);
   QCOMPARE(Fixture::Leggi(c.Percorso()), dizionario);
   QCOMPARE(FileLibero(), 1);
 }

@@ -9,14 +9,11 @@
 #include "ui/Controlli.h"
 #include "ui/MessaggiBox.h"
 
+using Gui::Caption;
+
 namespace {
 
 const QString kDesign = QStringLiteral("Programma per la gestione di un dizionario");
-
-QString Caption(const QWidget& finestra, const char* etichetta) {
-  auto* e = finestra.findChild<Etichetta*>(QString::fromLatin1(etichetta));
-  return e ? e->Caption() : QStringLiteral("<no label %1>").arg(QString::fromLatin1(etichetta));
-}
 
 // The about window opened as the user opens it, from "Informazioni".
 FrmAbout& ApriDaInformazioni() {

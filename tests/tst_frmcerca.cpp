@@ -46,11 +46,6 @@ T* Controllo(QWidget& finestra, const char* nome) {
 QLineEdit* TxtCerca(QWidget& f) { return Controllo<QLineEdit>(f, "txtCerca"); }
 QListWidget* LstTrad(QWidget& f) { return Controllo<QListWidget>(f, "lstTrad"); }
 QRadioButton* Scelta(QWidget& f, const char* nome) { return Controllo<QRadioButton>(f, nome); }
-QString Caption(QWidget& f, const char* nome) {
-  auto* e = Controllo<Etichetta>(f, nome);
-  return e ? e->Caption() : QStringLiteral("<missing %1>").arg(QLatin1String(nome));
-}
-
 QStringList Righe(QWidget& f) {
   QStringList righe;
   for (int i = 0; i < LstTrad(f)->count(); ++i) righe << LstTrad(f)->item(i)->text();

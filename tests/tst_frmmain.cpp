@@ -13,15 +13,11 @@
 #include "ui/MessaggiBox.h"
 
 using namespace Modulo1;
+using Gui::Caption;
 
 namespace {
 
 FrmMain& CaricaMain() { return Riferisci<FrmMain>(); }
-
-QString Caption(QWidget& w, const char* nome) {
-  auto* e = w.findChild<Etichetta*>(QString::fromLatin1(nome));
-  return e ? e->Caption() : QStringLiteral("<missing %1>").arg(QLatin1String(nome));
-}
 
 }  // namespace
 

@@ -10,6 +10,11 @@
 
 namespace Gui {
 
+QString Caption(const QWidget& finestra, const char* nome) {
+  auto* e = finestra.findChild<Etichetta*>(QString::fromLatin1(nome));
+  return e ? e->Caption() : QStringLiteral("<missing %1>").arg(QLatin1String(nome));
+}
+
 void Digita(QWidget* w, const QString& testo) {
   for (QChar c : testo)
     QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c),

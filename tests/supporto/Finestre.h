@@ -11,6 +11,9 @@ class FrmModifica;
 // Driving the real windows as a user does, for the GUI tests.
 namespace Gui {
 
+// The caption of the label `nome` of a window, or a text saying it is missing.
+QString Caption(const QWidget& finestra, const char* nome);
+
 // Types `testo` key by key; unlike QTest::keyClicks it takes accented letters.
 void Digita(QWidget* w, const QString& testo);
 // Replaces the search text by typing.

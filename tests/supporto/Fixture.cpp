@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -35,13 +36,26 @@ QList<Voce> Dizionario(const QList<Voce>& voci, const QString& autore, int spedi
   return tutte;
 }
 
-QList<Voce> DizionarioNumerato(int n) {
+QList<Voce> DizionarioNumerato(int n) { return Dizionario(Numerate(1, n)); }
+
+QList<Voce> Numerate(int da, int a, bool conNota) {
   QList<Voce> voci;
-  voci.reserve(n);
-  for (int i = 1; i <= n; ++i)
+  voci.reserve(qMax(0, a - da + 1));
+  for (int i = da; i <= a; ++i)
     voci.append({QStringLiteral("ita%1").arg(i), QStringLiteral("eng%1").arg(i),
-                 QStringLiteral("nota%1").arg(i)});
-  return Dizionario(voci);
+                 conNota ? QStringLiteral("nota%1").arg(i) : QString()});
+  return voci;
+}
+
+QList<Voce> ConRecord2(const QList<Voce>& voci, const QString& record2) {
+  QList<Voce> dizionario = Dizionario(voci);
+  dizionario[1].Ita = record2;
+  return dizionario;
+}
+
+QStringList Contenuto(const QString& cartella) {
+  return QDir(cartella).entryList(
+      QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 QByteArray Leggi(const QString& percorso) {

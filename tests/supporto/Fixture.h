@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -21,6 +22,12 @@ QList<Voce> Dizionario(const QList<Voce>& voci,
                        const QString& autore = QStringLiteral("Autore di prova"), int spedite = -1);
 // `n` entries "itaN"/"engN"/"notaN" after the standard header, shipped count n.
 QList<Voce> DizionarioNumerato(int n);
+// Entries "itaI"/"engI" for I from `da` to `a`, with the note "notaI" or none.
+QList<Voce> Numerate(int da, int a, bool conNota = true);
+// The dictionary as shipped with `voci`, with `record2` as the text of the shipped count.
+QList<Voce> ConRecord2(const QList<Voce>& voci, const QString& record2);
+// Every name in a folder, hidden ones too, sorted.
+QStringList Contenuto(const QString& cartella);
 
 QByteArray Leggi(const QString& percorso);
 void Scrivi(const QString& percorso, const QByteArray& byte);
