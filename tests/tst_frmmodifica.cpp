@@ -278,6 +278,12 @@ void TestFrmModifica::notaModificata_data() {
   QTest::newRow("character deleted right after a non-breaking space")
       << QByteArray("a") + '\xA0' + "bc\rd" << 3 << QStringLiteral("\b")
       << QByteArray("a") + '\xA0' + "c\rd" << QString();
+  // 8 bytes of terms and 113 of note: one more character fits, a typed break does not.
+  QTest::newRow("typed Enter too long only because a break takes two bytes")
+      << QByteArray(56, 'n') + '\n' + QByteArray(56, 'm') << 10 << QStringLiteral("\n")
+      << QByteArray()
+      << QStringLiteral(
+             "almeno 1 carattere. Nel conto, ogni a capo della nota vale due caratteri.");
 }
 
 void TestFrmModifica::notaModificata() {
