@@ -83,15 +83,20 @@ void CodificaVoce(const Voce& voce, Slot& slot) {
     fine[c] = usati;
   }
   if (usati > kTestoMassimo) {
-    throw ErroreArchivio(
-        QStringLiteral("Il testo è troppo lungo: i due termini e la nota occupano insieme %1 "
-                       "caratteri, ma una voce del dizionario ne contiene al massimo %2. "
-                       "Accorciate i termini o la nota di almeno %3.")
-            .arg(usati)
-            .arg(kTestoMassimo)
-            .arg(usati - kTestoMassimo == 1
-                     ? QStringLiteral("1 carattere")
-                     : QStringLiteral("%1 caratteri").arg(usati - kTestoMassimo)));
+    QString messaggio = QStringLiteral(
+                            "Il testo è troppo lungo: i due termini e la nota occupano insieme %1 "
+                            "caratteri, ma una voce del dizionario ne contiene al massimo %2. "
+                            "Accorciate i termini o la nota di almeno %3.")
+                            .arg(usati)
+                            .arg(kTestoMassimo)
+                            .arg(usati - kTestoMassimo == 1
+                                     ? QStringLiteral("1 carattere")
+                                     : QStringLiteral("%1 caratteri").arg(usati - kTestoMassimo));
+    // An editor shows a line break as one character: without this the count
+    // above would not match what the user sees.
+    if (voce.Nota.contains(QStringLiteral("\r\n")))
+      messaggio += QStringLiteral(" Nel conto, ogni a capo della nota vale due caratteri.");
+    throw ErroreArchivio(messaggio);
   }
   int p = 0;
   int inizio = 0;

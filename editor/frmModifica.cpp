@@ -8,6 +8,35 @@
 
 using namespace Modulo1;
 
+namespace {
+
+bool ACapo(const QString& segmento) {
+  return segmento == QStringLiteral("\r\n") || segmento == QStringLiteral("\r") ||
+         segmento == QStringLiteral("\n");
+}
+
+// One piece per character the box shows: a CR LF pair, a lone CR and a lone LF
+// are each one line break there.
+QStringList SegmentiNota(const QString& nota) {
+  QStringList segmenti;
+  for (qsizetype i = 0; i < nota.size(); ++i) {
+    const bool coppia = nota.at(i) == u'\r' && i + 1 < nota.size() && nota.at(i + 1) == u'\n';
+    segmenti.append(nota.mid(i, coppia ? 2 : 1));
+    if (coppia) ++i;
+  }
+  return segmenti;
+}
+
+// Box text as stored. Enter makes a paragraph break and Shift+Enter a line
+// separator; both are line breaks of the note.
+QString ComeDigitato(QString testo) {
+  testo.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+  testo.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+  return testo;
+}
+
+}  // namespace
+
 FrmModifica::FrmModifica() : Finestra("frmModifica") {
   setWindowTitle(QStringLiteral("Modifica"));
   resize(Px(4680), Px(3600));
@@ -110,17 +139,37 @@ bool FrmModifica::Modificata() const {
 }
 
 QString FrmModifica::TestoNota() const {
-  QString nota = txtNota->toPlainText();
-  // A note left as it was loaded is saved byte for byte, whatever line breaks it held.
-  if (nota == notaMostrata_) return notaCaricata_;
-  nota.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  // The raw text, unlike toPlainText(), keeps U+00A0 as it is.
+  const QString ora = txtNota->document()->toRawText();
+  if (ora == notaMostrata_) return notaCaricata_;
+  // The user changed only what lies between the common start and end of the
+  // text shown at load and the text now.
+  const qsizetype prima = notaMostrata_.size(), dopo = ora.size();
+  qsizetype inizio = 0;
+  while (inizio < prima && inizio < dopo && notaMostrata_.at(inizio) == ora.at(inizio)) ++inizio;
+  qsizetype fine = 0;
+  while (fine < prima - inizio && fine < dopo - inizio &&
+         notaMostrata_.at(prima - 1 - fine) == ora.at(dopo - 1 - fine))
+    ++fine;
+  QString nota;
+  for (qsizetype i = 0; i < inizio; ++i) nota += segmentiNota_.at(i);
+  nota += ComeDigitato(ora.mid(inizio, dopo - fine - inizio));
+  for (qsizetype i = prima - fine; i < prima; ++i) nota += segmentiNota_.at(i);
   return nota;
 }
 
 void FrmModifica::ImpostaTestoNota(const QString& nota) {
-  QString testo = nota;
-  testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  txtNota->setPlainText(testo);
+  QStringList segmenti = SegmentiNota(nota);
+  QString mostrato;
+  for (const QString& s : segmenti) mostrato += ACapo(s) ? QString(QChar::ParagraphSeparator) : s;
+  txtNota->setPlainText(mostrato);
   notaCaricata_ = nota;
-  notaMostrata_ = txtNota->toPlainText();
+  notaMostrata_ = txtNota->document()->toRawText();
+  if (notaMostrata_ != mostrato) {
+    // The box changed a character on load, so its characters may no longer
+    // line up with the pieces: only a note left untouched keeps its bytes.
+    segmenti.clear();
+    for (QChar c : notaMostrata_) segmenti.append(ComeDigitato(QString(c)));
+  }
+  segmentiNota_ = segmenti;
 }

@@ -26,7 +26,10 @@ class FrmModifica : public Finestra {
   // True when the user has typed in a box since its text was last set.
   bool Modificata() const;
 
-  // The note as stored: line breaks as carriage return and line feed.
+  // The note to store. Characters the user did not change since
+  // ImpostaTestoNota come back exactly as they were set, line breaks included
+  // (a lone CR, a lone LF, CR LF); what the user typed is taken as the box
+  // shows it, each line break as CR LF.
   QString TestoNota() const;
   void ImpostaTestoNota(const QString& nota);
 
@@ -42,5 +45,7 @@ class FrmModifica : public Finestra {
   void ImpostaCaptionRecord();
 
   QString notaCaricata_;  // the note as last set from the file
-  QString notaMostrata_;  // and as the box showed it then
+  QString notaMostrata_;  // and as the box showed it then (its raw text)
+  // The loaded note, one piece per character of notaMostrata_.
+  QStringList segmentiNota_;
 };

@@ -56,6 +56,41 @@ QByteArray SlotDi(const QByteArray& file, int n) {
   return file.mid((n - 1) * kDimensioneSlot, kDimensioneSlot);
 }
 
+// A slot laid out by hand from the bytes of its three texts, filler zero.
+QByteArray SlotDaByte(const QList<QByteArray>& campi) {
+  QByteArray slot;
+  for (const QByteArray& campo : campi) {
+    slot += char(campo.size() & 0xFF);
+    slot += char(campo.size() >> 8);
+    slot += campo;
+  }
+  return slot + QByteArray(kDimensioneSlot - slot.size(), '\0');
+}
+
+// Gives the note the focus and, once the box has selected its text as it does
+// on focus, puts the cursor at the end by keys. False if the selection never came.
+bool CursoreAFineNota(QPlainTextEdit* nota) {
+  nota->setFocus();
+  if (!QTest::qWaitFor([nota] { return nota->textCursor().hasSelection(); })) return false;
+  QTest::keyClick(nota, Qt::Key_End, Qt::ControlModifier);
+  return true;
+}
+
+// Types into the note as the user does: '\n' is Enter, '\v' Shift+Enter,
+// '\b' Backspace.
+void DigitaNota(QPlainTextEdit* nota, const QString& tasti) {
+  for (QChar c : tasti) {
+    if (c == u'\n')
+      QTest::keyClick(nota, Qt::Key_Return);
+    else if (c == u'\v')
+      QTest::keyClick(nota, Qt::Key_Return, Qt::ShiftModifier);
+    else if (c == u'\b')
+      QTest::keyClick(nota, Qt::Key_Backspace);
+    else
+      Gui::Digita(nota, QString(c));
+  }
+}
+
 }  // namespace
 
 class TestFrmModifica : public QObject {
@@ -73,6 +108,9 @@ class TestFrmModifica : public QObject {
   void salvataggioVuoto();
   void notaConACapo();
   void notaNonToccataResta();
+  void notaModificata_data();
+  void notaModificata();
+  void notaAlterataDalRiquadro();
   void tasti_data();
   void tasti();
   void selezioneAlFuoco();
@@ -201,6 +239,105 @@ void TestFrmModifica::notaNonToccataResta() {
   FrmModifica& e = ApriPerModifica(7);
   QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
   QCOMPARE(c->Dizionario(), prima);
+}
+
+void TestFrmModifica::notaModificata_data() {
+  QTest::addColumn<QByteArray>("nota");    // the note's bytes in the file
+  QTest::addColumn<int>("indietro");       // Left presses from the end of the note
+  QTest::addColumn<QString>("tasti");      // then typed, as DigitaNota takes them
+  QTest::addColumn<QByteArray>("attesa");  // the note's bytes once saved
+  QTest::addColumn<QString>("rifiuto");    // for a refused save, a phrase of the message
+
+  const QByteArray prima("prima "), dopo(" dopo");
+  auto unCarattere = [&](const char* nome, char byte) {
+    const QByteArray nota = prima + byte + dopo;
+    QTest::newRow(nome) << nota << 0 << QStringLiteral("x") << nota + 'x' << QString();
+  };
+  unCarattere("non-breaking space A0", '\xA0');
+  unCarattere("tab 09", '\t');
+  const unsigned char definiti1252[] = {0x80, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89,
+                                        0x8A, 0x8B, 0x8C, 0x8E, 0x91, 0x92, 0x93, 0x94, 0x95,
+                                        0x96, 0x97, 0x98, 0x99, 0x9A, 0x9B, 0x9C, 0x9E, 0x9F};
+  for (unsigned char b : definiti1252)
+    unCarattere(
+        qPrintable(QStringLiteral("Windows-1252 byte %1").arg(QString::number(b, 16).toUpper())),
+        static_cast<char>(b));
+  for (const auto& [nome, a_capo] : {std::pair{"lone CR", QByteArray("\r")},
+                                     {"lone LF", QByteArray("\n")},
+                                     {"CR LF", QByteArray("\r\n")}}) {
+    const QByteArray nota = prima + a_capo + dopo;
+    QTest::newRow(nome) << nota << 0 << QStringLiteral("x") << nota + 'x' << QString();
+  }
+
+  QTest::newRow("Enter typed in the middle, a lone LF elsewhere stays")
+      << QByteArray("prima riga\nseconda terza") << 5 << QStringLiteral("\n")
+      << QByteArray("prima riga\nseconda \r\nterza") << QString();
+  QTest::newRow("Shift+Enter typed is a line break too")
+      << QByteArray("uno\ndue") << 0 << QStringLiteral("\vtre") << QByteArray("uno\ndue\r\ntre")
+      << QString();
+  QTest::newRow("character deleted right after a non-breaking space")
+      << QByteArray("a") + '\xA0' + "bc\rd" << 3 << QStringLiteral("\b")
+      << QByteArray("a") + '\xA0' + "c\rd" << QString();
+  // 8 bytes of terms and 113 of note: one more character fits, a typed break does not.
+  QTest::newRow("typed Enter too long only because a break takes two bytes")
+      << QByteArray(56, 'n') + '\n' + QByteArray(56, 'm') << 10 << QStringLiteral("\n")
+      << QByteArray()
+      << QStringLiteral(
+             "almeno 1 carattere. Nel conto, ogni a capo della nota vale due caratteri.");
+}
+
+void TestFrmModifica::notaModificata() {
+  QFETCH(QByteArray, nota);
+  QFETCH(int, indietro);
+  QFETCH(QString, tasti);
+  QFETCH(QByteArray, attesa);
+  QFETCH(QString, rifiuto);
+  Fixture::Cartella c;
+  const auto* byte = reinterpret_cast<const unsigned char*>(nota.constData());
+  c.ScriviDizionario(Fixture::Dizionario({{"gatto", "cat", DecodificaTesto(byte, nota.size())}}));
+  const QByteArray prima = c.Dizionario();
+  QCOMPARE(SlotDi(prima, 4), SlotDaByte({"gatto", "cat", nota}));
+
+  FrmCerca* cerca = Gui::ApriRicerca();
+  QVERIFY(cerca);
+  Gui::Cerca(*cerca, QStringLiteral("gatto"), true);
+  Gui::ClicRiga(*cerca, 0, true);
+  FrmModifica* e = Gui::Editor();
+  QVERIFY(e);
+  QVERIFY(QTest::qWaitForWindowActive(e));
+  QVERIFY(CursoreAFineNota(e->txtNota));
+  for (int i = 0; i < indietro; ++i) QTest::keyClick(e->txtNota, Qt::Key_Left);
+  DigitaNota(e->txtNota, tasti);
+  QTest::mouseClick(e->cmdAggiorna, Qt::LeftButton);
+
+  const QByteArray dopo = c.Dizionario();
+  if (!rifiuto.isEmpty()) {
+    QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+    QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(rifiuto),
+             qPrintable(ProvaMsgBox::Mostrati().first().testo));
+    QVERIFY(Gui::Editor());
+    QCOMPARE(dopo, prima);
+    return;
+  }
+  QVERIFY2(ProvaMsgBox::Mostrati().isEmpty(), qPrintable(ProvaMsgBox::Mostrati().value(0).testo));
+  QVERIFY(!Gui::Editor());
+  QCOMPARE(dopo.size(), prima.size());
+  QCOMPARE(SlotDi(dopo, 4).toHex(' '), SlotDaByte({"gatto", "cat", attesa}).toHex(' '));
+  QCOMPARE(dopo.left(3 * kDimensioneSlot), prima.left(3 * kDimensioneSlot));
+}
+
+void TestFrmModifica::notaAlterataDalRiquadro() {
+  auto c = ApriDizionario(10);
+  FrmModifica& e = ApriPerModifica(5);
+  QVERIFY(QTest::qWaitForWindowActive(&e));
+  // U+FDD0 has no byte in the code page; the box shows it as a line break, so
+  // its characters no longer match the loaded ones one to one.
+  const QString nota = QStringLiteral("a") + QChar(0xFDD0) + QStringLiteral("b\nc");
+  e.ImpostaTestoNota(nota);
+  QCOMPARE(e.TestoNota(), nota);
+  QVERIFY(CursoreAFineNota(e.txtNota));
+  Gui::Digita(e.txtNota, QStringLiteral("x"));
+  QCOMPARE(e.TestoNota(), QStringLiteral("a\r\nb\r\ncx"));
 }
 
 void TestFrmModifica::tasti_data() {
