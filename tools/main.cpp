@@ -181,7 +181,8 @@ int main(int argc, char* argv[]) {
       return UsoSbagliato(
           QStringLiteral("Il file %1 non esiste o non è un file.").arg(QDir::toNativeSeparators(f)),
           aiuto);
-  const QString uscita = parser.isSet(optUscita) ? parser.value(optUscita) : QString();
+  const bool conUscita = comando->uscitaObbligatoria || nome == u"dump";
+  const QString uscita = conUscita ? parser.value(optUscita) : QString();
   if (comando->uscitaObbligatoria && uscita.isEmpty())
     return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), aiuto);
   if (!uscita.isEmpty()) {
