@@ -140,7 +140,9 @@ int FileLibero() {
   throw ErroreArchivio(QStringLiteral("Troppi file aperti insieme."));
 }
 
-void ApriFile(int handle, const QString& percorso) {
+namespace {
+
+void Apri(int handle, const QString& percorso, int modo) {
   if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))
     throw ErroreArchivio(
         QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
@@ -151,11 +153,15 @@ void ApriFile(int handle, const QString& percorso) {
   const QByteArray nome = QFile::encodeName(percorso);
   // Non-blocking only for the open itself, so that a FIFO in the file's place
   // cannot hang the program before the regular-file check below.
-  h->fd = ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  h->fd = ::open(nome.constData(), modo | O_CLOEXEC | O_NONBLOCK, 0644);
   if (h->fd < 0) {
     const int err = errno;
-    throw ErroreArchivio(QStringLiteral("Impossibile aprire o creare il file «%1»: %2.")
-                             .arg(Nativo(percorso), DescriviErrno(err)));
+    const bool crea = modo & O_CREAT;
+    throw ErroreArchivio((crea ? QStringLiteral("Impossibile aprire o creare il file «%1»: %2.")
+                               : QStringLiteral("Impossibile aprire il file «%1»: %2."))
+                             .arg(Nativo(percorso), err == ENOENT && !crea
+                                                        ? QStringLiteral("il file non esiste")
+                                                        : DescriviErrno(err)));
   }
   struct stat st {};
   if (::fstat(h->fd, &st) != 0) ErroreSistema(*h, "aprire", errno);
@@ -165,6 +171,12 @@ void ApriFile(int handle, const QString& percorso) {
   ::fcntl(h->fd, F_SETFL, ::fcntl(h->fd, F_GETFL) & ~O_NONBLOCK);
   Tabella()[handle] = std::move(h);
 }
+
+}  // namespace
+
+void ApriFile(int handle, const QString& percorso) { Apri(handle, percorso, O_RDWR | O_CREAT); }
+
+void ApriFileInLettura(int handle, const QString& percorso) { Apri(handle, percorso, O_RDONLY); }
 
 void ChiudiFile(int handle) { Tabella().erase(handle); }
 

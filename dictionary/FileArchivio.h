@@ -40,6 +40,10 @@ int FileLibero();
 // anything that is not a regular file.
 void ApriFile(int handle, const QString& percorso);
 
+// As ApriFile, for reading only: a missing file is an error, not created, and
+// a write through the handle fails. For tools that must leave their inputs alone.
+void ApriFileInLettura(int handle, const QString& percorso);
+
 // Closes the handle; closing a number that is not open does nothing.
 void ChiudiFile(int handle);
 

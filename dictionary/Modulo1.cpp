@@ -89,6 +89,10 @@ QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int 
                  "non sono contati tra le voci.")
                  .arg(file)
                  .arg(byteResidui);
+  frasi << QStringLiteral(
+               "Una copia riparata, con ogni voce al suo numero, si ottiene a programma "
+               "chiuso con:\nquirlo-tool repair «%1» -o RIPARATO.dat")
+               .arg(file);
   return frasi.join(QStringLiteral("\n\n"));
 }
 

@@ -139,6 +139,9 @@ void TestArchivio::conteggioSlotDanneggiati() {
       AvvisoDanni(AnomalieConteggio.percorso, AnomalieConteggio.recordDanneggiati, residui);
   QVERIFY2(descrizione.contains(frase) && descrizione.contains(c.Percorso()),
            qPrintable(descrizione));
+  // The user learns how to get a repaired copy.
+  QVERIFY2(descrizione.contains(QStringLiteral("quirlo-tool repair «%1» -o").arg(c.Percorso())),
+           qPrintable(descrizione));
   // Told once: the same damage met again says nothing new.
   QCOMPARE(AvvisoDanni(c.Percorso(), danneggiati, residui), QString());
   for (int r : danneggiati) {

@@ -1,60 +1,233 @@
+#include <sys/stat.h>
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QStringList>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
-#include "tools/CreaDizionario.h"
+#include "dictionary/ErroreArchivio.h"
+#include "tools/Comandi.h"
 
 namespace {
 
+constexpr int kProblemaNeiDati = 1;
+constexpr int kUsoSbagliato = 2;
+
+struct Comando {
+  const char* nome;
+  const char* sintassi;
+  const char* descrizione;
+  int minimi;  // positional arguments
+  int massimi;
+  bool uscitaObbligatoria;
+};
+
+const Comando kComandi[] = {
+    {"build", "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] -o NUOVO.dat SORGENTE...",
+     "Crea un nuovo dizionario dalle sorgenti, unite nell'ordine dato senza voci doppie.\n"
+     "SORGENTE è un file di testo UTF-8 (italiano, tabulazione, inglese, tabulazione, nota)\n"
+     "oppure l'indice .index di un dizionario dictd, con il suo .dict.dz accanto.",
+     1, -1, true},
+    {"check", "check [--esportazione] FILE.dat",
+     "Controlla un dizionario o un file di esportazione: numero di record, intestazione,\n"
+     "record danneggiati e byte finali incompleti. Esce con 1 se trova danni.",
+     1, 1, false},
+    {"dump", "dump [--esportazione] FILE.dat [-o TESTO.tsv]",
+     "Scrive le voci come testo UTF-8 separato da tabulazioni, lo stesso che build legge;\n"
+     "senza -o le scrive sullo standard output.",
+     1, 1, false},
+    {"repair", "repair FILE.dat -o RIPARATO.dat",
+     "Scrive una copia riparata del file, senza cambiare l'originale: ogni record resta al\n"
+     "suo numero, un record danneggiato diventa una voce con il testo recuperabile, i byte\n"
+     "finali che non formano un record sono tolti.",
+     1, 1, true},
+    {"merge", "merge DIZIONARIO.dat EXPORT.dat... -o NUOVO.dat",
+     "Aggiunge al dizionario le voci dei file di esportazione che non contiene ancora,\n"
+     "una volta sola; il nuovo file le conta tutte come distribuite.",
+     2, -1, true},
+};
+
 void Stampa(std::FILE* dove, const QString& testo) {
-  std::fputs(qUtf8Printable(testo + u'\n'), dove);
+  const QByteArray byte = testo.toUtf8();
+  std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), dove);
+  if (!testo.endsWith(u'\n')) std::fputc('\n', dove);
 }
 
-const QString kUso = QStringLiteral(
-    "Uso: quirlo-crea-dizionario [--autore NOME] SORGENTE.tsv DESTINAZIONE.dat\n"
-    "Crea un nuovo file di dizionario dalle voci di SORGENTE (UTF-8, una voce per riga:\n"
-    "termine italiano, tabulazione, termine inglese, e facoltativamente tabulazione e nota).\n"
-    "  --autore NOME  autore scritto nel primo record (predefinito: %1)");
+QString Uso() {
+  QString testo = QStringLiteral("Uso: quirlo-tool COMANDO [OPZIONI] FILE...\n\nComandi:\n");
+  for (const Comando& c : kComandi) testo += QStringLiteral("  quirlo-tool %1\n").arg(c.sintassi);
+  testo += QStringLiteral(
+      "\nOpzioni comuni:\n"
+      "  -h, --help     mostra l'aiuto (anche di un comando: quirlo-tool check --help)\n"
+      "  --version      mostra la versione\n"
+      "  --force        sostituisce un file d'uscita che esiste già\n\n"
+      "Uscita: 0 tutto bene, 1 problema nei dati, 2 uso sbagliato.");
+  return testo;
+}
+
+QString AiutoComando(const Comando& c) {
+  QString testo = QStringLiteral("Uso: quirlo-tool %1\n\n%2\n\nOpzioni:\n")
+                      .arg(QString::fromUtf8(c.sintassi), QString::fromUtf8(c.descrizione));
+  const QString nome = QString::fromUtf8(c.nome);
+  if (c.uscitaObbligatoria || nome == u"dump")
+    testo += QStringLiteral(
+        "  -o, --output FILE  il file da scrivere\n"
+        "  --force            sostituisce FILE se esiste già\n");
+  if (nome == u"build")
+    testo += QStringLiteral(
+                 "  --autore NOME      autore nel record 1 (predefinito: %1)\n"
+                 "  --fonte TESTO      fonte dei dati nel record 3 (predefinita: i nomi delle "
+                 "sorgenti)\n"
+                 "  --licenza TESTO    licenza dei dati nel record 3 (predefinita: quella delle "
+                 "sorgenti dictd)\n")
+                 .arg(kAutorePredefinito);
+  if (nome == u"check" || nome == u"dump")
+    testo += QStringLiteral(
+        "  --esportazione     il file è un Export.dat: solo voci, senza "
+        "intestazione\n");
+  testo += QStringLiteral("  -h, --help         mostra questo aiuto");
+  return testo;
+}
+
+int UsoSbagliato(const QString& messaggio, const QString& aiuto) {
+  Stampa(stderr, messaggio + QStringLiteral("\n\n") + aiuto);
+  return kUsoSbagliato;
+}
+
+// The same file, also under another name or through a link.
+bool StessoFile(const QString& a, const QString& b) {
+  struct stat sa {
+  }, sb{};
+  if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+      ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
-  QStringList argomenti = app.arguments().mid(1);
-  QString autore = kAutorePredefinito;
-  QStringList percorsi;
-  bool soloPercorsi = false;
-  while (!argomenti.isEmpty()) {
-    const QString a = argomenti.takeFirst();
-    if (soloPercorsi || !a.startsWith(u'-') || a == u"-") {
-      percorsi << a;
-    } else if (a == u"--") {
-      soloPercorsi = true;
-    } else if (a == u"-h" || a == u"--help") {
-      Stampa(stdout, kUso.arg(kAutorePredefinito));
-      return 0;
-    } else if (a.startsWith(u"--autore=")) {
-      autore = a.mid(a.indexOf(u'=') + 1);
-    } else if (a == u"--autore" && !argomenti.isEmpty()) {
-      autore = argomenti.takeFirst();
+  QCoreApplication::setApplicationName(QStringLiteral("quirlo-tool"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(QUIRLO_VERSIONE));
+  const QStringList argomenti = app.arguments();
+  if (argomenti.size() < 2) return UsoSbagliato(QStringLiteral("Manca il comando."), Uso());
+  const QString verbo = argomenti[1];
+  if (verbo == u"-h" || verbo == u"--help" || verbo == u"help") {
+    Stampa(stdout, Uso());
+    return 0;
+  }
+  if (verbo == u"--version") {
+    Stampa(stdout, QStringLiteral("quirlo-tool %1").arg(QCoreApplication::applicationVersion()));
+    return 0;
+  }
+  const Comando* comando = nullptr;
+  for (const Comando& c : kComandi)
+    if (verbo == QString::fromUtf8(c.nome)) comando = &c;
+  if (!comando) return UsoSbagliato(QStringLiteral("Comando sconosciuto: %1").arg(verbo), Uso());
+  const QString aiuto = AiutoComando(*comando);
+
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption optAiuto({QStringLiteral("h"), QStringLiteral("help")}, {});
+  const QCommandLineOption optUscita({QStringLiteral("o"), QStringLiteral("output")}, {},
+                                     QStringLiteral("FILE"));
+  const QCommandLineOption optForza(QStringLiteral("force"), {});
+  const QCommandLineOption optAutore(QStringLiteral("autore"), {}, QStringLiteral("NOME"));
+  const QCommandLineOption optFonte(QStringLiteral("fonte"), {}, QStringLiteral("TESTO"));
+  const QCommandLineOption optLicenza(QStringLiteral("licenza"), {}, QStringLiteral("TESTO"));
+  const QCommandLineOption optEsportazione(QStringLiteral("esportazione"), {});
+  const QString nome = verbo;
+  parser.addOption(optAiuto);
+  if (comando->uscitaObbligatoria || nome == u"dump") {
+    parser.addOption(optUscita);
+    parser.addOption(optForza);
+  }
+  if (nome == u"build") {
+    parser.addOption(optAutore);
+    parser.addOption(optFonte);
+    parser.addOption(optLicenza);
+  }
+  if (nome == u"check" || nome == u"dump") parser.addOption(optEsportazione);
+  // The verb stands where the parser expects the program's name.
+  if (!parser.parse(argomenti.mid(1))) {
+    QString errore;
+    QStringList sconosciute;
+    for (const QString& o : parser.unknownOptionNames())
+      sconosciute << (o.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + o;
+    if (!sconosciute.isEmpty())
+      errore = QStringLiteral("Opzione sconosciuta per %1: %2")
+                   .arg(nome, sconosciute.join(QStringLiteral(", ")));
+    else
+      errore = QStringLiteral("Argomenti non validi per %1: a un'opzione manca il valore (%2).")
+                   .arg(nome, parser.errorText());
+    return UsoSbagliato(errore, aiuto);
+  }
+  if (parser.isSet(optAiuto)) {
+    Stampa(stdout, aiuto);
+    return 0;
+  }
+  const QStringList file = parser.positionalArguments();
+  if (file.size() < comando->minimi || (comando->massimi >= 0 && file.size() > comando->massimi))
+    return UsoSbagliato(
+        file.size() < comando->minimi
+            ? QStringLiteral("Mancano dei file per %1.").arg(nome)
+            : QStringLiteral("Troppi file per %1: %2.").arg(nome, file.join(QStringLiteral(" "))),
+        aiuto);
+  for (const QString& f : file)
+    if (!QFileInfo(f).isFile())
+      return UsoSbagliato(
+          QStringLiteral("Il file %1 non esiste o non è un file.").arg(QDir::toNativeSeparators(f)),
+          aiuto);
+  const bool conUscita = comando->uscitaObbligatoria || nome == u"dump";
+  const QString uscita = conUscita ? parser.value(optUscita) : QString();
+  if (comando->uscitaObbligatoria && uscita.isEmpty())
+    return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), aiuto);
+  if (!uscita.isEmpty()) {
+    for (const QString& f : file)
+      if (StessoFile(f, uscita))
+        return UsoSbagliato(
+            QStringLiteral("Il file d'uscita %1 è anche uno dei file letti: scegliete un altro "
+                           "nome.")
+                .arg(QDir::toNativeSeparators(uscita)),
+            aiuto);
+    const QFileInfo info(uscita);
+    if ((info.exists() || info.isSymLink()) && !parser.isSet(optForza))
+      return UsoSbagliato(QStringLiteral("Il file %1 esiste già: non viene sostituito senza "
+                                         "--force.")
+                              .arg(QDir::toNativeSeparators(uscita)),
+                          aiuto);
+  }
+
+  try {
+    Esito esito;
+    if (nome == u"build") {
+      esito =
+          Costruisci(file, uscita,
+                     {parser.value(optAutore), parser.value(optFonte), parser.value(optLicenza)});
+    } else if (nome == u"check") {
+      esito = Controlla(file[0], parser.isSet(optEsportazione));
+    } else if (nome == u"dump") {
+      esito = Scarica(file[0], parser.isSet(optEsportazione), uscita);
+    } else if (nome == u"repair") {
+      esito = Ripara(file[0], uscita);
     } else {
-      Stampa(stderr,
-             QStringLiteral("Opzione non valida: %1\n").arg(a) + kUso.arg(kAutorePredefinito));
-      return 2;
+      esito = Unisci(file[0], file.mid(1), uscita);
     }
+    if (!esito.rapporto.isEmpty()) {
+      const QByteArray byte = esito.rapporto.toUtf8();
+      std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), stdout);
+    }
+    if (std::fflush(stdout) != 0) {
+      Stampa(stderr, QStringLiteral("Impossibile scrivere sullo standard output."));
+      return kProblemaNeiDati;
+    }
+    if (!esito.messaggi.isEmpty()) Stampa(stderr, esito.messaggi.join(u'\n'));
+    return esito.stato;
+  } catch (const ErroreArchivio& e) {
+    Stampa(stderr, e.Messaggio());
+    return kProblemaNeiDati;
   }
-  if (percorsi.size() != 2) {
-    Stampa(stderr,
-           QStringLiteral("Servono due percorsi: il file di testo e il dizionario da creare.\n") +
-               kUso.arg(kAutorePredefinito));
-    return 2;
-  }
-  const EsitoCreazione esito = CreaDizionario(percorsi[0], percorsi[1], autore);
-  if (!esito.Riuscita()) {
-    Stampa(stderr, esito.errore);
-    return 1;
-  }
-  Stampa(stdout,
-         QStringLiteral("Dizionario «%1» creato: %2 voci.").arg(percorsi[1]).arg(esito.voci));
-  return 0;
 }

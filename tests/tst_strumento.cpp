@@ -1,0 +1,562 @@
+#include <zlib.h>
+
+#include <QProcess>
+#include <QtTest>
+
+#include "dictionary/Esportazione.h"
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+#include "search/CercaTermine.h"
+#include "supporto/Fixture.h"
+
+namespace {
+
+struct Uscita {
+  int codice = -1;
+  QString out;
+  QString err;
+};
+
+Uscita Esegui(const QStringList& argomenti) {
+  QProcess p;
+  p.start(QStringLiteral(QUIRLO_TOOL), argomenti);
+  Uscita u;
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return u;
+  u.codice = p.exitCode();
+  u.out = QString::fromUtf8(p.readAllStandardOutput());
+  u.err = QString::fromUtf8(p.readAllStandardError());
+  return u;
+}
+
+QByteArray Gzip(const QByteArray& dati) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray uscita(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(dati.size()))), 0);
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dati.constData()));
+  zs.avail_in = static_cast<uInt>(dati.size());
+  zs.next_out = reinterpret_cast<Bytef*>(uscita.data());
+  zs.avail_out = static_cast<uInt>(uscita.size());
+  deflate(&zs, Z_FINISH);
+  uscita.resize(static_cast<qsizetype>(zs.total_out));
+  deflateEnd(&zs);
+  return uscita;
+}
+
+QByteArray Base64Dictd(qint64 n) {
+  static const char kCifre[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  QByteArray s;
+  do {
+    s.prepend(kCifre[n % 64]);
+    n /= 64;
+  } while (n > 0);
+  return s;
+}
+
+// A dictd dictionary as dictfmt writes it: entries in the data, and an index
+// line (word, offset, length) for each word that leads to one.
+void ScriviDictd(const QString& base, const QList<std::pair<QByteArray, QByteArray>>& voci) {
+  QByteArray dati, indice;
+  for (const auto& [parola, testo] : voci) {
+    qint64 inizio = dati.indexOf(testo);
+    if (inizio < 0) {
+      inizio = dati.size();
+      dati += testo;
+    }
+    indice += parola + '\t' + Base64Dictd(inizio) + '\t' + Base64Dictd(testo.size()) + '\n';
+  }
+  Fixture::Scrivi(base + ".index", indice);
+  Fixture::Scrivi(base + ".dict.dz", Gzip(dati));
+}
+
+const QByteArray kInfo =
+    "Italian-English Test Dictionary\n\nAvailability:\n  Available under the terms of the GNU "
+    "General Public License ver. 2.0 and\n  any later version.\n";
+
+void ScriviFixtureDictd(const QString& cartella) {
+  const QByteArray cane =
+      "cane /\xcb\x88ka\xcb\x90ne/ <n, masc>\n1. dog, hound\n2. (fig.) scoundrel\n"
+      "   Note: offensive\n";
+  ScriviDictd(cartella + "/prova-ita-eng",
+              {{"00databaseshort", "Italian-English FreeDict Dictionary ver. 0.2\n"},
+               {"00databaseinfo", kInfo},
+               {"alsazia-lorena", "Alsazia\xe2\x80\x90Lorena /als/\nAlsace\xe2\x80\x90Lorraine\n"},
+               {"cane", cane},
+               {"citt\xc3\xa0", "citt\xc3\xa0 /t\xca\x83itt\xcb\x88\x61/\ncity, \xe5\x9f\x8e\n"},
+               {"lungo", "lungo /\xcb\x88lungo/\n" + QByteArray(130, 'x') + ", long\n"},
+               {"roma", "Roma /\xcb\x88roma/\nRome\n"},
+               {"segugio", cane}});
+  ScriviDictd(cartella + "/prova-eng-ita",
+              {{"00databaseshort", "English-Italian FreeDict Dictionary ver. 0.1\n"},
+               {"dog", "dog /d\xc9\x92\xc9\xa1/ <n>\ncane\n"},
+               {"house", "house /ha\xca\x8as/\n1. casa\n2. abitazione, dimora\n"}});
+}
+
+QList<Voce> Record(const QString& percorso) {
+  QList<Voce> record;
+  ApriFileInLettura(1, percorso);
+  ChiusuraHandle chiusura(1);
+  ScorriRecord(1, 1, [&](const RecordGrezzo& r) {
+    record.append(r.Decodifica());
+    return true;
+  });
+  return record;
+}
+
+QStringList Contenuto(const QTemporaryDir& dir) {
+  return QDir(dir.path())
+      .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+QByteArray ConLunghezze(QByteArray slot, int campo, int lunghezza) {
+  // Offset of the campo-th length field, for slots whose earlier fields are known.
+  int p = 0;
+  for (int k = 0; k < campo; ++k)
+    p += 2 + (static_cast<unsigned char>(slot[p]) | (static_cast<unsigned char>(slot[p + 1]) << 8));
+  slot[p] = static_cast<char>(lunghezza & 0xFF);
+  slot[p + 1] = static_cast<char>(lunghezza >> 8);
+  return slot;
+}
+
+const QList<Voce> kVociPiccolo{
+    {"cane", "dog", "animale"}, {"gatto", "cat", {}}, {"casa", "house", {}}, {"casa", "home", {}}};
+
+}  // namespace
+
+class TestStrumento : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void cleanup();
+
+  void buildDictd_data();
+  void buildDictd();
+  void buildDictdResoconto();
+  void buildTesto();
+  void buildErrori_data();
+  void buildErrori();
+  void sostituzioneConForce();
+
+  void check_data();
+  void check();
+
+  void dumpBuildStessiByte_data();
+  void dumpBuildStessiByte();
+  void dumpSuStdout();
+
+  void repair_data();
+  void repair();
+
+  void merge();
+  void mergeRifiutaDanni();
+
+  void aiutoEVersione_data();
+  void aiutoEVersione();
+
+  void dizionarioSpedito();
+  void pacchettiDebian();
+
+ private:
+  QTemporaryDir dir_;
+  QString dictd_;  // built from the dictd fixture
+};
+
+void TestStrumento::initTestCase() {
+  QVERIFY(dir_.isValid());
+  ScriviFixtureDictd(dir_.path());
+  dictd_ = dir_.filePath("dictd.dat");
+  const Uscita u = Esegui({"build", "-o", dictd_, dir_.filePath("prova-ita-eng.index"),
+                           dir_.filePath("prova-eng-ita.index")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+}
+
+void TestStrumento::cleanup() { ChiudiFile(1); }
+
+void TestStrumento::buildDictd_data() {
+  QTest::addColumn<int>("numero");
+  QTest::addColumn<Voce>("atteso");
+  QTest::newRow("header: languages and default author")
+      << 1 << Voce{"Italiano", "Inglese", "Progetto Quirlo"};
+  QTest::newRow("header: entry count") << 2 << Voce{"10", {}, {}};
+  QTest::newRow("header: sources and the licence the data names")
+      << 3 << Voce{"FreeDict ita-eng 0.2 + FreeDict eng-ita 0.1", "GNU GPL 2.0 o successiva", {}};
+  QTest::newRow("typographic hyphen made plain")
+      << 4 << Voce{"Alsazia-Lorena", "Alsace-Lorraine", {}};
+  QTest::newRow("first translation, part of speech as note") << 5 << Voce{"cane", "dog", "n, masc"};
+  QTest::newRow("second translation of the same sense") << 6 << Voce{"cane", "hound", "n, masc"};
+  QTest::newRow("sense gloss and usage note join the note")
+      << 7 << Voce{"cane", "scoundrel", "n, masc; fig.; offensive"};
+  QTest::newRow("the storable half of a sense is kept") << 8 << Voce{"città", "city", {}};
+  QTest::newRow("the pair that fits, beside one too long") << 9 << Voce{"lungo", "long", {}};
+  QTest::newRow("headword case from the entry, not the index") << 10 << Voce{"Roma", "Rome", {}};
+  QTest::newRow("other direction, new pair") << 11 << Voce{"casa", "house", {}};
+  QTest::newRow("other direction, second sense") << 12 << Voce{"abitazione", "house", {}};
+  QTest::newRow("other direction, last") << 13 << Voce{"dimora", "house", {}};
+}
+
+void TestStrumento::buildDictd() {
+  QFETCH(int, numero);
+  QFETCH(Voce, atteso);
+  const QList<Voce> record = Record(dictd_);
+  // cane/dog from both files, and the entry under two index words, count once.
+  QCOMPARE(record.size(), 3 + 10);
+  QCOMPARE(record[numero - 1].Ita, atteso.Ita);
+  QCOMPARE(record[numero - 1].Ing, atteso.Ing);
+  QCOMPARE(record[numero - 1].Nota, atteso.Nota);
+}
+
+void TestStrumento::buildDictdResoconto() {
+  QTemporaryDir d;
+  const Uscita u = Esegui({"build", "-o", d.filePath("x.dat"), dir_.filePath("prova-ita-eng.index"),
+                           dir_.filePath("prova-eng-ita.index")});
+  QCOMPARE(u.codice, 0);
+  // cane/dog from the other direction; the entry indexed twice is read once.
+  QVERIFY2(u.err.contains("Coppie ripetute, tenute una volta sola: 1."), qPrintable(u.err));
+  QVERIFY2(u.err.contains("caratteri tipografici resi semplici: 1"), qPrintable(u.err));
+  QVERIFY2(u.err.contains("non contiene: 1") && u.err.contains("U+57CE"), qPrintable(u.err));
+  QVERIFY2(u.err.contains("byte di un record: 1") && u.err.contains("«lungo»"), qPrintable(u.err));
+}
+
+void TestStrumento::buildTesto() {
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("mie.tsv"),
+                  "# my words\n"
+                  "cane\tdog\tanimale domestico\\nfedele\n"
+                  "mezz\xe2\x80\x90ora\thalf\xe2\x80\x90hour\n"
+                  "\xc5\x81\xc3\xb3\x64\xc5\xba\tLodz\n");
+  const Uscita u = Esegui({"build", "--autore", "Anna Neri", "-o", d.filePath("x.dat"),
+                           d.filePath("mie.tsv"), dir_.filePath("prova-ita-eng.index")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  const QList<Voce> r = Record(d.filePath("x.dat"));
+  QCOMPARE(r[0], (Voce{"Italiano", "Inglese", "Anna Neri"}));
+  // The word list comes first: its note stays, the dictd pair is not added twice.
+  QCOMPARE(r[3], (Voce{"cane", "dog", "animale domestico\r\nfedele"}));
+  QCOMPARE(r[4], (Voce{"mezz-ora", "half-hour", {}}));
+  QCOMPARE(r[5].Ita, QStringLiteral("Alsazia-Lorena"));
+  QCOMPARE(r[2].Ita, QStringLiteral("mie.tsv + FreeDict ita-eng 0.2"));
+  QVERIFY2(u.err.contains("U+0141") && u.err.contains("mie.tsv, riga 4"), qPrintable(u.err));
+}
+
+void TestStrumento::buildErrori_data() {
+  QTest::addColumn<QStringList>("argomenti");  // OUT: the output; BAD: a broken text source
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QString>("messaggio");
+  const QString ita = dir_.filePath("prova-ita-eng.index");
+  QTest::newRow("no output") << QStringList{"build", ita} << 2 << "-o FILE";
+  QTest::newRow("no source") << QStringList{"build", "-o", "OUT"} << 2 << "Mancano";
+  QTest::newRow("unknown option") << QStringList{"build", "--forza", "-o", "OUT", ita} << 2
+                                  << "--forza";
+  QTest::newRow("option without value") << QStringList{"build", ita, "-o"} << 2 << "valore";
+  QTest::newRow("missing source") << QStringList{"build", "-o", "OUT", "manca.tsv"} << 2
+                                  << "non esiste";
+  QTest::newRow("output is an input")
+      << QStringList{"build", "--force", "-o", ita, ita} << 2 << "uno dei file letti";
+  QTest::newRow("bad lines of a text source, each named")
+      << QStringList{"build", "-o", "OUT", "BAD"} << 1 << "riga 2: servono";
+  QTest::newRow("index beyond the data")
+      << QStringList{"build", "-o", "OUT", "OLTRE"} << 1 << "riga 1";
+  QTest::newRow("data not gzip") << QStringList{"build", "-o", "OUT", "NONGZIP"} << 1 << "gzip";
+  QTest::newRow("output folder missing")
+      << QStringList{"build", "-o", "NOFOLDER", ita} << 1 << "Nessun file";
+  QTest::newRow("record 3 too long")
+      << QStringList{"build", "--fonte", QString(130, u'f'), "-o", "OUT", ita} << 1 << "record 3";
+}
+
+void TestStrumento::buildErrori() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(int, codice);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("bad.tsv"), "cane\tdog\ngatto cat\n");
+  Fixture::Scrivi(d.filePath("oltre-ita-eng.index"), "cane\tBAAA\tZ\n");
+  Fixture::Scrivi(d.filePath("oltre-ita-eng.dict.dz"), Gzip("cane\ndog\n"));
+  Fixture::Scrivi(d.filePath("nongzip-ita-eng.index"), "cane\tA\tJ\n");
+  Fixture::Scrivi(d.filePath("nongzip-ita-eng.dict.dz"), "cane\ndog\n");
+  const QStringList prima = Contenuto(d);
+  for (QString& a : argomenti) {
+    if (a == u"OUT") a = d.filePath("nuovo.dat");
+    if (a == u"NOFOLDER") a = d.filePath("manca/nuovo.dat");
+    if (a == u"BAD") a = d.filePath("bad.tsv");
+    if (a == u"OLTRE") a = d.filePath("oltre-ita-eng.index");
+    if (a == u"NONGZIP") a = d.filePath("nongzip-ita-eng.index");
+  }
+  const QByteArray indice = Fixture::Leggi(dir_.filePath("prova-ita-eng.index"));
+  const Uscita u = Esegui(argomenti);
+  QCOMPARE(u.codice, codice);
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QCOMPARE(u.out, QString());
+  // Nothing new, not even a temporary file, and the inputs unchanged.
+  QCOMPARE(Contenuto(d), prima);
+  QCOMPARE(Fixture::Leggi(dir_.filePath("prova-ita-eng.index")), indice);
+}
+
+void TestStrumento::sostituzioneConForce() {
+  QTemporaryDir d;
+  const QString uscita = d.filePath("quirlo.dat");
+  Fixture::Scrivi(uscita, "voci dell'utente");
+  const QString ita = dir_.filePath("prova-ita-eng.index");
+  Uscita u = Esegui({"build", "-o", uscita, ita});
+  QCOMPARE(u.codice, 2);
+  QVERIFY2(u.err.contains("--force"), qPrintable(u.err));
+  QCOMPARE(Fixture::Leggi(uscita), QByteArray("voci dell'utente"));
+  u = Esegui({"build", "--force", "-o", uscita, ita});
+  QCOMPARE(u.codice, 0);
+  QCOMPARE(Record(uscita).size(), 3 + 7);
+  QCOMPARE(Contenuto(d), QStringList{"quirlo.dat"});
+}
+
+void TestStrumento::check_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("opzioni");
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QStringList>("righe");
+  const QByteArray buono = Fixture::File(Fixture::Dizionario(kVociPiccolo));
+  const QByteArray quinto = ConLunghezze(Fixture::Slot(kVociPiccolo[1]), 1, 500);
+  QTest::newRow("good dictionary")
+      << buono << QStringList() << 0
+      << QStringList{"Record: 7 (3 d'intestazione e 4 voci)", "Lingue: «Italiano» e «Inglese»",
+                     "Autore: «Autore di prova»", "Voci distribuite (record 2): «4»",
+                     "Nessun danno trovato."};
+  QTest::newRow("added entries counted")
+      << Fixture::File(Fixture::Dizionario(kVociPiccolo, "A", 2)) << QStringList() << 0
+      << QStringList{"Voci aggiunte dopo la distribuzione: 2"};
+  QTest::newRow("malformed slot, with its lengths")
+      << buono.left(4 * 128) + quinto + buono.mid(5 * 128) << QStringList() << 1
+      << QStringList{"record 5: danneggiato, le lunghezze dei campi (5, 500, -)"};
+  QTest::newRow("trailing partial slot") << buono + QByteArray(17, 'x') << QStringList() << 1
+                                         << QStringList{"17 byte finali, dopo il record 7"};
+  QTest::newRow("record 2 not a count")
+      << Fixture::File(Fixture::Dizionario(kVociPiccolo, "A", 9)) << QStringList() << 1
+      << QStringList{"indica 9 voci distribuite, ma il file ne ha 4"};
+  QTest::newRow("export file") << Fixture::File(kVociPiccolo) << QStringList{"--esportazione"} << 0
+                               << QStringList{"Record: 4 (file di esportazione"};
+  QTest::newRow("too short for a dictionary")
+      << Fixture::File(kVociPiccolo.mid(0, 2)) << QStringList() << 1
+      << QStringList{"non ha i 3 record d'intestazione"};
+}
+
+void TestStrumento::check() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, opzioni);
+  QFETCH(int, codice);
+  QFETCH(QStringList, righe);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("x.dat"), file);
+  const Uscita u = Esegui(QStringList{"check"} + opzioni + QStringList{d.filePath("x.dat")});
+  QCOMPARE(u.codice, codice);
+  for (const QString& r : righe) QVERIFY2(u.out.contains(r), qPrintable(u.out));
+  QVERIFY2((codice == 1) == u.out.contains("Problemi trovati"), qPrintable(u.out));
+  QCOMPARE(Fixture::Leggi(d.filePath("x.dat")), file);
+}
+
+void TestStrumento::dumpBuildStessiByte_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::newRow("built from dictd") << Fixture::Leggi(dictd_);
+  QList<Voce> strane{
+      {"back\\slash", "tab\there", "line\r\nbreak, lone \r and \n"},
+      {"", " edge spaces ", "\\n is not a break"},
+      {QString(QChar(0x81)) + QStringLiteral("undefined byte"), "€ “quotes” – dash", {}},
+      {"cane", "dog", {}},
+      {"cane", "dog", "repeated pair, kept in a dump"},
+      {QString(60, u'à'), QString(62, u'b'), {}},
+  };
+  QTest::newRow("escapes, repeats, added entries")
+      << Fixture::File(Fixture::Dizionario(strane, "Autore\tcon tab", 3));
+}
+
+void TestStrumento::dumpBuildStessiByte() {
+  QFETCH(QByteArray, file);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("a.dat"), file);
+  Uscita u = Esegui({"dump", d.filePath("a.dat"), "-o", d.filePath("a.tsv")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  u = Esegui({"build", "-o", d.filePath("b.dat"), d.filePath("a.tsv")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QCOMPARE(Fixture::Leggi(d.filePath("b.dat")).toHex(' '), file.toHex(' '));
+}
+
+void TestStrumento::dumpSuStdout() {
+  QTemporaryDir d;
+  Uscita u = Esegui({"dump", dictd_, "-o", d.filePath("a.tsv")});
+  QCOMPARE(u.codice, 0);
+  const Uscita s = Esegui({"dump", dictd_});
+  QCOMPARE(s.codice, 0);
+  QCOMPARE(s.out.toUtf8(), Fixture::Leggi(d.filePath("a.tsv")));
+  QVERIFY(s.out.contains("cane\tscoundrel\tn, masc; fig.; offensive\n"));
+  // A damaged file is refused, pointing to repair.
+  Fixture::Scrivi(d.filePath("rotto.dat"), Fixture::Leggi(dictd_) + "xx");
+  u = Esegui({"dump", d.filePath("rotto.dat"), "-o", d.filePath("rotto.tsv")});
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains("quirlo-tool repair"), qPrintable(u.err));
+  QVERIFY(!QFile::exists(d.filePath("rotto.tsv")));
+}
+
+void TestStrumento::repair_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<int>("numero");  // the damaged record
+  QTest::addColumn<Voce>("riparato");
+  QTest::addColumn<int>("record");  // records in the repaired copy
+  QTest::addColumn<QString>("messaggio");
+  const QByteArray buono = Fixture::File(Fixture::Dizionario(kVociPiccolo));
+  const auto Danneggia = [&](int n, int campo, int lunghezza, const Voce& v) {
+    QByteArray f = buono;
+    f.replace((n - 1) * 128, 128, ConLunghezze(Fixture::Slot(v), campo, lunghezza));
+    return f;
+  };
+  const Voce lunga{"abc", QString(100, u'z'), {}};
+  QTest::newRow("first length past the slot: its text up to 122 bytes")
+      << Danneggia(5, 0, 400, lunga)
+      << 5
+      // The length of Ing (100: "d", 0) is read as text too.
+      << Voce{"abcd" + QString(1, QChar(0)) + QString(100, u'z') + QString(17, QChar(0)), {}, {}}
+      << 7 << "Record 5 riparato: Ita";
+  QTest::newRow("second length past the slot")
+      << Danneggia(6, 1, 300, lunga) << 6
+      << Voce{"abc", QString(100, u'z') + QString(19, QChar(0)), {}} << 7
+      << "(119 byte dei 300 indicati)";
+  QTest::newRow("header record 1 damaged keeps its place")
+      << Danneggia(1, 2, 200, {"Italiano", "Inglese", "Autore di prova"}) << 1
+      << Voce{"Italiano", "Inglese", "Autore di prova" + QString(92, QChar(0))} << 7
+      << "Record 1 riparato";
+  QTest::newRow("trailing partial slot dropped")
+      << buono + QByteArray(40, 'q') << 7 << kVociPiccolo[3] << 7 << "40 byte finali";
+}
+
+void TestStrumento::repair() {
+  QFETCH(QByteArray, file);
+  QFETCH(int, numero);
+  QFETCH(Voce, riparato);
+  QFETCH(int, record);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("rotto.dat"), file);
+  Uscita u = Esegui({"repair", d.filePath("rotto.dat"), "-o", d.filePath("ok.dat")});
+  QCOMPARE(u.codice, 0);
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QCOMPARE(Fixture::Leggi(d.filePath("rotto.dat")), file);
+  const QList<Voce> r = Record(d.filePath("ok.dat"));
+  QCOMPARE(r.size(), record);
+  QCOMPARE(r[numero - 1], riparato);
+  // Every other record stays at its number.
+  const QList<Voce> attesi = Fixture::Dizionario(kVociPiccolo);
+  for (int n = 1; n <= record; ++n)
+    if (n != numero) QCOMPARE(r[n - 1], attesi[n - 1]);
+  u = Esegui({"check", d.filePath("ok.dat")});
+  QVERIFY2(u.codice == 0, qPrintable(u.out));
+}
+
+void TestStrumento::merge() {
+  QTemporaryDir d;
+  // Shipped with 3 entries; the user added the 4th.
+  Fixture::Scrivi(d.filePath("quirlo.dat"),
+                  Fixture::File(Fixture::Dizionario(kVociPiccolo, "Autore di prova", 3)));
+  Fixture::Scrivi(d.filePath("Export1.dat"),
+                  Fixture::File({{"gatto", "cat", "again"}, {"uccello", "bird", {}}}));
+  Fixture::Scrivi(d.filePath("Export2.dat"), Fixture::File({{"uccello", "bird", {}},
+                                                            {"pesce", "fish", {}},
+                                                            {"pesce", "fish", "twice"},
+                                                            {"Pesce", "fish", {}}}));
+  const QString nuovo = d.filePath("nuovo.dat");
+  const Uscita u = Esegui({"merge", d.filePath("quirlo.dat"), d.filePath("Export1.dat"),
+                           d.filePath("Export2.dat"), "-o", nuovo});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QVERIFY2(u.err.contains("Export1.dat: 1 voci aggiunte, 1 già presenti"), qPrintable(u.err));
+  QVERIFY2(u.err.contains("Export2.dat: 2 voci aggiunte, 2 già presenti"), qPrintable(u.err));
+  QList<Voce> attesi = Fixture::Dizionario(kVociPiccolo + QList<Voce>{{"uccello", "bird", {}},
+                                                                      {"pesce", "fish", {}},
+                                                                      {"Pesce", "fish", {}}});
+  QCOMPARE(Record(nuovo), attesi);
+  QCOMPARE(Record(nuovo)[1].Ita, QStringLiteral("7"));
+
+  // The merged file is all shipped: its export finds nothing.
+  ApriFile(1, nuovo);
+  Modulo1::NumRecord = static_cast<qint16>(RecordNelFile(1));
+  QCOMPARE(EsportaVociAggiunte(1, d.filePath("Export3.dat")), 0);
+  ChiudiFile(1);
+  QVERIFY(!QFile::exists(d.filePath("Export3.dat")));
+}
+
+void TestStrumento::mergeRifiutaDanni() {
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("quirlo.dat"), Fixture::File(Fixture::Dizionario(kVociPiccolo)));
+  Fixture::Scrivi(d.filePath("Export.dat"), Fixture::File(kVociPiccolo) + "abc");
+  const QStringList prima = Contenuto(d);
+  const Uscita u = Esegui(
+      {"merge", d.filePath("quirlo.dat"), d.filePath("Export.dat"), "-o", d.filePath("nuovo.dat")});
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains("Export.dat") && u.err.contains("repair"), qPrintable(u.err));
+  QCOMPARE(Contenuto(d), prima);
+}
+
+void TestStrumento::aiutoEVersione_data() {
+  QTest::addColumn<QStringList>("argomenti");
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QString>("testo");  // in stdout when codice is 0, in stderr otherwise
+  QTest::newRow("--help lists every command")
+      << QStringList{"--help"} << 0 << "quirlo-tool merge DIZIONARIO.dat EXPORT.dat...";
+  QTest::newRow("--help of a command")
+      << QStringList{"repair", "--help"} << 0 << "Uso: quirlo-tool repair FILE.dat -o RIPARATO.dat";
+  QTest::newRow("--version") << QStringList{"--version"} << 0 << "quirlo-tool 1.2.0";
+  QTest::newRow("no command") << QStringList{} << 2 << "Manca il comando";
+  QTest::newRow("unknown command") << QStringList{"ripara"} << 2 << "Comando sconosciuto: ripara";
+  QTest::newRow("option of another command") << QStringList{"check", "--autore", "x", "y.dat"} << 2
+                                             << "Opzione sconosciuta per check: --autore";
+  QTest::newRow("two files for check")
+      << QStringList{"check", "a.dat", "b.dat"} << 2 << "Troppi file";
+}
+
+void TestStrumento::aiutoEVersione() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(int, codice);
+  QFETCH(QString, testo);
+  const Uscita u = Esegui(argomenti);
+  QCOMPARE(u.codice, codice);
+  QVERIFY2((codice == 0 ? u.out : u.err).contains(testo), qPrintable(u.out + u.err));
+}
+
+void TestStrumento::dizionarioSpedito() {
+  QTemporaryDir d;
+  const Uscita u =
+      Esegui({"build", "-o", d.filePath("q.dat"), QStringLiteral(QUIRLO_DIZIONARIO_SPEDITO)});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  // The hand-written list is stored whole: nothing skipped, nothing repeated.
+  QVERIFY2(!u.err.contains("saltate") && !u.err.contains("ripetute"), qPrintable(u.err));
+  const QList<Voce> r = Record(d.filePath("q.dat"));
+  QCOMPARE(r[1].Ita, QString::number(r.size() - 3));
+}
+
+// The data of Debian's FreeDict packages, searched as the program searches.
+void TestStrumento::pacchettiDebian() {
+  const QString ita = QStringLiteral("/usr/share/dictd/freedict-ita-eng.index");
+  const QString eng = QStringLiteral("/usr/share/dictd/freedict-eng-ita.index");
+  if (!QFile::exists(ita) || !QFile::exists(eng))
+    QSKIP("dict-freedict-ita-eng and dict-freedict-eng-ita are not installed");
+  Fixture::Cartella c;
+  const Uscita u = Esegui({"build", "-o", c.Percorso(), ita, eng});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  qInfo().noquote() << u.err;
+  ApriFile(1, c.Percorso());
+  Modulo1::NumRecord = ContaRecord(1);
+  QVERIFY2(Modulo1::NumRecord > 5000, qPrintable(QString::number(Modulo1::NumRecord)));
+  const struct {
+    const char* termine;
+    Direzione direzione;
+    const char* traduzione;
+  } kCasi[] = {
+      {"cane", Direzione::ItaIng, "dog"},   {"casa", Direzione::ItaIng, "house"},
+      {"libro", Direzione::ItaIng, "book"}, {"acqua", Direzione::ItaIng, "water"},
+      {"dog", Direzione::IngIta, "cane"},   {"house", Direzione::IngIta, "casa"},
+      {"book", Direzione::IngIta, "libro"}, {"water", Direzione::IngIta, "acqua"},
+      {"Roma", Direzione::ItaIng, "Rome"},  {"thanks", Direzione::IngIta, "grazie"},
+  };
+  for (const auto& caso : kCasi) {
+    QStringList trovate;
+    CercaTermine(QString::fromUtf8(caso.termine), caso.direzione,
+                 [&](const QString& t) { trovate << t; });
+    QVERIFY2(trovate.contains(QString::fromUtf8(caso.traduzione)),
+             qPrintable(QStringLiteral("%1: %2").arg(caso.termine, trovate.join(", "))));
+  }
+}
+
+QTEST_GUILESS_MAIN(TestStrumento)
+#include "tst_strumento.moc"

@@ -1,0 +1,451 @@
+#include "tools/Comandi.h"
+
+#include <unistd.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+#include <cmath>
+#include <cstdio>
+
+#include "dictionary/ErroreArchivio.h"
+#include "dictionary/Esportazione.h"
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
+
+namespace {
+
+constexpr int kVociMassime = kRecordMassimi - kRecordIntestazione;
+constexpr int kRecordSpedite = 2;
+
+QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
+QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
+
+// A progress line on standard error, only when it is a terminal and the work
+// has already taken a moment.
+class Avanzamento {
+ public:
+  Avanzamento(QString cosa, qint64 totale)
+      : cosa_(std::move(cosa)), totale_(totale), attivo_(::isatty(STDERR_FILENO) == 1) {
+    orologio_.start();
+  }
+  ~Avanzamento() {
+    if (mostrato_) std::fputs("\r\033[K", stderr);
+  }
+  void Segna(qint64 fatti) {
+    if (!attivo_ || orologio_.elapsed() < 300 || orologio_.elapsed() - ultimo_ < 100) return;
+    ultimo_ = orologio_.elapsed();
+    mostrato_ = true;
+    std::fprintf(stderr, "\r%s: %lld di %lld", qUtf8Printable(cosa_), static_cast<long long>(fatti),
+                 static_cast<long long>(totale_));
+    std::fflush(stderr);
+  }
+
+ private:
+  QString cosa_;
+  qint64 totale_;
+  bool attivo_;
+  bool mostrato_ = false;
+  qint64 ultimo_ = 0;
+  QElapsedTimer orologio_;
+};
+
+// A file of slots as the dictionary layer reads it.
+struct FileRecord {
+  QString percorso;
+  QList<Voce> record;  // every whole slot; a damaged one as three empty texts
+  QList<int> danneggiati;
+  int byteResidui = 0;
+};
+
+FileRecord LeggiFileRecord(const QString& percorso) {
+  FileRecord f;
+  f.percorso = percorso;
+  const int handle = FileLibero();
+  ApriFileInLettura(handle, percorso);
+  ChiusuraHandle chiusura(handle);
+  const int totale = RecordNelFile(handle);
+  f.byteResidui = ByteResidui(handle);
+  f.record.reserve(totale);
+  Avanzamento avanzamento(QStringLiteral("Lettura di %1").arg(Nativo(percorso)), totale);
+  ScorriRecord(handle, 1, [&](const RecordGrezzo& r) {
+    if (r.danneggiato) f.danneggiati.append(r.numero);
+    f.record.append(r.Decodifica());
+    if ((r.numero & 1023) == 0) avanzamento.Segna(r.numero);
+    return true;
+  });
+  return f;
+}
+
+// The bytes of slot n as they stand in the file, for what the scan cannot
+// decode.
+Slot SlotGrezzo(const QString& percorso, int n) {
+  Slot slot{};
+  QFile file(percorso);
+  if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(n - 1) * kDimensioneSlot) ||
+      file.read(reinterpret_cast<char*>(slot.data()), kDimensioneSlot) != kDimensioneSlot)
+    throw ErroreArchivio(QStringLiteral("Impossibile leggere il record %1 del file %2.")
+                             .arg(n)
+                             .arg(Citato(Nativo(percorso))));
+  return slot;
+}
+
+QString Lunghezze(const Slot& slot) {
+  QStringList l;
+  for (int p = 0, k = 0; k < kCampi; ++k) {
+    if (p + kByteLunghezza > kDimensioneSlot) {
+      l << QStringLiteral("-");
+      continue;
+    }
+    const int n = LeggiLunghezza(slot.data() + p);
+    l << QString::number(n);
+    p += kByteLunghezza + n;
+  }
+  return l.join(QStringLiteral(", "));
+}
+
+QByteArray Slot128(const QList<Voce>& record) {
+  QByteArray byte;
+  byte.reserve(record.size() * kDimensioneSlot);
+  for (const Voce& v : record) {
+    Slot s{};
+    CodificaVoce(v, s);
+    byte.append(reinterpret_cast<const char*>(s.data()), kDimensioneSlot);
+  }
+  return byte;
+}
+
+// Writes `byte` as `percorso`, whole or not at all.
+void ScriviUscita(const QString& percorso, const QByteArray& byte) {
+  QSaveFile file(percorso);
+  const auto Errore = [&](const QString& motivo) {
+    file.cancelWriting();
+    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è stato "
+                                        "creato o modificato.")
+                             .arg(Citato(Nativo(percorso)), motivo));
+  };
+  if (!file.open(QIODevice::WriteOnly)) Errore(file.errorString());
+  if (file.write(byte) != byte.size() || file.error() != QFileDevice::NoError)
+    Errore(file.errorString());
+  if (!file.commit()) Errore(file.errorString());
+}
+
+QString DescriviDanno(const FileRecord& f, int n) {
+  return QStringLiteral(
+             "record %1: danneggiato, le lunghezze dei campi (%2) vanno oltre i %3 "
+             "byte del record")
+      .arg(n)
+      .arg(Lunghezze(SlotGrezzo(f.percorso, n)))
+      .arg(kDimensioneSlot);
+}
+
+void RifiutaDanni(const FileRecord& f) {
+  if (f.danneggiati.isEmpty() && f.byteResidui == 0) return;
+  QStringList danni;
+  if (!f.danneggiati.isEmpty())
+    danni << QStringLiteral("record danneggiati: %1").arg(ElencoRecord(f.danneggiati));
+  if (f.byteResidui)
+    danni << QStringLiteral("%1 byte finali che non formano un record").arg(f.byteResidui);
+  throw ErroreArchivio(
+      QStringLiteral("Il file %1 è danneggiato (%2). Riparatelo prima con «quirlo-tool repair».")
+          .arg(Citato(Nativo(f.percorso)), danni.join(QStringLiteral("; "))));
+}
+
+// The shipped count of record 2, when it is a whole number.
+std::optional<int> VociSpedite(const Voce& record2) {
+  const double n = NumeroIniziale(record2.Ita);
+  if (!std::isfinite(n) || n < 0 || std::floor(n) != n || n > kVociMassime) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+QString Chiave(const Voce& v) { return v.Ita + u'\t' + v.Ing; }
+
+void ControllaDimensione(qsizetype voci, const QString& cosa) {
+  if (voci > kVociMassime)
+    throw ErroreArchivio(QStringLiteral("%1 avrebbe %2 voci, ma un dizionario ne può contenere al "
+                                        "massimo %3. Nessun file è stato creato.")
+                             .arg(cosa)
+                             .arg(voci)
+                             .arg(kVociMassime));
+}
+
+Voce Intestazione1(const QString& autore) {
+  return {QStringLiteral("Italiano"), QStringLiteral("Inglese"), autore};
+}
+
+void ControllaIntestazione(const Voce& v, int numero) {
+  Slot s{};
+  try {
+    CodificaVoce(v, s);
+  } catch (const ErroreArchivio& e) {
+    throw ErroreArchivio(QStringLiteral("Il record %1 d'intestazione non si può scrivere: %2 "
+                                        "Usate testi più brevi (--autore, --fonte, --licenza).")
+                             .arg(numero)
+                             .arg(e.Messaggio()));
+  }
+}
+
+}  // namespace
+
+Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
+                 const OpzioniCostruzione& opzioni) {
+  Esito esito;
+  RaccoltaVoci raccolta;
+  QList<DescrizioneFonte> fonti;
+  std::optional<std::array<std::optional<Voce>, 3>> ripristino;
+  for (const QString& s : sorgenti) {
+    if (s.endsWith(QStringLiteral(".index"))) {
+      fonti << LeggiDictd(s, raccolta);
+      continue;
+    }
+    const SorgenteTesto testo = LeggiTesto(s);
+    fonti << testo.fonte;
+    // A dump alone is given back as it was, its repeated pairs included.
+    if (sorgenti.size() == 1 && testo.fonte.HaIntestazione()) {
+      raccolta.senzaDoppioni = false;
+      ripristino = testo.fonte.intestazione;
+    }
+    for (qsizetype i = 0; i < testo.voci.size(); ++i)
+      raccolta.Aggiungi(testo.voci[i], testo.righe[i]);
+  }
+  ControllaDimensione(raccolta.voci.size(), QStringLiteral("Il dizionario"));
+  const int voci = static_cast<int>(raccolta.voci.size());
+
+  QStringList etichette, licenze;
+  for (const DescrizioneFonte& f : fonti) {
+    etichette << f.etichetta;
+    if (!f.licenza.isEmpty() && !licenze.contains(f.licenza)) licenze << f.licenza;
+  }
+  Voce record1 = Intestazione1(opzioni.autore.isEmpty() ? kAutorePredefinito : opzioni.autore);
+  Voce record2{QString::number(voci), {}, {}};
+  Voce record3{opzioni.fonte.isEmpty() ? etichette.join(QStringLiteral(" + ")) : opzioni.fonte,
+               opzioni.licenza.isEmpty() ? licenze.join(QStringLiteral(" / ")) : opzioni.licenza,
+               {}};
+  if (ripristino) {
+    const auto& [r1, r2, r3] = *ripristino;
+    if (r1) record1 = *r1;
+    if (!opzioni.autore.isEmpty()) record1.Nota = opzioni.autore;
+    if (r3 && opzioni.fonte.isEmpty() && opzioni.licenza.isEmpty()) record3 = *r3;
+    const std::optional<int> spedite = r2 ? VociSpedite(*r2) : std::nullopt;
+    if (spedite && *spedite <= voci)
+      record2 = *r2;
+    else
+      esito.messaggi << QStringLiteral(
+                            "Il record 2 del testo non indica un numero di voci "
+                            "distribuite tra 0 e %1: vale %1.")
+                            .arg(voci);
+  }
+  ControllaIntestazione(record1, 1);
+  ControllaIntestazione(record3, 3);
+
+  QList<Voce> record{record1, record2, record3};
+  record += raccolta.voci;
+  ScriviUscita(uscita, Slot128(record));
+
+  esito.messaggi
+      << QStringLiteral("Dizionario %1 creato: %2 voci.").arg(Citato(Nativo(uscita))).arg(voci);
+  if (raccolta.doppioni)
+    esito.messaggi
+        << QStringLiteral("Coppie ripetute, tenute una volta sola: %1.").arg(raccolta.doppioni);
+  if (raccolta.sostituite) {
+    esito.messaggi << QStringLiteral(
+                          "Coppie con caratteri tipografici resi semplici: %1, per "
+                          "esempio:")
+                          .arg(raccolta.sostituite);
+    for (const QString& e : raccolta.esempiSostituite) esito.messaggi << QStringLiteral("  ") + e;
+  }
+  for (auto it = raccolta.scartate.cbegin(); it != raccolta.scartate.cend(); ++it) {
+    esito.messaggi
+        << QStringLiteral("Coppie saltate per %1: %2, per esempio:").arg(it.key()).arg(it.value());
+    for (const QString& e : raccolta.esempi.value(it.key()))
+      esito.messaggi << QStringLiteral("  ") + e;
+  }
+  return esito;
+}
+
+Esito Controlla(const QString& file, bool esportazione) {
+  Esito esito;
+  const FileRecord f = LeggiFileRecord(file);
+  const qsizetype totale = f.record.size();
+  QStringList r;
+  QStringList problemi;
+  r << QStringLiteral("File: %1").arg(Nativo(file));
+  if (esportazione) {
+    r << QStringLiteral("Record: %1 (file di esportazione: solo voci, senza intestazione)")
+             .arg(totale);
+  } else {
+    r << QStringLiteral("Record: %1 (%2 d'intestazione e %3 voci)")
+             .arg(totale)
+             .arg(qMin<qsizetype>(totale, kRecordIntestazione))
+             .arg(qMax<qsizetype>(0, totale - kRecordIntestazione));
+    if (totale < kRecordIntestazione) {
+      problemi
+          << QStringLiteral("il file non ha i %1 record d'intestazione").arg(kRecordIntestazione);
+    } else {
+      const Voce& r1 = f.record[0];
+      r << QStringLiteral("Lingue: %1 e %2").arg(Citato(r1.Ita), Citato(r1.Ing));
+      r << QStringLiteral("Autore: %1").arg(Citato(r1.Nota));
+      const std::optional<int> spedite = VociSpedite(f.record[kRecordSpedite - 1]);
+      r << QStringLiteral("Voci distribuite (record 2): %1")
+               .arg(Citato(f.record[kRecordSpedite - 1].Ita));
+      if (!f.danneggiati.contains(kRecordSpedite)) {
+        if (!spedite)
+          problemi << QStringLiteral("il record 2 non contiene un numero di voci valido");
+        else if (*spedite > totale - kRecordIntestazione)
+          problemi << QStringLiteral("il record 2 indica %1 voci distribuite, ma il file ne ha %2")
+                          .arg(*spedite)
+                          .arg(totale - kRecordIntestazione);
+        else
+          r << QStringLiteral("Voci aggiunte dopo la distribuzione: %1")
+                   .arg(totale - kRecordIntestazione - *spedite);
+      }
+      const Voce& r3 = f.record[2];
+      r << QStringLiteral("Fonte (record 3): %1, licenza: %2").arg(Citato(r3.Ita), Citato(r3.Ing));
+    }
+  }
+  if (totale > kRecordMassimi)
+    problemi
+        << QStringLiteral("il file ha più dei %1 record che Quirlo può aprire").arg(kRecordMassimi);
+  for (int n : f.danneggiati) problemi << DescriviDanno(f, n);
+  if (f.byteResidui)
+    problemi << QStringLiteral("%1 byte finali, dopo il record %2, non formano un record completo")
+                    .arg(f.byteResidui)
+                    .arg(totale);
+  if (problemi.isEmpty()) {
+    r << QStringLiteral("Nessun danno trovato.");
+  } else {
+    r << QStringLiteral("Problemi trovati: %1").arg(problemi.size());
+    for (const QString& p : problemi) r << QStringLiteral("  ") + p;
+    if (!f.danneggiati.isEmpty() || f.byteResidui)
+      esito.messaggi << QStringLiteral(
+                            "Il file è danneggiato: «quirlo-tool repair %1 -o "
+                            "RIPARATO.dat» ne scrive una copia riparata.")
+                            .arg(Nativo(file));
+    esito.stato = 1;
+  }
+  esito.rapporto = r.join(u'\n') + u'\n';
+  return esito;
+}
+
+Esito Scarica(const QString& file, bool esportazione, const QString& uscita) {
+  Esito esito;
+  const FileRecord f = LeggiFileRecord(file);
+  RifiutaDanni(f);
+  QStringList righe;
+  righe << QStringLiteral(
+               "# Voci di %1 scritte da quirlo-tool dump: italiano, tabulazione, "
+               "inglese, tabulazione, nota.")
+               .arg(QFileInfo(file).fileName());
+  qsizetype primo = 0;
+  if (!esportazione) {
+    for (int n = 1; n <= kRecordIntestazione && n <= f.record.size(); ++n)
+      righe << RigaIntestazione(n, f.record[n - 1]);
+    primo = kRecordIntestazione;
+  }
+  for (qsizetype i = primo; i < f.record.size(); ++i) {
+    const Voce& v = f.record[i];
+    righe << CampoTesto(v.Ita) + u'\t' + CampoTesto(v.Ing) + u'\t' + CampoTesto(v.Nota);
+  }
+  const QByteArray testo = (righe.join(u'\n') + u'\n').toUtf8();
+  if (uscita.isEmpty()) {
+    esito.rapporto = QString::fromUtf8(testo);
+  } else {
+    ScriviUscita(uscita, testo);
+    esito.messaggi << QStringLiteral("%1 voci scritte in %2.")
+                          .arg(f.record.size() - primo)
+                          .arg(Citato(Nativo(uscita)));
+  }
+  return esito;
+}
+
+Esito Ripara(const QString& file, const QString& uscita) {
+  Esito esito;
+  FileRecord f = LeggiFileRecord(file);
+  for (int n : f.danneggiati) {
+    const Slot slot = SlotGrezzo(file, n);
+    QStringList testi, cambi;
+    int p = 0;
+    int spazio = kTestoMassimo;
+    static const char* const kNomi[kCampi] = {"Ita", "Ing", "Nota"};
+    for (int k = 0; k < kCampi; ++k) {
+      if (p + kByteLunghezza > kDimensioneSlot) {
+        testi << QString();
+        cambi << QStringLiteral("%1 vuoto (la lunghezza non è nel record)").arg(kNomi[k]);
+        continue;
+      }
+      const int lunghezza = LeggiLunghezza(slot.data() + p);
+      const int presenti = kDimensioneSlot - p - kByteLunghezza;
+      const int presi = qMin(qMin(lunghezza, presenti), spazio);
+      testi << DecodificaTesto(slot.data() + p + kByteLunghezza, qMax(0, presi));
+      spazio -= qMax(0, presi);
+      if (presi < lunghezza)
+        cambi << QStringLiteral("%1 %2 (%3 byte dei %4 indicati)")
+                     .arg(kNomi[k], Citato(testi.back()))
+                     .arg(presi)
+                     .arg(lunghezza);
+      p += kByteLunghezza + lunghezza;
+    }
+    f.record[n - 1] = Voce{testi[0], testi[1], testi[2]};
+    esito.messaggi
+        << QStringLiteral("Record %1 riparato: %2.").arg(n).arg(cambi.join(QStringLiteral(", ")));
+  }
+  if (f.byteResidui)
+    esito.messaggi << QStringLiteral(
+                          "%1 byte finali dopo il record %2 non formavano un record: "
+                          "sono stati tolti.")
+                          .arg(f.byteResidui)
+                          .arg(f.record.size());
+  ScriviUscita(uscita, Slot128(f.record));
+  esito.messaggi << (f.danneggiati.isEmpty() && !f.byteResidui
+                         ? QStringLiteral("Nessun danno trovato: %1 è una copia con gli stessi %2 "
+                                          "record.")
+                         : QStringLiteral("Copia riparata scritta in %1: %2 record, ognuno al suo "
+                                          "numero."))
+                        .arg(Citato(Nativo(uscita)))
+                        .arg(f.record.size());
+  return esito;
+}
+
+Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const QString& uscita) {
+  Esito esito;
+  const FileRecord base = LeggiFileRecord(dizionario);
+  RifiutaDanni(base);
+  if (base.record.size() < kRecordIntestazione)
+    throw ErroreArchivio(QStringLiteral("Il file %1 non è un dizionario: non ha i %2 record "
+                                        "d'intestazione.")
+                             .arg(Citato(Nativo(dizionario)))
+                             .arg(kRecordIntestazione));
+  QList<Voce> record = base.record;
+  QSet<QString> presenti;
+  for (qsizetype i = kRecordIntestazione; i < record.size(); ++i)
+    presenti.insert(Chiave(record[i]));
+  for (const QString& e : esportazioni) {
+    const FileRecord esportate = LeggiFileRecord(e);
+    RifiutaDanni(esportate);
+    int aggiunte = 0, doppie = 0;
+    for (const Voce& v : esportate.record) {
+      if (presenti.contains(Chiave(v))) {
+        ++doppie;
+        continue;
+      }
+      presenti.insert(Chiave(v));
+      record.append(v);
+      ++aggiunte;
+    }
+    esito.messaggi << QStringLiteral("%1: %2 voci aggiunte, %3 già presenti.")
+                          .arg(Nativo(e))
+                          .arg(aggiunte)
+                          .arg(doppie);
+  }
+  const qsizetype voci = record.size() - kRecordIntestazione;
+  ControllaDimensione(voci, QStringLiteral("Il dizionario unito"));
+  record[kRecordSpedite - 1].Ita = QString::number(voci);
+  ScriviUscita(uscita, Slot128(record));
+  esito.messaggi << QStringLiteral("Dizionario %1 creato: %2 voci, tutte contate come distribuite.")
+                        .arg(Citato(Nativo(uscita)))
+                        .arg(voci);
+  return esito;
+}
