@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/Guasti.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
   // in a partial slot, and the caller's count must stay the file's count.
   const bool accoda = offset + kDimensioneSlot > lunghezza;
   auto Fallisci = [&](const char* cosa, int err) {
-    if (accoda && ::ftruncate(h.fd, lunghezza) != 0) {
+    if (accoda && Guasti::Tronca(h.fd, lunghezza) != 0) {
       // Nothing more can be done here; the error below is the one to report.
     }
     ErroreSistema(h, cosa, err);
@@ -221,13 +222,13 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
   ++generazioneScritture;
   size_t scritti = 0;
   while (scritti < slot.size()) {
-    const ssize_t w = ::pwrite(h.fd, slot.data() + scritti, slot.size() - scritti,
-                               offset + static_cast<off_t>(scritti));
+    const ssize_t w = Guasti::Scrivi(h.fd, slot.data() + scritti, slot.size() - scritti,
+                                     offset + static_cast<off_t>(scritti));
     if (w < 0 && errno == EINTR) continue;
     if (w <= 0) Fallisci("scrivere", w < 0 ? errno : ENOSPC);
     scritti += static_cast<size_t>(w);
   }
-  if (::fsync(h.fd) != 0) Fallisci("salvare su disco", errno);
+  if (Guasti::Sincronizza(h.fd) != 0) Fallisci("salvare su disco", errno);
   h.posizione = n + 1;
 }
 
