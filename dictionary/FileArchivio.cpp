@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/Guasti.h"
 
 namespace {
 
@@ -82,9 +84,13 @@ Handle& Aperto(int handle) {
   return *it->second;
 }
 
+QString Impossibile(const Handle& h, const char* cosa, const QString& motivo) {
+  return QStringLiteral("Impossibile %1 il file «%2»: %3.")
+      .arg(QString::fromUtf8(cosa), Nativo(h.percorso), motivo);
+}
+
 [[noreturn]] void ErroreSistema(const Handle& h, const char* cosa, int err) {
-  throw ErroreArchivio(QStringLiteral("Impossibile %1 il file «%2»: %3.")
-                           .arg(QString::fromUtf8(cosa), Nativo(h.percorso), DescriviErrno(err)));
+  throw ErroreArchivio(Impossibile(h, cosa, DescriviErrno(err)));
 }
 
 qint64 Lunghezza(const Handle& h) {
@@ -130,6 +136,70 @@ const unsigned char* SlotInFinestra(Handle& h, int n) {
     if (h.slotInFinestra == 0) return nullptr;
   }
   return h.finestra.data() + static_cast<size_t>(n - h.primoInFinestra) * kDimensioneSlot;
+}
+
+// Reads up to `quanti` bytes at `offset`, fewer only where the file ends.
+size_t LeggiFinoA(const Handle& h, unsigned char* dati, size_t quanti, off_t offset) {
+  size_t letti = 0;
+  while (letti < quanti) {
+    const ssize_t r =
+        ::pread(h.fd, dati + letti, quanti - letti, offset + static_cast<off_t>(letti));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) ErroreSistema(h, "leggere", errno);
+    if (r == 0) break;
+    letti += static_cast<size_t>(r);
+  }
+  return letti;
+}
+
+// Writes all `quanti` bytes, in as many writes as it takes; false with errno
+// set when the file takes no more.
+bool ScriviTutto(int fd, const unsigned char* dati, size_t quanti, off_t offset) {
+  size_t scritti = 0;
+  while (scritti < quanti) {
+    const ssize_t w =
+        Guasti::Scrivi(fd, dati + scritti, quanti - scritti, offset + static_cast<off_t>(scritti));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      if (w == 0) errno = ENOSPC;
+      return false;
+    }
+    scritti += static_cast<size_t>(w);
+  }
+  return true;
+}
+
+QString NonSalvato(int numero) {
+  return QStringLiteral(" Il record %1 non è stato salvato e il file è rimasto com'era.")
+      .arg(numero);
+}
+
+// A record write in progress and what the file held before it.
+struct Ripristino {
+  int numero;
+  off_t offset;
+  const unsigned char* vecchio;  // the bytes the slot held
+  size_t presenti;               // how many: 0 to a whole slot
+  qint64 lunghezza;              // the file's length before the write
+};
+
+// Puts back the bytes a failed write may have changed, cuts off what it may
+// have added, flushes, and throws `errore` with what became of the file.
+[[noreturn]] void Ripristina(const Handle& h, const Ripristino& r, const QString& errore) {
+  int err = 0;
+  if (!ScriviTutto(h.fd, r.vecchio, r.presenti, r.offset))
+    err = errno;
+  else if (r.offset + kDimensioneSlot > r.lunghezza && Guasti::Tronca(h.fd, r.lunghezza) != 0)
+    err = errno;
+  else if (Guasti::Sincronizza(h.fd) != 0)
+    err = errno;
+  if (err == 0) throw ErroreArchivio(errore + NonSalvato(r.numero));
+  throw ErroreArchivio(errore + QStringLiteral(" Non è stato possibile ripristinare il contenuto "
+                                               "precedente (%1): il record %2 del file «%3» "
+                                               "potrebbe essere danneggiato.")
+                                    .arg(DescriviErrno(err))
+                                    .arg(r.numero)
+                                    .arg(Nativo(h.percorso)));
 }
 
 }  // namespace
@@ -221,25 +291,27 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
             .arg(Nativo(h.percorso))
             .arg(recordPresenti));
   const off_t offset = static_cast<off_t>(n - 1) * kDimensioneSlot;
-  // An append that fails part-way is taken back whole: the file must never end
-  // in a partial slot, and the caller's count must stay the file's count.
-  const bool accoda = offset + kDimensioneSlot > lunghezza;
-  auto Fallisci = [&](const char* cosa, int err) {
-    if (accoda && ::ftruncate(h.fd, lunghezza) != 0) {
-      // Nothing more can be done here; the error below is the one to report.
-    }
-    ErroreSistema(h, cosa, err);
-  };
+  // What the slot holds now, to be put back if the write fails: a whole record
+  // for a rewrite, the bytes of a trailing partial slot, or nothing.
+  Slot vecchio{};
+  const size_t presenti = LeggiFinoA(
+      h, vecchio.data(),
+      static_cast<size_t>(std::clamp<qint64>(lunghezza - offset, 0, kDimensioneSlot)), offset);
+  const Ripristino ripristino{n, offset, vecchio.data(), presenti, lunghezza};
   ++generazioneScritture;
-  size_t scritti = 0;
-  while (scritti < slot.size()) {
-    const ssize_t w = ::pwrite(h.fd, slot.data() + scritti, slot.size() - scritti,
-                               offset + static_cast<off_t>(scritti));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) Fallisci("scrivere", w < 0 ? errno : ENOSPC);
-    scritti += static_cast<size_t>(w);
-  }
-  if (::fsync(h.fd) != 0) Fallisci("salvare su disco", errno);
+  ssize_t w = 0;
+  do {
+    w = Guasti::Scrivi(h.fd, slot.data(), slot.size(), offset);
+  } while (w < 0 && errno == EINTR);
+  // A write that failed outright wrote nothing; a short one is not retried,
+  // since the slot must reach the file in one piece or not at all.
+  if (w < 0) throw ErroreArchivio(Impossibile(h, "scrivere", DescriviErrno(errno)) + NonSalvato(n));
+  if (w != kDimensioneSlot)
+    Ripristina(
+        h, ripristino,
+        Impossibile(h, "scrivere", QStringLiteral("il disco non ha accettato il record intero")));
+  if (Guasti::Sincronizza(h.fd) != 0)
+    Ripristina(h, ripristino, Impossibile(h, "salvare su disco", DescriviErrno(errno)));
   h.posizione = n + 1;
 }
 

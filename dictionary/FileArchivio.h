@@ -8,7 +8,8 @@
 
 // Numbered file handles over files of 128-byte record slots, one process-wide
 // table. Record numbers start at 1. Every failure throws ErroreArchivio with a
-// message that names the file; a failed write leaves every slot as it was.
+// message that names the file; a failed write leaves every slot as it was,
+// or says that it could not.
 
 constexpr int kHandleMassimo = 255;
 // The dictionary's handle whenever a window works on it.
@@ -58,7 +59,10 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 // Writes `voce` as record n with one write of the whole slot, and returns only
 // once the data is on the disk. n may be at most one past the last record, so
 // the file never gets a gap, and at most kRecordMassimi. The position becomes
-// n + 1. On any failure nothing in the file changes.
+// n + 1. On any failure nothing in the file changes: a write that stops short
+// or is not flushed is undone, the slot's previous bytes put back and flushed,
+// before the error is thrown. Only when even that fails does the message say
+// instead that the record may be damaged. A rewrite reads the old slot first.
 void ScriviRecord(int handle, int n, const Voce& voce);
 
 // The handle's position: the record the next sequential read takes.

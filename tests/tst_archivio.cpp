@@ -1,9 +1,11 @@
 #include <sys/stat.h>
 
 #include <QtTest>
+#include <cerrno>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
+#include "dictionary/Guasti.h"
 #include "dictionary/Modulo1.h"
 #include "supporto/Fixture.h"
 
@@ -27,12 +29,71 @@ QString Messaggio(const std::function<void()>& operazione) {
   return {};
 }
 
+// Where two files first differ, -1 when they are the same: a failed comparison
+// then names the offset instead of printing the first bytes of both.
+qsizetype PrimaDifferenza(const QByteArray& a, const QByteArray& b) {
+  const qsizetype comuni = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < comuni; ++i)
+    if (a[i] != b[i]) return i;
+  return a.size() == b.size() ? -1 : comuni;
+}
+
+// One fault armed through the seam: a failure with `errore`, or for a write a
+// short one of `breve` bytes.
+struct Guasto {
+  Guasti::Chiamata chiamata = Guasti::Chiamata::Scrittura;
+  int errore = 0;
+  int breve = -1;
+  int ennesima = 1;
+};
+
+Guasto ScritturaFallita(int errore, int ennesima = 1) {
+  return {Guasti::Chiamata::Scrittura, errore, -1, ennesima};
+}
+Guasto ScritturaBreve(int byte, int ennesima = 1) {
+  return {Guasti::Chiamata::Scrittura, 0, byte, ennesima};
+}
+Guasto SalvataggioFallito(int errore, int ennesima = 1) {
+  return {Guasti::Chiamata::Sincronizzazione, errore, -1, ennesima};
+}
+Guasto TroncamentoFallito(int errore) { return {Guasti::Chiamata::Troncamento, errore}; }
+
+void Arma(const QList<Guasto>& guasti) {
+  for (const Guasto& g : guasti) {
+    if (g.breve >= 0)
+      Guasti::ProgrammaScritturaBreve(g.breve, g.ennesima);
+    else
+      Guasti::Programma(g.chiamata, g.errore, g.ennesima);
+  }
+}
+
+// Where a write lands in the six-record dictionary of the fault tests.
+enum class Dove {
+  Riscrittura,   // record 5, an entry
+  Accodamento,   // record 7, right after the last one
+  CodaParziale,  // record 7, over a trailing partial slot of 50 bytes
+};
+
+// Arms `guasti`, then writes "cane"/"dog" where `dove` says: as the editor's
+// append through AccodaRecord when `accoda`, else through ScriviRecord.
+// Returns the error message, empty when nothing was thrown.
+QString ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda) {
+  Arma(guasti);
+  const int n = dove == Dove::Riscrittura ? 5 : 7;
+  const Voce nuova{"cane", "dog", ""};
+  return Messaggio([&] { accoda ? AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Guasto)
+Q_DECLARE_METATYPE(Dove)
 
 class TestArchivio : public QObject {
   Q_OBJECT
 
  private slots:
+  void init();
   void cleanup();
 
   void conteggio_data();
@@ -58,9 +119,21 @@ class TestArchivio : public QObject {
   void accodaRifiutato_data();
   void accodaRifiutato();
   void accodaSuCodaParziale();
+
+  void scritturaFallita_data();
+  void scritturaFallita();
+  void ripristinoFallito_data();
+  void ripristinoFallito();
+  // Run in this order: the first leaves a fault armed that the second must not meet.
+  void guastoLasciatoArmato();
+  void guastoNonPassaAlTestSeguente();
+  void guastiContatiPerChiamata();
 };
 
+void TestArchivio::init() { Guasti::Azzera(); }
+
 void TestArchivio::cleanup() {
+  Guasti::Azzera();
   for (int h = 1; h <= 4; ++h) ChiudiFile(h);
 }
 
@@ -366,6 +439,147 @@ void TestArchivio::accodaSuCodaParziale() {
   Voce v;
   LeggiRecord(1, 5, v);
   QCOMPARE(v, (Voce{"gatto", "cat", ""}));
+}
+
+void TestArchivio::scritturaFallita_data() {
+  QTest::addColumn<Dove>("dove");
+  QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::addColumn<QString>("frase");
+  const std::pair<Dove, const char*> luoghi[] = {{Dove::Riscrittura, "rewrite"},
+                                                 {Dove::Accodamento, "append"}};
+  for (const auto& [dove, nome] : luoghi) {
+    QTest::addRow("%s: write fails, disk full", nome)
+        << dove << QList<Guasto>{ScritturaFallita(ENOSPC)} << QStringLiteral("il disco è pieno");
+    QTest::addRow("%s: write fails, I/O error", nome)
+        << dove << QList<Guasto>{ScritturaFallita(EIO)}
+        << QStringLiteral("errore di lettura o scrittura del disco");
+    for (int byte : {0, 1, 64, 127})
+      QTest::addRow("%s: write stops after %d bytes", nome, byte)
+          << dove << QList<Guasto>{ScritturaBreve(byte)}
+          << QStringLiteral("non ha accettato il record intero");
+    QTest::addRow("%s: flush fails", nome)
+        << dove << QList<Guasto>{SalvataggioFallito(EIO)} << QStringLiteral("salvare su disco");
+  }
+  QTest::newRow("rewrite: write stops short, putting the slot back takes two writes")
+      << Dove::Riscrittura << QList<Guasto>{ScritturaBreve(64), ScritturaBreve(10, 2)}
+      << QStringLiteral("non ha accettato il record intero");
+  QTest::newRow("append over a partial slot: write stops after 64 bytes")
+      << Dove::CodaParziale << QList<Guasto>{ScritturaBreve(64)}
+      << QStringLiteral("non ha accettato il record intero");
+  QTest::newRow("append over a partial slot: flush fails")
+      << Dove::CodaParziale << QList<Guasto>{SalvataggioFallito(EIO)}
+      << QStringLiteral("salvare su disco");
+}
+
+void TestArchivio::scritturaFallita() {
+  QFETCH(Dove, dove);
+  QFETCH(QList<Guasto>, guasti);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
+  if (dove == Dove::CodaParziale)
+    Fixture::Scrivi(c.Percorso(), c.Dizionario() + QByteArray(50, 'x'));
+  const QByteArray prima = c.Dizionario();
+  const int n = dove == Dove::Riscrittura ? 5 : 7;
+  const Voce vecchia = dove == Dove::Riscrittura ? Voce{"ita2", "eng2", "nota2"} : Voce{};
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  RecordCorrente = 4;
+  // An append is tried both as a plain record write and as the editor's append.
+  for (bool accoda : dove == Dove::Riscrittura ? QList<bool>{false} : QList<bool>{false, true}) {
+    const QString m = ScriviConGuasti(dove, guasti, accoda);
+    QVERIFY2(m.contains(frase) && m.contains(c.Percorso()) &&
+                 m.contains(QStringLiteral("rimasto com'era")),
+             qPrintable(m));
+    QCOMPARE(Guasti::Pendenti(), 0);
+    QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
+    Voce v{"x", "y", "z"};
+    LeggiRecord(1, n, v);
+    QCOMPARE(v, vecchia);
+    QCOMPARE(static_cast<int>(NumRecord), 6);
+    QCOMPARE(RecordNelFile(1), 6);
+    QCOMPARE(RecordCorrente, std::optional<int>(4));
+  }
+}
+
+void TestArchivio::ripristinoFallito_data() {
+  QTest::addColumn<Dove>("dove");
+  QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::newRow("rewrite: write stops short, putting the slot back fails")
+      << Dove::Riscrittura << QList<Guasto>{ScritturaBreve(64), ScritturaFallita(EIO, 2)};
+  QTest::newRow("rewrite: write stops short, putting the slot back stops short, then fails")
+      << Dove::Riscrittura
+      << QList<Guasto>{ScritturaBreve(64), ScritturaBreve(10, 2), ScritturaFallita(ENOSPC, 3)};
+  QTest::newRow("rewrite: flush fails, and again after putting the slot back")
+      << Dove::Riscrittura << QList<Guasto>{SalvataggioFallito(EIO), SalvataggioFallito(EIO, 2)};
+  QTest::newRow("append: write stops short, cutting the file back fails")
+      << Dove::Accodamento << QList<Guasto>{ScritturaBreve(64), TroncamentoFallito(EIO)};
+  QTest::newRow("append over a partial slot: write stops short, putting its bytes back fails")
+      << Dove::CodaParziale << QList<Guasto>{ScritturaBreve(64), ScritturaFallita(EIO, 2)};
+}
+
+void TestArchivio::ripristinoFallito() {
+  QFETCH(Dove, dove);
+  QFETCH(QList<Guasto>, guasti);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
+  if (dove == Dove::CodaParziale)
+    Fixture::Scrivi(c.Percorso(), c.Dizionario() + QByteArray(50, 'x'));
+  const int n = dove == Dove::Riscrittura ? 5 : 7;
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  const QString m = ScriviConGuasti(dove, guasti, dove != Dove::Riscrittura);
+  QVERIFY2(m.contains(QStringLiteral("record %1 del file «%2» potrebbe essere danneggiato")
+                          .arg(n)
+                          .arg(c.Percorso())) &&
+               !m.contains(QStringLiteral("rimasto com'era")),
+           qPrintable(m));
+  QCOMPARE(Guasti::Pendenti(), 0);
+  QCOMPARE(static_cast<int>(NumRecord), 6);
+  QCOMPARE(RecordNelFile(1), 6);
+  // Once the disk works again, saving the entry again repairs the slot.
+  const QString ancora = ScriviConGuasti(dove, {}, dove != Dove::Riscrittura);
+  QVERIFY2(ancora.isEmpty(), qPrintable(ancora));
+  Voce v;
+  LeggiRecord(1, n, v);
+  QCOMPARE(v, (Voce{"cane", "dog", ""}));
+  QCOMPARE(c.Dizionario().size(), (dove == Dove::Riscrittura ? 6 : 7) * kDimensioneSlot);
+}
+
+void TestArchivio::guastoLasciatoArmato() {
+  Guasti::Programma(Guasti::Chiamata::Scrittura, EIO);
+  Guasti::Programma(Guasti::Chiamata::Sincronizzazione, EIO, 3);
+  QCOMPARE(Guasti::Pendenti(), 2);
+}
+
+void TestArchivio::guastoNonPassaAlTestSeguente() {
+  QCOMPARE(Guasti::Pendenti(), 0);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(1));
+  ApriFile(1, c.Percorso());
+  for (int i = 0; i < 3; ++i) ScriviRecord(1, 4, Voce{"sano", "sound", ""});
+  Voce v;
+  LeggiRecord(1, 4, v);
+  QCOMPARE(v.Ita, QStringLiteral("sano"));
+}
+
+void TestArchivio::guastiContatiPerChiamata() {
+  Fixture::Cartella c;
+  const QByteArray a = QFile::encodeName(c.Percorso(QStringLiteral("a")));
+  const QByteArray b = QFile::encodeName(c.Percorso(QStringLiteral("b")));
+  Fixture::Scrivi(c.Percorso(QStringLiteral("a")), "x");
+  // The second rename fails; writes, flushes and truncations do not count towards it.
+  Guasti::Programma(Guasti::Chiamata::Rinomina, EXDEV, 2);
+  ApriFile(1, c.Percorso());
+  ScriviRecord(1, 1, Voce{});
+  QCOMPARE(Guasti::Rinomina(a.constData(), b.constData()), 0);
+  errno = 0;
+  QCOMPARE(Guasti::Rinomina(b.constData(), a.constData()), -1);
+  QCOMPARE(errno, EXDEV);
+  QVERIFY(QFileInfo::exists(c.Percorso(QStringLiteral("b"))));
+  QCOMPARE(Guasti::Pendenti(), 0);
+  QCOMPARE(Guasti::Rinomina(b.constData(), a.constData()), 0);
+  QCOMPARE(Fixture::Leggi(c.Percorso(QStringLiteral("a"))), QByteArray("x"));
 }
 
 QTEST_GUILESS_MAIN(TestArchivio)
