@@ -128,11 +128,6 @@ void FrmMain::cmdCercaAggiungi_Click() {
 
 void FrmMain::cmdAdd_Click() {
   ModoAggiunta = Vero;
-  if (Caricata<FrmModifica>()) {
-    // An editor is already on screen: bring it forward instead of showing it twice.
-    Mostra(Riferisci<FrmModifica>());
-    return;
-  }
   const int handle = FileLibero();
   ApriFile(handle, PercorsoArchivio);
   ChiusuraHandle chiusura{handle};
