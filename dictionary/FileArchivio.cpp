@@ -47,6 +47,8 @@ quint64 generazioneScritture = 1;
 
 QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
 
+}  // namespace
+
 QString DescriviErrno(int err) {
   switch (err) {
     case EACCES:
@@ -66,6 +68,21 @@ QString DescriviErrno(int err) {
       return QStringLiteral("lo spazio disponibile è esaurito");
     case EIO:
       return QStringLiteral("errore di lettura o scrittura del disco");
+    case ELOOP:
+      return QStringLiteral("i collegamenti formano un ciclo senza fine");
+    case ENAMETOOLONG:
+      return QStringLiteral("il nome del file è troppo lungo");
+    case EFBIG:
+    case EOVERFLOW:
+      return QStringLiteral("il file è troppo grande");
+    case EMFILE:
+    case ENFILE:
+      return QStringLiteral("troppi file aperti");
+    case ENXIO:
+    case ENODEV:
+      return QStringLiteral("il dispositivo non è disponibile");
+    case ENOMEM:
+      return QStringLiteral("memoria insufficiente");
     case ETXTBSY:
     case EBUSY:
       return QStringLiteral("il file è in uso");
@@ -75,6 +92,8 @@ QString DescriviErrno(int err) {
           .arg(QString::fromLocal8Bit(std::strerror(err)));
   }
 }
+
+namespace {
 
 Handle& Aperto(int handle) {
   auto it = Tabella().find(handle);

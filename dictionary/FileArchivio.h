@@ -33,6 +33,10 @@ class ChiusuraHandle {
   int handle_;
 };
 
+// Why a system call failed, in Italian, for a message: "accesso negato".
+// A reason the program does not expect gives its number and the system's text.
+QString DescriviErrno(int err);
+
 // The lowest handle number that is not open (1 while nothing is open).
 int FileLibero();
 

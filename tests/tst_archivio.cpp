@@ -2,6 +2,7 @@
 
 #include <QtTest>
 #include <cerrno>
+#include <cstring>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
@@ -114,6 +115,9 @@ class TestArchivio : public QObject {
   void aperturaFallita_data();
   void aperturaFallita();
   void aperturaFileSolaLettura();
+  void motivoDiSistema_data();
+  void motivoDiSistema();
+  void motivoNonPrevisto();
 
   void accoda();
   void accodaRifiutato_data();
@@ -375,6 +379,67 @@ void TestArchivio::aperturaFileSolaLettura() {
            qPrintable(suFile));
   QVERIFY2(suCartella.contains(QStringLiteral("accesso negato")), qPrintable(suCartella));
   QCOMPARE(FileLibero(), 1);
+}
+
+void TestArchivio::motivoDiSistema_data() {
+  QTest::addColumn<QString>("caso");
+  QTest::addColumn<int>("errore");
+  QTest::addColumn<QString>("frase");
+  // Made for real through an open; the rest, which need a full or broken disk,
+  // through the reason itself.
+  QTest::newRow("links that point at each other")
+      << "ciclo" << ELOOP << QStringLiteral("collegamenti formano un ciclo");
+  QTest::newRow("file name too long") << "lungo" << ENAMETOOLONG << QStringLiteral("troppo lungo");
+  QTest::newRow("a file where a folder should be")
+      << "noncartella" << ENOTDIR << QStringLiteral("non porta a una cartella");
+  QTest::newRow("no permission at all") << "permesso" << EACCES << QStringLiteral("accesso negato");
+  QTest::newRow("full disk") << "" << ENOSPC << QStringLiteral("il disco è pieno");
+  QTest::newRow("quota exceeded") << "" << EDQUOT << QStringLiteral("spazio disponibile");
+  QTest::newRow("read-only filesystem") << "" << EROFS << QStringLiteral("sola lettura");
+  QTest::newRow("input/output error") << "" << EIO << QStringLiteral("errore di lettura");
+  QTest::newRow("operation not permitted") << "" << EPERM << QStringLiteral("accesso negato");
+  QTest::newRow("file too large") << "" << EFBIG << QStringLiteral("troppo grande");
+  QTest::newRow("too many open files") << "" << EMFILE << QStringLiteral("troppi file aperti");
+}
+
+void TestArchivio::motivoDiSistema() {
+  QFETCH(QString, caso);
+  QFETCH(int, errore);
+  QFETCH(QString, frase);
+  QString m = DescriviErrno(errore);
+  if (!caso.isEmpty()) {
+    Fixture::Cartella c;
+    QString percorso = c.Percorso();
+    if (caso == "ciclo") {
+      QVERIFY(QFile::link(c.Percorso(QStringLiteral("b")), c.Percorso()));
+      QVERIFY(QFile::link(c.Percorso(), c.Percorso(QStringLiteral("b"))));
+    }
+    if (caso == "lungo") percorso = c.Percorso(QString(300, QLatin1Char('x')));
+    if (caso == "noncartella") {
+      Fixture::Scrivi(c.Percorso(QStringLiteral("file")), "x");
+      percorso = c.Percorso(QStringLiteral("file/quirlo.dat"));
+    }
+    if (caso == "permesso") {
+      c.ScriviDizionario(Fixture::DizionarioNumerato(1));
+      QFile::setPermissions(c.Percorso(), {});
+    }
+    Fixture::PermessiDaUtente permessi;
+    if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
+    m = Messaggio([&] { ApriFile(1, percorso); });
+    QVERIFY2(m.contains(percorso), qPrintable(m));
+  }
+  QVERIFY2(m.contains(frase), qPrintable(m));
+  const QString inglese = QString::fromLocal8Bit(std::strerror(errore));
+  QVERIFY2(!m.contains(inglese, Qt::CaseInsensitive), qPrintable(m));
+  QCOMPARE(FileLibero(), 1);
+}
+
+void TestArchivio::motivoNonPrevisto() {
+  // Nothing the program can meet, so the user sees the number to look up.
+  const QString m = DescriviErrno(EXDEV);
+  QVERIFY2(m.contains(QString::number(EXDEV)) &&
+               m.contains(QString::fromLocal8Bit(std::strerror(EXDEV))),
+           qPrintable(m));
 }
 
 void TestArchivio::accoda() {
