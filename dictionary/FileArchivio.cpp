@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -231,6 +232,15 @@ int FileLibero() {
 
 namespace {
 
+// Where a chain of links ends; the path itself when it is no link.
+QString BersaglioFinale(const QString& percorso) {
+  constexpr int kCollegamentiMassimi = 40;  // as the system follows
+  QString p = percorso;
+  for (int i = 0; i < kCollegamentiMassimi && QFileInfo(p).isSymLink(); ++i)
+    p = QFileInfo(p).symLinkTarget();
+  return p;
+}
+
 void Apri(int handle, const QString& percorso, int modo) {
   if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))
     throw ErroreArchivio(
@@ -242,7 +252,22 @@ void Apri(int handle, const QString& percorso, int modo) {
   const QByteArray nome = QFile::encodeName(percorso);
   // Non-blocking only for the open itself, so that a FIFO in the file's place
   // cannot hang the program before the regular-file check below.
-  h->fd = ::open(nome.constData(), modo | O_CLOEXEC | O_NONBLOCK, 0644);
+  const int opzioni = O_CLOEXEC | O_NONBLOCK;
+  h->fd = ::open(nome.constData(), (modo & ~O_CREAT) | opzioni);
+  if (h->fd < 0 && errno == ENOENT && (modo & O_CREAT)) {
+    // With O_EXCL a final link is not followed: a link to a missing file fails
+    // instead of creating its target somewhere else.
+    h->fd = ::open(nome.constData(), modo | O_EXCL | opzioni, 0644);
+    if (h->fd < 0 && errno == EEXIST) {
+      if (QFileInfo(percorso).isSymLink())
+        throw ErroreArchivio(
+            QStringLiteral("Impossibile aprire il file «%1»: è un collegamento a «%2», che non "
+                           "esiste. Rimettete il file al suo posto o togliete il collegamento.")
+                .arg(Nativo(percorso), Nativo(BersaglioFinale(percorso))));
+      // Created by someone else in between: open the file that is there now.
+      h->fd = ::open(nome.constData(), (modo & ~O_CREAT) | opzioni);
+    }
+  }
   if (h->fd < 0) {
     const int err = errno;
     const bool crea = modo & O_CREAT;

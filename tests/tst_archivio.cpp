@@ -115,6 +115,8 @@ class TestArchivio : public QObject {
   void aperturaFallita_data();
   void aperturaFallita();
   void aperturaFileSolaLettura();
+  void collegamentoInterrotto_data();
+  void collegamentoInterrotto();
   void motivoDiSistema_data();
   void motivoDiSistema();
   void motivoNonPrevisto();
@@ -379,6 +381,35 @@ void TestArchivio::aperturaFileSolaLettura() {
            qPrintable(suFile));
   QVERIFY2(suCartella.contains(QStringLiteral("accesso negato")), qPrintable(suCartella));
   QCOMPARE(FileLibero(), 1);
+}
+
+void TestArchivio::collegamentoInterrotto_data() {
+  QTest::addColumn<bool>("traUnAltro");
+  QTest::newRow("a link to a missing file") << false;
+  QTest::newRow("a link to a link to a missing file") << true;
+}
+
+void TestArchivio::collegamentoInterrotto() {
+  QFETCH(bool, traUnAltro);
+  Fixture::Cartella c;
+  // The target's folder exists, so an open that follows the link would create it.
+  const QString bersaglio = c.Percorso(QStringLiteral("altrove.dat"));
+  QString collegamento = c.Percorso();
+  if (traUnAltro) {
+    QVERIFY(QFile::link(bersaglio, c.Percorso(QStringLiteral("intermedio"))));
+    QVERIFY(QFile::link(c.Percorso(QStringLiteral("intermedio")), collegamento));
+  } else {
+    QVERIFY(QFile::link(bersaglio, collegamento));
+  }
+  const QString m = Messaggio([&] { ApriFile(1, collegamento); });
+  QVERIFY2(m.contains(collegamento) && m.contains(bersaglio) && m.contains("non esiste"),
+           qPrintable(m));
+  QVERIFY(!QFileInfo::exists(bersaglio));
+  QCOMPARE(FileLibero(), 1);
+  // A plain missing file is still created.
+  ApriFile(1, c.Percorso(QStringLiteral("nuovo.dat")));
+  ChiudiFile(1);
+  QVERIFY(QFileInfo::exists(c.Percorso(QStringLiteral("nuovo.dat"))));
 }
 
 void TestArchivio::motivoDiSistema_data() {
