@@ -10,6 +10,8 @@
 class AvvioUnico {
  public:
   explicit AvvioUnico(const QString& cartellaProgramma);
+  // Where the lock of the dictionary in `cartellaProgramma` is kept.
+  static QString PercorsoBlocco(const QString& cartellaProgramma);
   bool Acquisito() const { return acquisito_; }
   // Why the lock was not taken, for the user.
   QString Messaggio() const { return messaggio_; }

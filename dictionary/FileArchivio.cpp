@@ -50,6 +50,14 @@ QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percor
 
 }  // namespace
 
+QString BersaglioFinale(const QString& percorso) {
+  constexpr int kCollegamentiMassimi = 40;  // as the system follows
+  QString p = percorso;
+  for (int i = 0; i < kCollegamentiMassimi && QFileInfo(p).isSymLink(); ++i)
+    p = QFileInfo(p).symLinkTarget();
+  return p;
+}
+
 QString DescriviErrno(int err) {
   switch (err) {
     case EACCES:
@@ -231,15 +239,6 @@ int FileLibero() {
 }
 
 namespace {
-
-// Where a chain of links ends; the path itself when it is no link.
-QString BersaglioFinale(const QString& percorso) {
-  constexpr int kCollegamentiMassimi = 40;  // as the system follows
-  QString p = percorso;
-  for (int i = 0; i < kCollegamentiMassimi && QFileInfo(p).isSymLink(); ++i)
-    p = QFileInfo(p).symLinkTarget();
-  return p;
-}
 
 void Apri(int handle, const QString& percorso, int modo) {
   if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))

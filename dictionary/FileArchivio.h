@@ -37,6 +37,10 @@ class ChiusuraHandle {
 // A reason the program does not expect gives its number and the system's text.
 QString DescriviErrno(int err);
 
+// Where a chain of links starting at `percorso` ends, whether or not that
+// file exists; `percorso` itself when it is no link.
+QString BersaglioFinale(const QString& percorso);
+
 // The lowest handle number that is not open (1 while nothing is open).
 int FileLibero();
 

@@ -39,7 +39,9 @@ class TestFrmMain : public QObject {
   void fallimenti();
   void cartellaNonScrivibile();
   void fileTroppoGrandeNonVieneScritto();
+  void avvioUnico_data();
   void avvioUnico();
+  void avvioConCartellaNonScrivibile();
   void avvioDopoUnCrash();
   void programmaConAggiunta();
 };
@@ -253,18 +255,67 @@ void TestFrmMain::fileTroppoGrandeNonVieneScritto() {
   QCOMPARE(c.Dizionario(), prima);
 }
 
+void TestFrmMain::avvioUnico_data() {
+  QTest::addColumn<QString>("secondo");  // how the second program folder reaches a dictionary
+  QTest::addColumn<bool>("stesso");      // whether it is the first one's
+  QTest::newRow("the same folder") << "stessa" << true;
+  QTest::newRow("another folder whose file links to the same dictionary") << "collegamento" << true;
+  QTest::newRow("the same folder reached through a linked folder") << "cartellaCollegata" << true;
+  QTest::newRow("another folder with its own dictionary") << "propria" << false;
+  QTest::newRow("another folder with no dictionary yet") << "vuota" << false;
+}
+
 void TestFrmMain::avvioUnico() {
-  QTemporaryDir cartella;
-  {
-    AvvioUnico primo(cartella.path());
-    QVERIFY(primo.Acquisito());
-    AvvioUnico secondo(cartella.path());
-    QVERIFY(!secondo.Acquisito());
-    QVERIFY2(secondo.Messaggio().contains(QStringLiteral("già in esecuzione")),
-             qPrintable(secondo.Messaggio()));
+  QFETCH(QString, secondo);
+  QFETCH(bool, stesso);
+  QTemporaryDir base;
+  const QDir d(base.path());
+  QVERIFY(d.mkdir("uno") && d.mkdir("due"));
+  Fixture::Scrivi(d.filePath("uno/quirlo.dat"), Fixture::File(Fixture::DizionarioNumerato(1)));
+  QString cartella2 = d.filePath("due");
+  if (secondo == "stessa") cartella2 = d.filePath("uno");
+  if (secondo == "collegamento")
+    QVERIFY(QFile::link(d.filePath("uno/quirlo.dat"), d.filePath("due/quirlo.dat")));
+  if (secondo == "cartellaCollegata") {
+    QVERIFY(QFile::link(d.filePath("uno"), d.filePath("tre")));
+    cartella2 = d.filePath("tre");
   }
-  AvvioUnico dopo(cartella.path());
+  if (secondo == "propria")
+    Fixture::Scrivi(d.filePath("due/quirlo.dat"), Fixture::File(Fixture::DizionarioNumerato(1)));
+  {
+    AvvioUnico primo(d.filePath("uno"));
+    QVERIFY2(primo.Acquisito(), qPrintable(primo.Messaggio()));
+    AvvioUnico altro(cartella2);
+    QCOMPARE(altro.Acquisito(), !stesso);
+    if (stesso)
+      QCOMPARE(altro.Messaggio(),
+               QStringLiteral("Quirlo è già in esecuzione: usate la finestra già aperta."));
+    // Nothing is left in the program folders: the lock is in one place for every user.
+    QCOMPARE(Fixture::Contenuto(d.filePath("uno")), QStringList{"quirlo.dat"});
+    QCOMPARE(QFileInfo(AvvioUnico::PercorsoBlocco(cartella2)).absolutePath(),
+             QFileInfo(QDir::tempPath()).absoluteFilePath());
+  }
+  AvvioUnico dopo(cartella2);
   QVERIFY(dopo.Acquisito());
+}
+
+void TestFrmMain::avvioConCartellaNonScrivibile() {
+  // One copy started by a user who cannot write the program folder, the other
+  // by one who can (root): both must meet at the same lock.
+  QTemporaryDir cartella;
+  QFile::setPermissions(cartella.path(), QFile::ReadOwner | QFile::ExeOwner);
+  std::optional<AvvioUnico> primo;
+  {
+    Fixture::PermessiDaUtente permessi;
+    QVERIFY(permessi.Attivi());
+    primo.emplace(cartella.path());
+  }
+  QVERIFY2(primo->Acquisito(), qPrintable(primo->Messaggio()));
+  AvvioUnico secondo(cartella.path());
+  QFile::setPermissions(cartella.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QVERIFY(!secondo.Acquisito());
+  QVERIFY2(secondo.Messaggio().contains(QStringLiteral("già in esecuzione")),
+           qPrintable(secondo.Messaggio()));
 }
 
 void TestFrmMain::avvioDopoUnCrash() {
@@ -276,12 +327,15 @@ void TestFrmMain::avvioDopoUnCrash() {
   QVERIFY(figlio.waitForStarted());
   const qint64 pidMorto = figlio.processId();
   QVERIFY(figlio.waitForFinished());
-  Fixture::Scrivi(QDir(cartella.path()).filePath(QStringLiteral("quirlo.lock")),
-                  QByteArray::number(pidMorto) + "\nquirlo\n" +
-                      QSysInfo::machineHostName().toUtf8() + "\n" + QSysInfo::machineUniqueId() +
-                      "\n" + QSysInfo::bootUniqueId() + "\n");
-  AvvioUnico avvio(cartella.path());
-  QVERIFY2(avvio.Acquisito(), qPrintable(avvio.Messaggio()));
+  const QString blocco = AvvioUnico::PercorsoBlocco(cartella.path());
+  Fixture::Scrivi(blocco, QByteArray::number(pidMorto) + "\nquirlo\n" +
+                              QSysInfo::machineHostName().toUtf8() + "\n" +
+                              QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n");
+  {
+    AvvioUnico avvio(cartella.path());
+    QVERIFY2(avvio.Acquisito(), qPrintable(avvio.Messaggio()));
+  }
+  QVERIFY(!QFileInfo::exists(blocco));
 }
 
 // The whole program, with its real rules: "Aggiungi" shows the editor modal,
