@@ -58,6 +58,11 @@ void FrmMain::Load() {
     NumRecord = ContaRecord(kArchivio);
     anomalie = AvvisoDanni(AnomalieConteggio.percorso, AnomalieConteggio.recordDanneggiati,
                            AnomalieConteggio.byteResidui);
+    if (SolaLettura(kArchivio)) {
+      const QString avviso = AvvisoSolaLettura(PercorsoArchivio);
+      if (!avviso.isEmpty())
+        anomalie = anomalie.isEmpty() ? avviso : avviso + QStringLiteral("\n\n") + anomalie;
+    }
     // A damaged header is already in the warning; the names keep their values.
     if (NumRecord - 4 + 1 >= 0 && !AnomalieConteggio.recordDanneggiati.contains(1)) {
       LeggiRecord(kArchivio, 1, Intestazione);

@@ -27,6 +27,7 @@ constexpr int kSlotPerLettura = 512;
 struct Handle {
   int fd = -1;
   QString percorso;
+  bool solaLettura = false;
   int posizione = 1;
   std::vector<unsigned char> finestra;
   int primoInFinestra = 0;  // record number of the window's first slot; 0: empty
@@ -267,6 +268,13 @@ void Apri(int handle, const QString& percorso, int modo) {
       h->fd = ::open(nome.constData(), (modo & ~O_CREAT) | opzioni);
     }
   }
+  // A file the user may read but not write is still a dictionary to search.
+  if (h->fd < 0 && (modo & O_RDWR) && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    const int err = errno;
+    h->fd = ::open(nome.constData(), O_RDONLY | opzioni);
+    h->solaLettura = h->fd >= 0;
+    if (h->fd < 0) errno = err;
+  }
   if (h->fd < 0) {
     const int err = errno;
     const bool crea = modo & O_CREAT;
@@ -289,7 +297,10 @@ void Apri(int handle, const QString& percorso, int modo) {
 
 void ApriFile(int handle, const QString& percorso) { Apri(handle, percorso, O_RDWR | O_CREAT); }
 
-void ApriFileInLettura(int handle, const QString& percorso) { Apri(handle, percorso, O_RDONLY); }
+void ApriFileInLettura(int handle, const QString& percorso) {
+  Apri(handle, percorso, O_RDONLY);
+  Aperto(handle).solaLettura = true;
+}
 
 void ChiudiFile(int handle) { Tabella().erase(handle); }
 
@@ -316,6 +327,10 @@ void LeggiRecordSuccessivo(int handle, Voce& voce) {
 
 void ScriviRecord(int handle, int n, const Voce& voce) {
   Handle& h = Aperto(handle);
+  if (h.solaLettura)
+    throw ErroreArchivio(
+        QStringLiteral("Il file «%1» è di sola lettura: la voce non è stata salvata.")
+            .arg(Nativo(h.percorso)));
   ControllaNumero(h, n);
   Slot slot{};
   CodificaVoce(voce, slot);
@@ -371,6 +386,8 @@ int ByteResidui(int handle) {
 }
 
 QString PercorsoFile(int handle) { return Aperto(handle).percorso; }
+
+bool SolaLettura(int handle) { return Aperto(handle).solaLettura; }
 
 Voce RecordGrezzo::Decodifica() const {
   return danneggiato ? Voce{} : Voce{campi[0].Testo(), campi[1].Testo(), campi[2].Testo()};

@@ -45,8 +45,9 @@ QString BersaglioFinale(const QString& percorso);
 int FileLibero();
 
 // Opens `percorso` for reading and writing as `handle`, creating an empty file
-// when none exists; the position becomes 1. Refuses a handle already open and
-// anything that is not a regular file.
+// when none exists; the position becomes 1. A file the user may read but not
+// write is opened for reading only (see SolaLettura). Refuses a handle already
+// open, anything that is not a regular file, and a link to a missing file.
 void ApriFile(int handle, const QString& percorso);
 
 // As ApriFile, for reading only: a missing file is an error, not created, and
@@ -71,6 +72,7 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 // or is not flushed is undone, the slot's previous bytes put back and flushed,
 // before the error is thrown. Only when even that fails does the message say
 // instead that the record may be damaged. A rewrite reads the old slot first.
+// Refused on a handle that can only read.
 void ScriviRecord(int handle, int n, const Voce& voce);
 
 // The handle's position: the record the next sequential read takes.
@@ -79,6 +81,10 @@ int PosizioneFile(int handle);
 // Whole records in the file and the bytes of a trailing partial slot.
 int RecordNelFile(int handle);
 int ByteResidui(int handle);
+
+// Whether the handle can only read: opened so by ApriFileInLettura, or by
+// ApriFile on a file the user may read but not write.
+bool SolaLettura(int handle);
 
 // The path the handle was opened on.
 QString PercorsoFile(int handle);

@@ -62,7 +62,7 @@ QString ElencoRecord(const QList<int>& record) {
 QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int byteResidui) {
   using namespace Modulo1;
   Segnalati& segnalati = GiaSegnalati;
-  if (segnalati.percorso != percorso) segnalati = Segnalati{percorso, {}, 0};
+  if (segnalati.percorso != percorso) segnalati = Segnalati{percorso, {}, 0, false};
   bool nuovo = byteResidui != 0 && byteResidui != segnalati.byteResidui;
   for (int n : danneggiati) nuovo = nuovo || !segnalati.record.contains(n);
   if (!nuovo) return {};
@@ -94,6 +94,17 @@ QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int 
                "chiuso con:\nquirlo-tool repair «%1» -o RIPARATO.dat")
                .arg(file);
   return frasi.join(QStringLiteral("\n\n"));
+}
+
+QString AvvisoSolaLettura(const QString& percorso) {
+  using namespace Modulo1;
+  if (GiaSegnalati.percorso != percorso) GiaSegnalati = Segnalati{percorso, {}, 0, false};
+  if (GiaSegnalati.solaLettura) return {};
+  GiaSegnalati.solaLettura = true;
+  return QStringLiteral(
+             "Il file «%1» è di sola lettura: potete cercare le voci, leggerne le note ed "
+             "esportarle, ma non aggiungerne né modificarle.")
+      .arg(QDir::toNativeSeparators(percorso));
 }
 
 void AccodaRecord(int handle, const Voce& voce) {

@@ -49,6 +49,7 @@ struct Segnalati {
   QString percorso;
   QSet<int> record;
   int byteResidui = 0;
+  bool solaLettura = false;
 };
 inline Segnalati GiaSegnalati;
 
@@ -73,6 +74,10 @@ QString ElencoRecord(const QList<int>& record);
 // the user has not been told already during this run. A damaged record is
 // told once, whichever window met it first.
 QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int byteResidui = 0);
+
+// What to tell the user about a dictionary at `percorso` that can only be
+// read: empty when already told during this run.
+QString AvvisoSolaLettura(const QString& percorso);
 
 // Appends `voce` right after the last record through `handle`, then raises
 // NumRecord and sets RecordCorrente to the new record. Refuses, changing

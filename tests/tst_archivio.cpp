@@ -114,7 +114,10 @@ class TestArchivio : public QObject {
   void handle();
   void aperturaFallita_data();
   void aperturaFallita();
-  void aperturaFileSolaLettura();
+  void aperturaInCartellaSolaLettura();
+  void dizionarioSolaLettura_data();
+  void dizionarioSolaLettura();
+  void dizionarioScrivibile();
   void collegamentoInterrotto_data();
   void collegamentoInterrotto();
   void motivoDiSistema_data();
@@ -363,24 +366,59 @@ void TestArchivio::aperturaFallita() {
   QCOMPARE(FileLibero(), 1);
 }
 
-void TestArchivio::aperturaFileSolaLettura() {
+void TestArchivio::aperturaInCartellaSolaLettura() {
   Fixture::Cartella c;
-  c.ScriviDizionario(Fixture::DizionarioNumerato(1));
-  QFile::setPermissions(c.Percorso(), QFile::ReadOwner | QFile::ReadGroup);
   const QString cartella = QFileInfo(c.Percorso()).path();
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
-  QString suFile, suCartella;
+  QString m;
   {
     Fixture::PermessiDaUtente permessi;
     if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
-    suFile = Messaggio([&] { ApriFile(1, c.Percorso()); });
-    suCartella = Messaggio([&] { ApriFile(1, c.Percorso(QStringLiteral("nuovo.dat"))); });
+    m = Messaggio([&] { ApriFile(1, c.Percorso()); });
   }
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QVERIFY2(suFile.contains(QStringLiteral("accesso negato")) && suFile.contains(c.Percorso()),
-           qPrintable(suFile));
-  QVERIFY2(suCartella.contains(QStringLiteral("accesso negato")), qPrintable(suCartella));
+  QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()), qPrintable(m));
   QCOMPARE(FileLibero(), 1);
+  QVERIFY(!QFileInfo::exists(c.Percorso()));
+}
+
+void TestArchivio::dizionarioSolaLettura_data() {
+  QTest::addColumn<bool>("protetto");
+  QTest::newRow("a file the user may only read") << true;
+  QTest::newRow("a writable file opened for reading") << false;
+}
+
+void TestArchivio::dizionarioSolaLettura() {
+  QFETCH(bool, protetto);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(2));
+  const QByteArray prima = c.Dizionario();
+  if (protetto)
+    QFile::setPermissions(c.Percorso(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  Fixture::PermessiDaUtente permessi;
+  if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
+  protetto ? ApriFile(1, c.Percorso()) : ApriFileInLettura(1, c.Percorso());
+  ChiusuraHandle chiusura{1};
+  QVERIFY(SolaLettura(1));
+  QCOMPARE(ContaRecord(1), 5);
+  Voce v;
+  LeggiRecord(1, 5, v);
+  QCOMPARE(v.Ing, QStringLiteral("eng2"));
+  NumRecord = 5;
+  const Voce nuova{"cane", "dog", ""};
+  for (const QString& m :
+       {Messaggio([&] { ScriviRecord(1, 4, nuova); }), Messaggio([&] { AccodaRecord(1, nuova); })})
+    QVERIFY2(m.contains(QStringLiteral("sola lettura")) && m.contains(c.Percorso()), qPrintable(m));
+  QCOMPARE(NumRecord, 5);
+  QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestArchivio::dizionarioScrivibile() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(1));
+  ApriFile(1, c.Percorso());
+  ChiusuraHandle chiusura{1};
+  QVERIFY(!SolaLettura(1));
 }
 
 void TestArchivio::collegamentoInterrotto_data() {

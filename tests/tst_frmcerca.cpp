@@ -132,6 +132,7 @@ class TestFrmCerca : public QObject {
   void chiusuraRicontaIlFile();
   void chiusuraConEditorAperto_data();
   void chiusuraConEditorAperto();
+  void dizionarioSolaLettura();
   void aperturaFallita_data();
   void aperturaFallita();
 
@@ -750,6 +751,32 @@ void TestFrmCerca::chiusuraConEditorAperto() {
   QCOMPARE(esito.tappe, tappe.size());
   QVERIFY(esito.terminato);
   QCOMPARE(FinestreCaricate(), 0);
+  QCOMPARE(cartella_->Dizionario(), prima);
+}
+
+void TestFrmCerca::dizionarioSolaLettura() {
+  const QByteArray prima = cartella_->Dizionario();
+  QFile::setPermissions(cartella_->Percorso(),
+                        QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  Fixture::PermessiDaUtente permessi;
+  QVERIFY(permessi.Attivi());
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);  // the main window's notice
+  ProvaMsgBox::Mostrati().clear();
+  Cerca(*f, QStringLiteral("gatto"), true);
+  QCOMPARE(Righe(*f), QStringList{QStringLiteral("cat")});
+  ClicRiga(*f, 0);
+  QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("Miagola.\r\nDorme."));
+  ClicRiga(*f, 0, true);
+  FrmModifica* editor = Editor();
+  QVERIFY(editor);
+  editor->txtIng->setText(QStringLiteral("tomcat"));
+  QTest::mouseClick(editor->cmdAggiorna, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(QStringLiteral("sola lettura")), qPrintable(m));
+  QVERIFY(Editor());  // kept open with the user's text
   QCOMPARE(cartella_->Dizionario(), prima);
 }
 

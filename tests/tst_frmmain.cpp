@@ -39,6 +39,7 @@ class TestFrmMain : public QObject {
   void fallimenti();
   void cartellaNonScrivibile();
   void fileTroppoGrandeNonVieneScritto();
+  void dizionarioSolaLettura();
   void avvioUnico_data();
   void avvioUnico();
   void avvioConCartellaNonScrivibile();
@@ -252,6 +253,37 @@ void TestFrmMain::fileTroppoGrandeNonVieneScritto() {
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   QVERIFY(Caricata<FrmMain>());
   QCOMPARE(FileLibero(), 1);
+  QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestFrmMain::dizionarioSolaLettura() {
+  Fixture::Cartella c;
+  // Shipped with one entry: two were added since, and they can be exported.
+  c.ScriviDizionario(
+      Fixture::Dizionario(Fixture::Numerate(1, 3), QStringLiteral("Autore di prova"), 1));
+  const QByteArray prima = c.Dizionario();
+  QFile::setPermissions(c.Percorso(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+  Fixture::PermessiDaUtente permessi;
+  QVERIFY(permessi.Attivi());
+  FrmMain& f = CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(QStringLiteral("sola lettura")) && m.contains(c.Percorso()), qPrintable(m));
+  QCOMPARE(Caption(f, "lblRecord"), QStringLiteral(" 3 voci nel dizionario"));
+  QCOMPARE(Caption(f, "lblAutore"),
+           QStringLiteral("File del dizionario creato da Autore di prova"));
+  QCOMPARE(FileLibero(), 1);
+  // Said once a run: the main window loads again each time a search ends.
+  Scarica(f);
+  CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  ProvaMsgBox::Mostrati().clear();
+  QTest::mouseClick(Riferisci<FrmMain>().cmdExport, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().testo,
+           QStringLiteral("Esportazione di 2 termini completata"));
+  QCOMPARE(Fixture::Leggi(c.Percorso(QStringLiteral("Export.dat"))),
+           Fixture::File(Fixture::Numerate(2, 3)));
   QCOMPARE(c.Dizionario(), prima);
 }
 
