@@ -52,35 +52,53 @@ void FrmMain::Load() {
                      .arg(VersioneRevisione())
                      .arg(QString::fromUtf8(ImpostazioniBuild::kAutore)));
   QString anomalie;
+  letto_ = false;
   EseguiEvento([&] {
     ApriFile(kArchivio, PercorsoArchivio);
     ChiusuraHandle chiusura{kArchivio};
-    NumRecord = ContaRecord(kArchivio);
-    anomalie = AvvisoDanni(AnomalieConteggio.percorso, AnomalieConteggio.recordDanneggiati,
-                           AnomalieConteggio.byteResidui);
-    if (SolaLettura(kArchivio)) {
-      const QString avviso = AvvisoSolaLettura(PercorsoArchivio);
-      if (!avviso.isEmpty())
-        anomalie = anomalie.isEmpty() ? avviso : avviso + QStringLiteral("\n\n") + anomalie;
-    }
-    // A damaged header is already in the warning; the names keep their values.
-    if (NumRecord - 4 + 1 >= 0 && !AnomalieConteggio.recordDanneggiati.contains(1)) {
-      LeggiRecord(kArchivio, 1, Intestazione);
-      Lingua1 = Intestazione.Ita;
-      Lingua2 = Intestazione.Ing;
-      Autore = Intestazione.Nota;
-    }
+    anomalie = LeggiDizionario(kArchivio);
   });
   if (!anomalie.isEmpty()) MsgBox(anomalie, vbOKOnly | vbExclamation);
   AggiornaEtichette();
   ModoAggiunta = Falso;
 }
 
+QString FrmMain::LeggiDizionario(int handle) {
+  letto_ = false;
+  NumRecord = ContaRecord(handle);
+  letto_ = true;
+  QString anomalie = AvvisoDanni(AnomalieConteggio.percorso, AnomalieConteggio.recordDanneggiati,
+                                 AnomalieConteggio.byteResidui);
+  if (SolaLettura(handle)) {
+    const QString avviso = AvvisoSolaLettura(PercorsoArchivio);
+    if (!avviso.isEmpty())
+      anomalie = anomalie.isEmpty() ? avviso : avviso + QStringLiteral("\n\n") + anomalie;
+  }
+  // A damaged header is already in the warning; the names keep their values.
+  if (NumRecord - 4 + 1 >= 0 && !AnomalieConteggio.recordDanneggiati.contains(1)) {
+    LeggiRecord(handle, 1, Intestazione);
+    Lingua1 = Intestazione.Ita;
+    Lingua2 = Intestazione.Ing;
+    Autore = Intestazione.Nota;
+  }
+  return anomalie;
+}
+
+void FrmMain::RileggiSeNonLetto(int handle) {
+  if (letto_) return;
+  // The last count failed: NumRecord is no count of this file.
+  const QString anomalie = LeggiDizionario(handle);
+  AggiornaEtichette();
+  if (!anomalie.isEmpty()) MsgBox(anomalie, vbOKOnly | vbExclamation);
+}
+
 void FrmMain::AggiornaEtichette() {
-  lblRecord->ImpostaCaption(FormaVisualizzata(NumRecord - 4 + 1) +
-                            QStringLiteral(" voci nel dizionario"));
+  lblRecord->ImpostaCaption(letto_ ? FormaVisualizzata(NumRecord - 4 + 1) +
+                                         QStringLiteral(" voci nel dizionario")
+                                   : QStringLiteral("Dizionario non leggibile"));
   Centra(lblRecord);
-  lblAutore->ImpostaCaption(QStringLiteral("File del dizionario creato da ") + Autore);
+  lblAutore->ImpostaCaption(letto_ ? QStringLiteral("File del dizionario creato da ") + Autore
+                                   : QString());
   Centra(lblAutore);
 }
 
@@ -108,6 +126,8 @@ void FrmMain::cmdCerca_Click() {
       throw;
     }
   } catch (...) {
+    letto_ = false;
+    AggiornaEtichette();
     // The search window would work on a file it could not open or count: stay
     // here, without the search window that "Cerca e Aggiungi" already loaded.
     if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
@@ -136,6 +156,7 @@ void FrmMain::cmdAdd_Click() {
   const int handle = FileLibero();
   ApriFile(handle, PercorsoArchivio);
   ChiusuraHandle chiusura{handle};
+  RileggiSeNonLetto(handle);
   FrmModifica& editor = Riferisci<FrmModifica>();
   editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
   editor.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
@@ -148,6 +169,7 @@ void FrmMain::cmdExport_Click() {
   ApriFile(archivio, PercorsoArchivio);
   // The dictionary stays open until the user has closed the message.
   ChiusuraHandle chiusura{archivio};
+  RileggiSeNonLetto(archivio);
   const int esportate = EsportaVociAggiunte(archivio, PercorsoApp + QStringLiteral("Export.dat"));
   if (esportate > 0)
     MsgBox(QStringLiteral("Esportazione di ") + QString::number(esportate) +

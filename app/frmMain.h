@@ -34,6 +34,14 @@ class FrmMain : public Finestra {
   void cmdExport_Click();
   void cmdInfo_Click();
   void Centra(Etichetta* etichetta);
+  // Counts the dictionary open as `handle` and reads the names in its header;
+  // returns what to tell the user about the file, empty when nothing.
+  QString LeggiDizionario(int handle);
+  // LeggiDizionario, telling the user, when the last count failed.
+  void RileggiSeNonLetto(int handle);
 
   Voce Intestazione;
+  // NumRecord, Autore and the labels come from a count of the file that
+  // succeeded; false after a failed open or count.
+  bool letto_ = false;
 };

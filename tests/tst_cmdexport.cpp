@@ -35,6 +35,7 @@ class TestCmdExport : public QObject {
   void messaggi_data();
   void messaggi();
   void voceAggiuntaEsportataSenzaRiconteggio();
+  void esportaDopoUnConteggioFallito();
   void fallimentoMostrato_data();
   void fallimentoMostrato();
   void handleChiusiAllaChiusuraDelMessaggio_data();
@@ -119,6 +120,24 @@ void TestCmdExport::voceAggiuntaEsportataSenzaRiconteggio() {
   QCOMPARE(VoceCorrente, segnale);  // no recount went through the shared buffer
   QCOMPARE(NumRecord, 9);
   QCOMPARE(principale.lblRecord->Caption(), conteggioMostrato);  // the labels are not refreshed
+}
+
+void TestCmdExport::esportaDopoUnConteggioFallito() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(32767 - 3));
+  FrmMain& principale = FinestraPrincipale();
+  QCOMPARE(principale.lblRecord->Caption(), QStringLiteral("Dizionario non leggibile"));
+  // Put right while the program runs: the export counts the file again.
+  c.ScriviDizionario(Fixture::ConRecord2(Fixture::Numerate(1, 5, false), "3"));
+  QTest::mouseClick(principale.cmdExport, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].testo,
+           QStringLiteral("Esportazione di 2 termini completata"));
+  QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), Fixture::File(Fixture::Numerate(4, 5, false)));
+  QCOMPARE(NumRecord, 8);
+  QCOMPARE(principale.lblRecord->Caption(), QStringLiteral(" 5 voci nel dizionario"));
+  QCOMPARE(principale.lblAutore->Caption(),
+           QStringLiteral("File del dizionario creato da Autore di prova"));
 }
 
 void TestCmdExport::fallimentoMostrato_data() {

@@ -39,6 +39,8 @@ class TestFrmMain : public QObject {
   void fallimenti();
   void cartellaNonScrivibile();
   void fileTroppoGrandeNonVieneScritto();
+  void azioneSuDizionarioNonLeggibile_data();
+  void azioneSuDizionarioNonLeggibile();
   void dizionarioSolaLettura();
   void avvioUnico_data();
   void avvioUnico();
@@ -180,7 +182,7 @@ void TestFrmMain::fallimenti_data() {
   QTest::addColumn<QString>("conteggio");
   QTest::newRow("folder cannot hold the file")
       << "cartella" << QStringLiteral("Impossibile aprire o creare il file")
-      << QStringLiteral("-3 voci nel dizionario");
+      << QStringLiteral("Dizionario non leggibile");
   QTest::newRow("damaged entry") << "danneggiato" << QStringLiteral("Il record 5 del file")
                                  << QStringLiteral(" 3 voci nel dizionario");
   QTest::newRow("damaged header record") << "intestazione" << QStringLiteral("Il record 1 del file")
@@ -228,7 +230,7 @@ void TestFrmMain::cartellaNonScrivibile() {
     const QString m = ProvaMsgBox::Mostrati().first().testo;
     QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()),
              qPrintable(m));
-    QCOMPARE(f.lblRecord->Caption(), QStringLiteral("-3 voci nel dizionario"));
+    QCOMPARE(f.lblRecord->Caption(), QStringLiteral("Dizionario non leggibile"));
     QCOMPARE(FileLibero(), 1);
     // The window stays usable: a search cannot start, and says why.
     ProvaMsgBox::Mostrati().clear();
@@ -254,6 +256,58 @@ void TestFrmMain::fileTroppoGrandeNonVieneScritto() {
   QVERIFY(Caricata<FrmMain>());
   QCOMPARE(FileLibero(), 1);
   QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestFrmMain::azioneSuDizionarioNonLeggibile_data() {
+  QTest::addColumn<QString>("caso");
+  QTest::addColumn<QString>("pulsante");
+  QTest::addColumn<QString>("frase");
+  for (const char* pulsante : {"cmdCerca", "cmdCercaAggiungi", "cmdAdd", "cmdExport"}) {
+    QTest::addRow("%s, a file too large to count", pulsante)
+        << "grande" << pulsante << QStringLiteral("troppo grande");
+    QTest::addRow("%s, a folder in the file's place", pulsante)
+        << "cartella" << pulsante << QStringLiteral("c'è una cartella");
+  }
+}
+
+void TestFrmMain::azioneSuDizionarioNonLeggibile() {
+  QFETCH(QString, caso);
+  QFETCH(QString, pulsante);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  if (caso == "grande")
+    c.ScriviDizionario(Fixture::DizionarioNumerato(32767 - 3));
+  else
+    QVERIFY(QDir().mkdir(c.Percorso()));
+  const QByteArray prima = c.Dizionario();
+  FrmMain& f = CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(Caption(f, "lblRecord"), QStringLiteral("Dizionario non leggibile"));
+  QCOMPARE(Caption(f, "lblAutore"), QString());
+  ProvaMsgBox::Mostrati().clear();
+  // An editor that opens anyway is closed, so that the test cannot hang on it;
+  // the timer dies with the test.
+  bool editorAperto = false;
+  QTimer guardia;
+  guardia.setSingleShot(true);
+  connect(&guardia, &QTimer::timeout, [&] {
+    if (FrmModifica* e = Gui::Editor()) {
+      editorAperto = true;
+      Scarica(*e);
+    }
+  });
+  guardia.start(200);
+  QTest::mouseClick(f.findChild<QPushButton*>(pulsante), Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(!editorAperto);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(frase) && m.contains(c.Percorso()), qPrintable(m));
+  QVERIFY(Caricata<FrmMain>());
+  QCOMPARE(Caption(f, "lblRecord"), QStringLiteral("Dizionario non leggibile"));
+  QCOMPARE(FileLibero(), 1);
+  QCOMPARE(c.Dizionario(), prima);
+  QVERIFY(!QFileInfo::exists(c.Percorso(QStringLiteral("Export.dat"))));
 }
 
 void TestFrmMain::dizionarioSolaLettura() {
