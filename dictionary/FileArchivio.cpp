@@ -416,3 +416,23 @@ int ScorriRecord(int handle, int da, const VisitaRecord& visita) {
   }
   return n - 1;
 }
+
+QString DescriviErroreFile(const QFileDevice& file) {
+  // Qt keeps only the system's text, so the error number is found again from it.
+  constexpr int kErroriDiSistema = 200;
+  const QString testo = file.errorString();
+  for (int err = 1; err < kErroriDiSistema; ++err)
+    if (testo == QString::fromLocal8Bit(std::strerror(err))) return DescriviErrno(err);
+  switch (file.error()) {
+    case QFileDevice::WriteError:
+      return QStringLiteral("il disco non ha accettato i dati");
+    case QFileDevice::RenameError:
+      return QStringLiteral("il file nuovo non ha potuto prendere il posto del vecchio");
+    case QFileDevice::ResourceError:
+      return QStringLiteral("il disco è pieno o il sistema non ha risorse sufficienti");
+    case QFileDevice::PermissionsError:
+      return QStringLiteral("accesso negato");
+    default:
+      return QStringLiteral("il sistema non ha indicato il motivo");
+  }
+}

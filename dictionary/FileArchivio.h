@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 #include <array>
 #include <functional>
@@ -40,6 +41,10 @@ QString DescriviErrno(int err);
 // Where a chain of links starting at `percorso` ends, whether or not that
 // file exists; `percorso` itself when it is no link.
 QString BersaglioFinale(const QString& percorso);
+
+// DescriviErrno for the last failure of a Qt file, whose own text is the
+// system's in English; a failure with no system reason is told by its kind.
+QString DescriviErroreFile(const QFileDevice& file);
 
 // The lowest handle number that is not open (1 while nothing is open).
 int FileLibero();

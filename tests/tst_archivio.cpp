@@ -85,6 +85,31 @@ QString ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda) {
   return Messaggio([&] { accoda ? AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
 }
 
+// Builds in `c` the situation `caso` names for an open of `percorso`, which
+// it may move elsewhere: "cartella" (folder missing), "dir" (a folder in the
+// file's place), "fifo", "ciclo" (links to each other), "lungo" (name too
+// long), "noncartella" (a file where a folder should be), "permesso" (a file
+// no one may read or write).
+void Prepara(const Fixture::Cartella& c, const QString& caso, QString& percorso) {
+  percorso = c.Percorso();
+  if (caso == "cartella") percorso = c.Percorso(QStringLiteral("manca/quirlo.dat"));
+  if (caso == "dir") QVERIFY(QDir().mkdir(percorso));
+  if (caso == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(percorso).constData(), 0644), 0);
+  if (caso == "ciclo") {
+    QVERIFY(QFile::link(c.Percorso(QStringLiteral("b")), percorso));
+    QVERIFY(QFile::link(percorso, c.Percorso(QStringLiteral("b"))));
+  }
+  if (caso == "lungo") percorso = c.Percorso(QString(300, QLatin1Char('x')));
+  if (caso == "noncartella") {
+    Fixture::Scrivi(c.Percorso(QStringLiteral("file")), "x");
+    percorso = c.Percorso(QStringLiteral("file/quirlo.dat"));
+  }
+  if (caso == "permesso") {
+    Fixture::Scrivi(percorso, "x");
+    QFile::setPermissions(percorso, {});
+  }
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Guasto)
@@ -123,6 +148,7 @@ class TestArchivio : public QObject {
   void motivoDiSistema_data();
   void motivoDiSistema();
   void motivoNonPrevisto();
+  void motivoQtSenzaMotivoDiSistema();
 
   void accoda();
   void accodaRifiutato_data();
@@ -351,19 +377,28 @@ void TestArchivio::aperturaFallita_data() {
   QTest::newRow("a folder in the file's place") << "dir" << QStringLiteral("c'è una cartella");
   QTest::newRow("a named pipe in the file's place")
       << "fifo" << QStringLiteral("non è un file normale");
+  QTest::newRow("no permission at all") << "permesso" << QStringLiteral("accesso negato");
+  QTest::newRow("links that point at each other") << "ciclo" << QStringLiteral("ciclo");
 }
 
 void TestArchivio::aperturaFallita() {
   QFETCH(QString, caso);
   QFETCH(QString, frase);
   Fixture::Cartella c;
-  QString percorso = c.Percorso();
-  if (caso == "cartella") percorso = c.Percorso(QStringLiteral("manca/quirlo.dat"));
-  if (caso == "dir") QVERIFY(QDir().mkdir(percorso));
-  if (caso == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(percorso).constData(), 0644), 0);
+  QString percorso;
+  Prepara(c, caso, percorso);
+  if (QTest::currentTestFailed()) return;
+  Fixture::PermessiDaUtente permessi;
+  if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
   const QString m = Messaggio([&] { ApriFile(1, percorso); });
   QVERIFY2(m.contains(frase) && m.contains(percorso), qPrintable(m));
   QCOMPARE(FileLibero(), 1);
+  // The same reason where a Qt file met it, as the export and the tool do.
+  if (caso == "fifo") return;  // a pipe opens for Qt
+  QFile file(percorso);
+  QVERIFY(!file.open(QIODevice::ReadWrite));
+  const QString motivo = DescriviErroreFile(file);
+  QVERIFY2(m.contains(motivo) && !motivo.contains(file.errorString()), qPrintable(motivo));
 }
 
 void TestArchivio::aperturaInCartellaSolaLettura() {
@@ -478,20 +513,9 @@ void TestArchivio::motivoDiSistema() {
   QString m = DescriviErrno(errore);
   if (!caso.isEmpty()) {
     Fixture::Cartella c;
-    QString percorso = c.Percorso();
-    if (caso == "ciclo") {
-      QVERIFY(QFile::link(c.Percorso(QStringLiteral("b")), c.Percorso()));
-      QVERIFY(QFile::link(c.Percorso(), c.Percorso(QStringLiteral("b"))));
-    }
-    if (caso == "lungo") percorso = c.Percorso(QString(300, QLatin1Char('x')));
-    if (caso == "noncartella") {
-      Fixture::Scrivi(c.Percorso(QStringLiteral("file")), "x");
-      percorso = c.Percorso(QStringLiteral("file/quirlo.dat"));
-    }
-    if (caso == "permesso") {
-      c.ScriviDizionario(Fixture::DizionarioNumerato(1));
-      QFile::setPermissions(c.Percorso(), {});
-    }
+    QString percorso;
+    Prepara(c, caso, percorso);
+    if (QTest::currentTestFailed()) return;
     Fixture::PermessiDaUtente permessi;
     if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
     m = Messaggio([&] { ApriFile(1, percorso); });
@@ -509,6 +533,15 @@ void TestArchivio::motivoNonPrevisto() {
   QVERIFY2(m.contains(QString::number(EXDEV)) &&
                m.contains(QString::fromLocal8Bit(std::strerror(EXDEV))),
            qPrintable(m));
+}
+
+void TestArchivio::motivoQtSenzaMotivoDiSistema() {
+  // A file never opened holds Qt's "Unknown error" and no system reason.
+  QFile file;
+  const QString m = DescriviErroreFile(file);
+  QVERIFY2(
+      m.contains(QStringLiteral("non ha indicato il motivo")) && !m.contains(file.errorString()),
+      qPrintable(m));
 }
 
 void TestArchivio::accoda() {

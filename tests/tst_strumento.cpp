@@ -257,7 +257,7 @@ void TestStrumento::buildErrori_data() {
       << QStringList{"build", "-o", "OUT", "OLTRE"} << 1 << "riga 1";
   QTest::newRow("data not gzip") << QStringList{"build", "-o", "OUT", "NONGZIP"} << 1 << "gzip";
   QTest::newRow("output folder missing")
-      << QStringList{"build", "-o", "NOFOLDER", ita} << 1 << "Nessun file";
+      << QStringList{"build", "-o", "NOFOLDER", ita} << 1 << "la cartella non esiste. Nessun file";
   QTest::newRow("record 3 too long")
       << QStringList{"build", "--fonte", QString(130, u'f'), "-o", "OUT", ita} << 1 << "record 3";
 }

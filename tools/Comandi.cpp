@@ -127,10 +127,10 @@ void ScriviUscita(const QString& percorso, const QByteArray& byte) {
                                         "creato o modificato.")
                              .arg(Citato(Nativo(percorso)), motivo));
   };
-  if (!file.open(QIODevice::WriteOnly)) Errore(file.errorString());
+  if (!file.open(QIODevice::WriteOnly)) Errore(DescriviErroreFile(file));
   if (file.write(byte) != byte.size() || file.error() != QFileDevice::NoError)
-    Errore(file.errorString());
-  if (!file.commit()) Errore(file.errorString());
+    Errore(DescriviErroreFile(file));
+  if (!file.commit()) Errore(DescriviErroreFile(file));
 }
 
 QString DescriviDanno(const FileRecord& f, int n) {
