@@ -152,8 +152,8 @@ size_t LeggiFinoA(const Handle& h, unsigned char* dati, size_t quanti, off_t off
   return letti;
 }
 
-// Writes all `quanti` bytes, in as many writes as it takes; false with errno
-// set when the file takes no more.
+}  // namespace
+
 bool ScriviTutto(int fd, const unsigned char* dati, size_t quanti, off_t offset) {
   size_t scritti = 0;
   while (scritti < quanti) {
@@ -168,6 +168,10 @@ bool ScriviTutto(int fd, const unsigned char* dati, size_t quanti, off_t offset)
   }
   return true;
 }
+
+QString MotivoSistema(int err) { return DescriviErrno(err); }
+
+namespace {
 
 QString NonSalvato(int numero) {
   return QStringLiteral(" Il record %1 non è stato salvato e il file è rimasto com'era.")

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <functional>
 
 #include "dictionary/Voce.h"
@@ -74,6 +77,14 @@ int ByteResidui(int handle);
 
 // The path the handle was opened on.
 QString PercorsoFile(int handle);
+
+// Writes all `quanti` bytes at `offset` of `fd` through the fault seam, in as
+// many writes as it takes; false with errno set when the file takes no more
+// (ENOSPC for a write that wrote nothing).
+bool ScriviTutto(int fd, const unsigned char* dati, size_t quanti, off_t offset);
+
+// Why a system call failed with `err`, in Italian words.
+QString MotivoSistema(int err);
 
 // --- The one scan of a file ---------------------------------------------------
 

@@ -38,34 +38,12 @@ qsizetype PrimaDifferenza(const QByteArray& a, const QByteArray& b) {
   return a.size() == b.size() ? -1 : comuni;
 }
 
-// One fault armed through the seam: a failure with `errore`, or for a write a
-// short one of `breve` bytes.
-struct Guasto {
-  Guasti::Chiamata chiamata = Guasti::Chiamata::Scrittura;
-  int errore = 0;
-  int breve = -1;
-  int ennesima = 1;
-};
-
-Guasto ScritturaFallita(int errore, int ennesima = 1) {
-  return {Guasti::Chiamata::Scrittura, errore, -1, ennesima};
-}
-Guasto ScritturaBreve(int byte, int ennesima = 1) {
-  return {Guasti::Chiamata::Scrittura, 0, byte, ennesima};
-}
-Guasto SalvataggioFallito(int errore, int ennesima = 1) {
-  return {Guasti::Chiamata::Sincronizzazione, errore, -1, ennesima};
-}
-Guasto TroncamentoFallito(int errore) { return {Guasti::Chiamata::Troncamento, errore}; }
-
-void Arma(const QList<Guasto>& guasti) {
-  for (const Guasto& g : guasti) {
-    if (g.breve >= 0)
-      Guasti::ProgrammaScritturaBreve(g.breve, g.ennesima);
-    else
-      Guasti::Programma(g.chiamata, g.errore, g.ennesima);
-  }
-}
+using Fixture::Arma;
+using Fixture::Guasto;
+using Fixture::SalvataggioFallito;
+using Fixture::ScritturaBreve;
+using Fixture::ScritturaFallita;
+using Fixture::TroncamentoFallito;
 
 // Where a write lands in the six-record dictionary of the fault tests.
 enum class Dove {
@@ -86,7 +64,6 @@ QString ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Guasto)
 Q_DECLARE_METATYPE(Dove)
 
 class TestArchivio : public QObject {
