@@ -61,11 +61,14 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 
 // Writes `voce` as record n with one write of the whole slot, and returns only
 // once the data is on the disk. n may be at most one past the last record, so
-// the file never gets a gap, and at most kRecordMassimi. The position becomes
-// n + 1. On any failure nothing in the file changes: a write that stops short
-// or is not flushed is undone, the slot's previous bytes put back and flushed,
-// before the error is thrown. Only when even that fails does the message say
-// instead that the record may be damaged. A rewrite reads the old slot first.
+// the file never gets a gap, and at most kRecordMassimi; past the last record
+// only when the file ends on a whole slot, since the bytes of a trailing
+// partial slot are the user's to repair, not to overwrite. The position
+// becomes n + 1. On any failure nothing in the file changes: a write that
+// stops short or is not flushed is undone, the slot's previous bytes put back
+// and flushed, before the error is thrown. Only when even that fails does the
+// message say instead that the record may be damaged. A rewrite reads the old
+// slot first.
 void ScriviRecord(int handle, int n, const Voce& voce);
 
 // The handle's position: the record the next sequential read takes.

@@ -122,6 +122,7 @@ class TestFrmModifica : public QObject {
   void salvataggioRifiutato_data();
   void salvataggioRifiutato();
 
+  void aggiuntaSuCodaParziale();
   void correzioneDaRicerca();
   void aggiuntaDaOfferta_data();
   void aggiuntaDaOfferta();
@@ -528,6 +529,31 @@ void TestFrmModifica::salvataggioRifiutato() {
   QCOMPARE(e.txtIta->text(), ita);
   QCOMPARE(e.txtIng->text(), ing);
   QCOMPARE(e.txtNota->toPlainText(), nota);
+  QCOMPARE(NumRecord, 10);
+  QCOMPARE(c->Dizionario(), prima);
+}
+
+void TestFrmModifica::aggiuntaSuCodaParziale() {
+  auto c = ApriDizionario(10);
+  ChiudiFile(1);
+  // The last record lacks one byte: a whole header record with its texts intact.
+  Fixture::Scrivi(c->Percorso(),
+                  c->Dizionario() + Fixture::Slot({"Italiano", "Inglese", "Autore"}).left(127));
+  const QByteArray prima = c->Dizionario();
+  ApriFile(1, c->Percorso());
+  NumRecord = ContaRecord(1);
+  FrmModifica& e = ApriPerAggiunta();
+  e.txtIta->setText(QStringLiteral("nuova"));
+  e.txtIng->setText(QStringLiteral("new"));
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(QStringLiteral("«%1» termina con 127 byte").arg(c->Percorso())) &&
+               m.contains(QStringLiteral("quirlo-tool repair")),
+           qPrintable(m));
+  // The entry typed is still there to save once the file is repaired.
+  QVERIFY(Caricata<FrmModifica>());
+  QCOMPARE(e.txtIta->text(), QStringLiteral("nuova"));
   QCOMPARE(NumRecord, 10);
   QCOMPARE(c->Dizionario(), prima);
 }
