@@ -123,6 +123,7 @@ class TestFrmModifica : public QObject {
   void salvataggioRifiutato();
 
   void aggiuntaSuCodaParziale();
+  void aggiuntaSuDiscoPieno();
   void correzioneDaRicerca();
   void aggiuntaDaOfferta_data();
   void aggiuntaDaOfferta();
@@ -556,6 +557,27 @@ void TestFrmModifica::aggiuntaSuCodaParziale() {
   QCOMPARE(e.txtIta->text(), QStringLiteral("nuova"));
   QCOMPARE(NumRecord, 10);
   QCOMPARE(c->Dizionario(), prima);
+}
+
+void TestFrmModifica::aggiuntaSuDiscoPieno() {
+  Fixture::DiscoPiccolo disco(64 * 1024);
+  if (!disco.Montato()) QSKIP("cannot mount a small filesystem here (needs root)");
+  Fixture::Cartella c;
+  const QString percorso = disco.Percorso(QStringLiteral("quirlo.dat"));
+  Fixture::Scrivi(percorso, Fixture::File(Fixture::DizionarioNumerato(29)));  // 4096 bytes
+  const QByteArray prima = Fixture::Leggi(percorso);
+  disco.Riempi(0);
+  ApriFile(1, percorso);
+  NumRecord = ContaRecord(1);
+  FrmModifica& e = ApriPerAggiunta();
+  e.txtIta->setText(QStringLiteral("nuova"));
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(QStringLiteral("il disco è pieno")) && m.contains(percorso), qPrintable(m));
+  QVERIFY(Caricata<FrmModifica>());
+  QCOMPARE(NumRecord, 32);
+  QCOMPARE(Fixture::Leggi(percorso), prima);
 }
 
 void TestFrmModifica::correzioneDaRicerca() {
