@@ -32,8 +32,8 @@ QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percor
 // letters or digits mkstemp puts in place of these.
 constexpr char kModelloTemporaneo[] = ".XXXXXX";
 constexpr int kLettereCasuali = 6;
-// Slots encoded and written at a time.
-constexpr int kSlotPerScrittura = 512;
+// Bytes encoded and written at a time: 512 slots.
+constexpr size_t kByteBlocco = size_t{512} * kDimensioneSlot;
 
 QString Impossibile(const char* cosa, const QString& percorso, int err) {
   return QStringLiteral("Impossibile %1 il file «%2»: %3.")
@@ -116,7 +116,7 @@ void Copia(int archivio, int primo, int ultimo, const QString& percorsoExport) {
   if (::fchmod(temporaneo.Fd(), ModoExport(exportNativo)) != 0)
     throw ErroreArchivio(Impossibile("creare", percorsoExport, errno));
   std::vector<unsigned char> blocco;
-  blocco.reserve(static_cast<size_t>(kSlotPerScrittura) * kDimensioneSlot);
+  blocco.reserve(kByteBlocco);
   off_t offset = 0;
   Voce voce;
   for (int i = primo; i <= ultimo; ++i) {
@@ -124,7 +124,7 @@ void Copia(int archivio, int primo, int ultimo, const QString& percorsoExport) {
     Slot slot{};
     CodificaVoce(voce, slot);
     blocco.insert(blocco.end(), slot.begin(), slot.end());
-    if (i == ultimo || blocco.size() == blocco.capacity()) {
+    if (i == ultimo || blocco.size() == kByteBlocco) {
       if (!ScriviTutto(temporaneo.Fd(), blocco.data(), blocco.size(), offset))
         throw ErroreArchivio(Impossibile("scrivere", percorsoExport, errno));
       offset += static_cast<off_t>(blocco.size());
