@@ -1,13 +1,20 @@
 #include "dictionary/Esportazione.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
+#include "dictionary/Guasti.h"
 #include "dictionary/Modulo1.h"
 #include "dictionary/Voce.h"
 
@@ -21,36 +28,124 @@ bool Cifra(QChar c) { return c >= u'0' && c <= u'9'; }
 
 QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
 
-// Why the new file could not be written, in plain words where they can be told.
-QString Motivo(const QSaveFile& file) {
-  const QFileInfo info(file.fileName());
-  if (info.isDir()) return QStringLiteral("al suo posto c'è una cartella");
-  if (info.exists() && !info.isWritable()) return QStringLiteral("il file è protetto da scrittura");
-  const QFileInfo cartella(info.absolutePath());
-  if (!cartella.isDir()) return QStringLiteral("la cartella non esiste");
-  if (!cartella.isWritable()) return QStringLiteral("nella cartella non si possono creare file");
-  return file.errorString();
+// The temporary file is named after the export plus a dot and the six
+// letters or digits mkstemp puts in place of these.
+constexpr char kModelloTemporaneo[] = ".XXXXXX";
+constexpr int kLettereCasuali = 6;
+// Bytes encoded and written at a time: 512 slots.
+constexpr size_t kByteBlocco = size_t{512} * kDimensioneSlot;
+
+QString Impossibile(const char* cosa, const QString& percorso, int err) {
+  return QStringLiteral("Impossibile %1 il file «%2»: %3.")
+      .arg(QString::fromUtf8(cosa), Nativo(percorso), DescriviErrno(err));
 }
 
-// Writes the export beside the old one; the old file is replaced only by the
-// final rename, and the destructor discards the new one on any throw.
+// A temporary file of an earlier export: the export's name, a dot, then six
+// letters or digits.
+bool AvanzoDi(const QString& nome, const QString& nomeExport) {
+  if (nome.size() != nomeExport.size() + 1 + kLettereCasuali || !nome.startsWith(nomeExport) ||
+      nome[nomeExport.size()] != u'.')
+    return false;
+  for (qsizetype i = nomeExport.size() + 1; i < nome.size(); ++i)
+    if (!(Cifra(nome[i]) || (nome[i] >= u'a' && nome[i] <= u'z') ||
+          (nome[i] >= u'A' && nome[i] <= u'Z')))
+      return false;
+  return true;
+}
+
+// Removes what exports killed half-way left beside `percorsoExport`: regular
+// files only, never a link or a folder that happens to share the pattern.
+void RimuoviAvanzi(const QString& percorsoExport) {
+  const QFileInfo info(percorsoExport);
+  const QDir cartella = info.absoluteDir();
+  for (const QString& nome : cartella.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    if (!AvanzoDi(nome, info.fileName())) continue;
+    const QByteArray nativo = QFile::encodeName(cartella.filePath(nome));
+    struct stat st {};
+    // Failing to remove one costs only its space: the export goes on.
+    if (::lstat(nativo.constData(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(nativo.constData());
+  }
+}
+
+// The mode the export gets: the earlier export's, or what a new file would get.
+mode_t ModoExport(const QByteArray& exportNativo) {
+  struct stat st {};
+  if (::stat(exportNativo.constData(), &st) == 0) return st.st_mode & 07777;
+  const mode_t maschera = ::umask(0);
+  ::umask(maschera);
+  return 0666 & ~maschera;
+}
+
+// The temporary file, removed on any throw unless it has become the export.
+class Temporaneo {
+ public:
+  explicit Temporaneo(const QString& percorsoExport)
+      : nome_(QFile::encodeName(percorsoExport) + kModelloTemporaneo) {
+    fd_ = ::mkstemp(nome_.data());
+    if (fd_ < 0 && (errno == EACCES || errno == EPERM))
+      throw ErroreArchivio(QStringLiteral("Impossibile creare il file «%1»: nella cartella non "
+                                          "si possono creare file.")
+                               .arg(Nativo(percorsoExport)));
+    if (fd_ < 0) throw ErroreArchivio(Impossibile("creare", percorsoExport, errno));
+  }
+  ~Temporaneo() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!rinominato_) ::unlink(nome_.constData());
+  }
+  Temporaneo(const Temporaneo&) = delete;
+  Temporaneo& operator=(const Temporaneo&) = delete;
+  int Fd() const { return fd_; }
+  const char* Nome() const { return nome_.constData(); }
+  void Rinominato() { rinominato_ = true; }
+
+ private:
+  QByteArray nome_;
+  int fd_ = -1;
+  bool rinominato_ = false;
+};
+
+// Writes the export to a temporary file beside the old one, flushes it to
+// the disk and only then renames it over the old one, so that at any moment
+// the export is the old file or the whole new one.
 void Copia(int archivio, int primo, int ultimo, const QString& percorsoExport) {
-  QSaveFile file(percorsoExport);
-  if (!file.open(QIODevice::WriteOnly))
-    throw ErroreArchivio(QStringLiteral("Impossibile creare il file «%1»: %2.")
-                             .arg(Nativo(percorsoExport), Motivo(file)));
+  const QByteArray exportNativo = QFile::encodeName(percorsoExport);
+  if (QFileInfo(percorsoExport).isDir())
+    throw ErroreArchivio(Impossibile("creare", percorsoExport, EISDIR));
+  RimuoviAvanzi(percorsoExport);
+  Temporaneo temporaneo(percorsoExport);
+  if (::fchmod(temporaneo.Fd(), ModoExport(exportNativo)) != 0)
+    throw ErroreArchivio(Impossibile("creare", percorsoExport, errno));
+  std::vector<unsigned char> blocco;
+  blocco.reserve(kByteBlocco);
+  off_t offset = 0;
   Voce voce;
   for (int i = primo; i <= ultimo; ++i) {
     LeggiRecord(archivio, i, voce);
     Slot slot{};
     CodificaVoce(voce, slot);
-    if (file.write(reinterpret_cast<const char*>(slot.data()), kDimensioneSlot) != kDimensioneSlot)
-      throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file «%1»: %2.")
-                               .arg(Nativo(percorsoExport), Motivo(file)));
+    blocco.insert(blocco.end(), slot.begin(), slot.end());
+    if (i == ultimo || blocco.size() == kByteBlocco) {
+      if (!ScriviTutto(temporaneo.Fd(), blocco.data(), blocco.size(), offset))
+        throw ErroreArchivio(Impossibile("scrivere", percorsoExport, errno));
+      offset += static_cast<off_t>(blocco.size());
+      blocco.clear();
+    }
   }
-  if (!file.commit())
+  if (Guasti::Sincronizza(temporaneo.Fd()) != 0)
+    throw ErroreArchivio(Impossibile("salvare su disco", percorsoExport, errno));
+  if (Guasti::Rinomina(temporaneo.Nome(), exportNativo.constData()) != 0)
     throw ErroreArchivio(QStringLiteral("Impossibile sostituire il file «%1» con quello nuovo: %2.")
-                             .arg(Nativo(percorsoExport), Motivo(file)));
+                             .arg(Nativo(percorsoExport), DescriviErrno(errno)));
+  temporaneo.Rinominato();
+  // The new export is whole and in place: flushing the folder only makes the
+  // rename last through a crash, so its failure is no failure of the export.
+  const int cartella =
+      ::open(QFile::encodeName(QFileInfo(percorsoExport).absolutePath()).constData(),
+             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (cartella >= 0) {
+    ::fsync(cartella);
+    ::close(cartella);
+  }
 }
 
 }  // namespace

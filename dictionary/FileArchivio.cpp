@@ -33,6 +33,9 @@ struct Handle {
   int primoInFinestra = 0;  // record number of the window's first slot; 0: empty
   int slotInFinestra = 0;   // whole slots the window holds
   quint64 generazione = 0;  // the window is stale once any write has happened since
+  // Where a trailing partial slot starts that this handle's own failed append
+  // could not cut off: those bytes are the record being saved, not the user's.
+  off_t codaPropria = -1;
   ~Handle() {
     if (fd >= 0) ::close(fd);
   }
@@ -181,8 +184,8 @@ size_t LeggiFinoA(const Handle& h, unsigned char* dati, size_t quanti, off_t off
   return letti;
 }
 
-// Writes all `quanti` bytes, in as many writes as it takes; false with errno
-// set when the file takes no more.
+}  // namespace
+
 bool ScriviTutto(int fd, const unsigned char* dati, size_t quanti, off_t offset) {
   size_t scritti = 0;
   while (scritti < quanti) {
@@ -197,6 +200,8 @@ bool ScriviTutto(int fd, const unsigned char* dati, size_t quanti, off_t offset)
   }
   return true;
 }
+
+namespace {
 
 QString NonSalvato(int numero) {
   return QStringLiteral(" Il record %1 non è stato salvato e il file è rimasto com'era.")
@@ -214,7 +219,7 @@ struct Ripristino {
 
 // Puts back the bytes a failed write may have changed, cuts off what it may
 // have added, flushes, and throws `errore` with what became of the file.
-[[noreturn]] void Ripristina(const Handle& h, const Ripristino& r, const QString& errore) {
+[[noreturn]] void Ripristina(Handle& h, const Ripristino& r, const QString& errore) {
   int err = 0;
   if (!ScriviTutto(h.fd, r.vecchio, r.presenti, r.offset))
     err = errno;
@@ -223,6 +228,7 @@ struct Ripristino {
   else if (Guasti::Sincronizza(h.fd) != 0)
     err = errno;
   if (err == 0) throw ErroreArchivio(errore + NonSalvato(r.numero));
+  if (r.presenti == 0) h.codaPropria = r.offset;
   throw ErroreArchivio(errore + QStringLiteral(" Non è stato possibile ripristinare il contenuto "
                                                "precedente (%1): il record %2 del file «%3» "
                                                "potrebbe essere danneggiato.")
@@ -349,6 +355,20 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
             .arg(Nativo(h.percorso))
             .arg(recordPresenti));
   const off_t offset = static_cast<off_t>(n - 1) * kDimensioneSlot;
+  const int residui = static_cast<int>(lunghezza % kDimensioneSlot);
+  // The bytes of a trailing partial slot may be the most of an entry: they
+  // are kept until the user has repaired the file.
+  if (n > recordPresenti && residui != 0 && offset != h.codaPropria)
+    throw ErroreArchivio(
+        QStringLiteral("Il file «%1» termina con %2 byte che non formano un record completo: "
+                       "potrebbero essere parte di una voce, e per non sovrascriverli il record "
+                       "%3 non è stato salvato. Il file è rimasto com'era. Per poter aggiungere "
+                       "voci chiudete il programma, scrivete una copia riparata con "
+                       "«quirlo-tool repair %1 -o RIPARATO.dat», conservate l'originale e mettete "
+                       "la copia al suo posto.")
+            .arg(Nativo(h.percorso))
+            .arg(residui)
+            .arg(n));
   // What the slot holds now, to be put back if the write fails: a whole record
   // for a rewrite, the bytes of a trailing partial slot, or nothing.
   Slot vecchio{};
@@ -370,6 +390,7 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
         Impossibile(h, "scrivere", QStringLiteral("il disco non ha accettato il record intero")));
   if (Guasti::Sincronizza(h.fd) != 0)
     Ripristina(h, ripristino, Impossibile(h, "salvare su disco", DescriviErrno(errno)));
+  if (offset == h.codaPropria) h.codaPropria = -1;
   h.posizione = n + 1;
 }
 

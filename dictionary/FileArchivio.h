@@ -1,8 +1,11 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <QFileDevice>
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <functional>
 
 #include "dictionary/Voce.h"
@@ -72,12 +75,14 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 
 // Writes `voce` as record n with one write of the whole slot, and returns only
 // once the data is on the disk. n may be at most one past the last record, so
-// the file never gets a gap, and at most kRecordMassimi. The position becomes
-// n + 1. On any failure nothing in the file changes: a write that stops short
-// or is not flushed is undone, the slot's previous bytes put back and flushed,
-// before the error is thrown. Only when even that fails does the message say
-// instead that the record may be damaged. A rewrite reads the old slot first.
-// Refused on a handle that can only read.
+// the file never gets a gap, and at most kRecordMassimi; past the last record
+// only when the file ends on a whole slot, since the bytes of a trailing
+// partial slot are the user's to repair, not to overwrite. The position
+// becomes n + 1. On any failure nothing in the file changes: a write that
+// stops short or is not flushed is undone, the slot's previous bytes put back
+// and flushed, before the error is thrown. Only when even that fails does the
+// message say instead that the record may be damaged. A rewrite reads the old
+// slot first. Refused on a handle that can only read.
 void ScriviRecord(int handle, int n, const Voce& voce);
 
 // The handle's position: the record the next sequential read takes.
@@ -93,6 +98,11 @@ bool SolaLettura(int handle);
 
 // The path the handle was opened on.
 QString PercorsoFile(int handle);
+
+// Writes all `quanti` bytes at `offset` of `fd` through the fault seam, in as
+// many writes as it takes; false with errno set when the file takes no more
+// (ENOSPC for a write that wrote nothing).
+bool ScriviTutto(int fd, const unsigned char* dati, size_t quanti, off_t offset);
 
 // --- The one scan of a file ---------------------------------------------------
 

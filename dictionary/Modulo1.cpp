@@ -86,7 +86,8 @@ QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int 
   if (byteResidui != 0)
     frasi << QStringLiteral(
                  "Il file «%1» termina con %2 byte che non formano un record completo: "
-                 "non sono contati tra le voci.")
+                 "non sono contati tra le voci e, per non sovrascriverli, non si possono "
+                 "aggiungere voci finché il file non viene riparato.")
                  .arg(file)
                  .arg(byteResidui);
   frasi << QStringLiteral(

@@ -81,6 +81,7 @@ QString AvvisoSolaLettura(const QString& percorso);
 
 // Appends `voce` right after the last record through `handle`, then raises
 // NumRecord and sets RecordCorrente to the new record. Refuses, changing
-// nothing, when the dictionary already holds kRecordMassimi records or when
-// NumRecord is no longer the number of records in the file.
+// nothing, when the dictionary already holds kRecordMassimi records, when
+// NumRecord is no longer the number of records in the file, or when the file
+// ends with a partial slot (ScriviRecord keeps its bytes).
 void AccodaRecord(int handle, const Voce& voce);

@@ -39,40 +39,17 @@ qsizetype PrimaDifferenza(const QByteArray& a, const QByteArray& b) {
   return a.size() == b.size() ? -1 : comuni;
 }
 
-// One fault armed through the seam: a failure with `errore`, or for a write a
-// short one of `breve` bytes.
-struct Guasto {
-  Guasti::Chiamata chiamata = Guasti::Chiamata::Scrittura;
-  int errore = 0;
-  int breve = -1;
-  int ennesima = 1;
-};
-
-Guasto ScritturaFallita(int errore, int ennesima = 1) {
-  return {Guasti::Chiamata::Scrittura, errore, -1, ennesima};
-}
-Guasto ScritturaBreve(int byte, int ennesima = 1) {
-  return {Guasti::Chiamata::Scrittura, 0, byte, ennesima};
-}
-Guasto SalvataggioFallito(int errore, int ennesima = 1) {
-  return {Guasti::Chiamata::Sincronizzazione, errore, -1, ennesima};
-}
-Guasto TroncamentoFallito(int errore) { return {Guasti::Chiamata::Troncamento, errore}; }
-
-void Arma(const QList<Guasto>& guasti) {
-  for (const Guasto& g : guasti) {
-    if (g.breve >= 0)
-      Guasti::ProgrammaScritturaBreve(g.breve, g.ennesima);
-    else
-      Guasti::Programma(g.chiamata, g.errore, g.ennesima);
-  }
-}
+using Fixture::Arma;
+using Fixture::Guasto;
+using Fixture::SalvataggioFallito;
+using Fixture::ScritturaBreve;
+using Fixture::ScritturaFallita;
+using Fixture::TroncamentoFallito;
 
 // Where a write lands in the six-record dictionary of the fault tests.
 enum class Dove {
-  Riscrittura,   // record 5, an entry
-  Accodamento,   // record 7, right after the last one
-  CodaParziale,  // record 7, over a trailing partial slot of 50 bytes
+  Riscrittura,  // record 5, an entry
+  Accodamento,  // record 7, right after the last one
 };
 
 // Arms `guasti`, then writes "cane"/"dog" where `dove` says: as the editor's
@@ -112,7 +89,6 @@ void Prepara(const Fixture::Cartella& c, const QString& caso, QString& percorso)
 
 }  // namespace
 
-Q_DECLARE_METATYPE(Guasto)
 Q_DECLARE_METATYPE(Dove)
 
 class TestArchivio : public QObject {
@@ -153,7 +129,9 @@ class TestArchivio : public QObject {
   void accoda();
   void accodaRifiutato_data();
   void accodaRifiutato();
-  void accodaSuCodaParziale();
+  void codaParzialeConservata_data();
+  void codaParzialeConservata();
+  void discoPieno();
 
   void scritturaFallita_data();
   void scritturaFallita();
@@ -594,18 +572,79 @@ void TestArchivio::accodaRifiutato() {
   QCOMPARE(c.Dizionario(), prima);
 }
 
-void TestArchivio::accodaSuCodaParziale() {
+void TestArchivio::codaParzialeConservata_data() {
+  QTest::addColumn<int>("residui");
+  QTest::addColumn<bool>("accoda");  // through AccodaRecord, else ScriviRecord
+  for (int residui : {1, 50, 127}) {
+    QTest::addRow("%d bytes after the last record: editor's append", residui) << residui << true;
+    QTest::addRow("%d bytes after the last record: record write", residui) << residui << false;
+  }
+}
+
+void TestArchivio::codaParzialeConservata() {
+  QFETCH(int, residui);
+  QFETCH(bool, accoda);
   Fixture::Cartella c;
-  c.ScriviDizionario(Fixture::DizionarioNumerato(1));
-  Fixture::Scrivi(c.Percorso(), c.Dizionario() + QByteArray(50, 'x'));
+  c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
+  // As a header record cut short by its last bytes: its texts are all there.
+  const QByteArray coda = Fixture::Slot({"Italiano", "Inglese", "Autore"}).left(residui);
+  Fixture::Scrivi(c.Percorso(), c.Dizionario() + coda);
+  const QByteArray prima = c.Dizionario();
   ApriFile(1, c.Percorso());
   NumRecord = ContaRecord(1);
-  QCOMPARE(NumRecord, 4);
-  AccodaRecord(1, Voce{"gatto", "cat", ""});
-  QCOMPARE(c.Dizionario().size(), 5 * kDimensioneSlot);
+  QCOMPARE(NumRecord, 6);
+  RecordCorrente = 4;
+  const Voce nuova{"gatto", "cat", ""};
+  const QString m = Messaggio([&] { accoda ? AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
+  QVERIFY2(
+      m.contains(QStringLiteral("«%1» termina con %2 byte").arg(c.Percorso()).arg(residui)) &&
+          m.contains(QStringLiteral("quirlo-tool repair %1 -o RIPARATO.dat").arg(c.Percorso())) &&
+          m.contains(QStringLiteral("rimasto com'era")),
+      qPrintable(m));
+  QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
+  QCOMPARE(static_cast<int>(NumRecord), 6);
+  QCOMPARE(RecordCorrente, std::optional<int>(4));
+  // Records before the partial slot can still be corrected, and it stays as it was.
+  ScriviRecord(1, 6, nuova);
+  const QByteArray dopo = c.Dizionario();
+  QCOMPARE(dopo.size(), prima.size());
+  QCOMPARE(dopo.mid(5 * kDimensioneSlot, kDimensioneSlot), Fixture::Slot(nuova));
+  QCOMPARE(dopo.right(residui), coda);
+}
+
+void TestArchivio::discoPieno() {
+  Fixture::DiscoPiccolo disco(64 * 1024);
+  if (!disco.Montato()) QSKIP("cannot mount a small filesystem here (needs root)");
+  const QString percorso = disco.Percorso(QStringLiteral("quirlo.dat"));
+  Fixture::Scrivi(percorso, Fixture::File(Fixture::DizionarioNumerato(29)));  // 4096 bytes
+  // Room for 32 more records, not 33.
+  disco.Riempi(4096);
+  QCOMPARE(disco.Liberi(), qint64{4096});
+  ApriFile(1, percorso);
+  NumRecord = ContaRecord(1);
+  QCOMPARE(NumRecord, 32);
+  QString m;
+  int aggiunte = 0;
+  for (; aggiunte < 40 && m.isEmpty(); ++aggiunte)
+    m = Messaggio([&] { AccodaRecord(1, Voce{QStringLiteral("nuova%1").arg(aggiunte), "", ""}); });
+  QCOMPARE(aggiunte, 33);
+  QVERIFY2(m.contains(QStringLiteral("il disco è pieno")) && m.contains(percorso) &&
+               m.contains(QStringLiteral("rimasto com'era")),
+           qPrintable(m));
+  const QByteArray file = Fixture::Leggi(percorso);
+  QCOMPARE(file.size(), 64 * kDimensioneSlot);
+  QCOMPARE(static_cast<int>(NumRecord), 64);
+  QCOMPARE(RecordNelFile(1), 64);
+  QCOMPARE(file.right(kDimensioneSlot), Fixture::Slot({QStringLiteral("nuova31"), "", ""}));
+  // A record written over in its place needs no new space.
+  ScriviRecord(1, 5, Voce{"corretta", "fixed", ""});
+  ChiudiFile(1);
+  ApriFile(1, percorso);
+  QCOMPARE(ContaRecord(1), 64);
+  QVERIFY(AnomalieConteggio.Nessuna());
   Voce v;
   LeggiRecord(1, 5, v);
-  QCOMPARE(v, (Voce{"gatto", "cat", ""}));
+  QCOMPARE(v, (Voce{"corretta", "fixed", ""}));
 }
 
 void TestArchivio::scritturaFallita_data() {
@@ -630,12 +669,6 @@ void TestArchivio::scritturaFallita_data() {
   QTest::newRow("rewrite: write stops short, putting the slot back takes two writes")
       << Dove::Riscrittura << QList<Guasto>{ScritturaBreve(64), ScritturaBreve(10, 2)}
       << QStringLiteral("non ha accettato il record intero");
-  QTest::newRow("append over a partial slot: write stops after 64 bytes")
-      << Dove::CodaParziale << QList<Guasto>{ScritturaBreve(64)}
-      << QStringLiteral("non ha accettato il record intero");
-  QTest::newRow("append over a partial slot: flush fails")
-      << Dove::CodaParziale << QList<Guasto>{SalvataggioFallito(EIO)}
-      << QStringLiteral("salvare su disco");
 }
 
 void TestArchivio::scritturaFallita() {
@@ -644,8 +677,6 @@ void TestArchivio::scritturaFallita() {
   QFETCH(QString, frase);
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
-  if (dove == Dove::CodaParziale)
-    Fixture::Scrivi(c.Percorso(), c.Dizionario() + QByteArray(50, 'x'));
   const QByteArray prima = c.Dizionario();
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   const Voce vecchia = dove == Dove::Riscrittura ? Voce{"ita2", "eng2", "nota2"} : Voce{};
@@ -681,8 +712,6 @@ void TestArchivio::ripristinoFallito_data() {
       << Dove::Riscrittura << QList<Guasto>{SalvataggioFallito(EIO), SalvataggioFallito(EIO, 2)};
   QTest::newRow("append: write stops short, cutting the file back fails")
       << Dove::Accodamento << QList<Guasto>{ScritturaBreve(64), TroncamentoFallito(EIO)};
-  QTest::newRow("append over a partial slot: write stops short, putting its bytes back fails")
-      << Dove::CodaParziale << QList<Guasto>{ScritturaBreve(64), ScritturaFallita(EIO, 2)};
 }
 
 void TestArchivio::ripristinoFallito() {
@@ -690,8 +719,6 @@ void TestArchivio::ripristinoFallito() {
   QFETCH(QList<Guasto>, guasti);
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
-  if (dove == Dove::CodaParziale)
-    Fixture::Scrivi(c.Percorso(), c.Dizionario() + QByteArray(50, 'x'));
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   ApriFile(1, c.Percorso());
   NumRecord = ContaRecord(1);

@@ -6,6 +6,7 @@
 #include "dictionary/Modulo1.h"
 #include "supporto/Fixture.h"
 #include "ui/Controlli.h"
+#include "ui/Finestre.h"
 #include "ui/MessaggiBox.h"
 
 using namespace Modulo1;
@@ -38,6 +39,7 @@ class TestCmdExport : public QObject {
   void esportaDopoUnConteggioFallito();
   void fallimentoMostrato_data();
   void fallimentoMostrato();
+  void discoPienoMostrato();
   void handleChiusiAllaChiusuraDelMessaggio_data();
   void handleChiusiAllaChiusuraDelMessaggio();
 };
@@ -178,6 +180,36 @@ void TestCmdExport::fallimentoMostrato() {
   QCOMPARE(Fixture::Leggi(c.Percorso()), dizionario);
   QCOMPARE(FileLibero(), 1);
   QVERIFY(Caricata<FrmMain>());  // the program goes on
+}
+
+void TestCmdExport::discoPienoMostrato() {
+  Fixture::DiscoPiccolo disco(64 * 1024);
+  if (!disco.Montato()) QSKIP("cannot mount a small filesystem here (needs root)");
+  Fixture::Cartella c;
+  const QString dizionario = disco.Percorso(QStringLiteral("quirlo.dat"));
+  ImpostaPercorsoApplicazione(QFileInfo(dizionario).path());
+  // 200 added entries: 25600 bytes to export where 8192 are free.
+  const QByteArray byte = Fixture::File(Fixture::ConRecord2(Fixture::Numerate(1, 202), "2"));
+  Fixture::Scrivi(dizionario, byte);
+  const QByteArray vecchio = Fixture::File(Fixture::Numerate(50, 60, false));
+  Fixture::Scrivi(disco.Percorso(kExport), vecchio);
+  disco.Riempi(8192);
+  FrmMain& principale = FinestraPrincipale();
+
+  QTest::mouseClick(principale.cmdExport, Qt::LeftButton);
+
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati()[0].testo;
+  QVERIFY2(m.contains(QStringLiteral("Esportazione non riuscita")) &&
+               m.contains(QStringLiteral("il disco è pieno")) &&
+               !m.contains(QStringLiteral("completata")),
+           qPrintable(m));
+  QCOMPARE(Fixture::Leggi(disco.Percorso(kExport)), vecchio);
+  QCOMPARE(Fixture::Contenuto(QFileInfo(dizionario).path()),
+           QStringList({kExport, QStringLiteral("quirlo.dat"), QStringLiteral("riempitivo")}));
+  QCOMPARE(Fixture::Leggi(dizionario), byte);
+  QCOMPARE(NumRecord, 205);
+  QCOMPARE(FileLibero(), 1);
 }
 
 void TestCmdExport::handleChiusiAllaChiusuraDelMessaggio_data() {

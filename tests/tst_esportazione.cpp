@@ -6,6 +6,7 @@
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
+#include "dictionary/Guasti.h"
 #include "dictionary/Modulo1.h"
 #include "supporto/Fixture.h"
 
@@ -48,23 +49,33 @@ void Conta(const Fixture::Cartella& c) {
 
 // The export as "Esporta" runs it: the dictionary open on the lowest free
 // handle, NumRecord as the last count and the appends since left it.
-int Esporta(const Fixture::Cartella& c) {
+int Esporta(const Fixture::Cartella& c, const QString& percorsoExport = QString()) {
   const int archivio = FileLibero();
   ApriFile(archivio, c.Percorso());
   struct Chiusura {
     int handle;
     ~Chiusura() { ChiudiFile(handle); }
   } chiusura{archivio};
-  return EsportaVociAggiunte(archivio, c.Percorso(kExport));
+  return EsportaVociAggiunte(archivio,
+                             percorsoExport.isEmpty() ? c.Percorso(kExport) : percorsoExport);
 }
 
-QString Errore(const Fixture::Cartella& c) {
+QString Errore(const Fixture::Cartella& c, const QString& percorsoExport = QString()) {
   try {
-    const int k = Esporta(c);
+    const int k = Esporta(c, percorsoExport);
     return QStringLiteral("no error, %1 exported").arg(k);
   } catch (const ErroreArchivio& e) {
     return e.Messaggio();
   }
+}
+
+using Fixture::Guasto;
+using Fixture::ScritturaBreve;
+using Fixture::ScritturaFallita;
+
+// A dictionary whose last `aggiunte` entries were added since shipping.
+QList<Voce> ConAggiunte(int aggiunte) {
+  return Fixture::ConRecord2(Fixture::Numerate(1, aggiunte + 2), "2");
 }
 
 // The export file holds exactly `attese`, slot by slot.
@@ -82,6 +93,7 @@ class TestEsportazione : public QObject {
   Q_OBJECT
 
  private slots:
+  void init();
   void cleanup();
 
   void esporta_data();
@@ -93,9 +105,19 @@ class TestEsportazione : public QObject {
   void conteggioNonValido();
   void fallimenti_data();
   void fallimenti();
+  void guasti_data();
+  void guasti();
+  void scritturaBreveProsegue();
+  void avanziRimossi();
+  void permessiConservati();
+  void discoPieno_data();
+  void discoPieno();
 };
 
+void TestEsportazione::init() { Guasti::Azzera(); }
+
 void TestEsportazione::cleanup() {
+  Guasti::Azzera();
   for (int h = 1; h <= 4; ++h) ChiudiFile(h);
 }
 
@@ -311,6 +333,185 @@ void TestEsportazione::fallimenti() {
   QCOMPARE(Fixture::Contenuto(cartella), contenutoPrima);
   QCOMPARE(Fixture::Leggi(c.Percorso()), dizionario);
   QCOMPARE(FileLibero(), 1);
+}
+
+void TestEsportazione::guasti_data() {
+  QTest::addColumn<int>("aggiunte");
+  QTest::addColumn<bool>("vecchio");  // an earlier export is there
+  QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::addColumn<QString>("frase");
+  // Exports are written 512 slots at a time: 1500 entries take three writes,
+  // the last one of 476 slots.
+  for (int aggiunte : {1, 12, 1500}) {
+    const int scritture = (aggiunte + 511) / 512;
+    const int ultima = (aggiunte - (scritture - 1) * 512) * kDimensioneSlot;
+    QTest::addRow("%d entries: nothing written, disk full", aggiunte)
+        << aggiunte << true << QList<Guasto>{ScritturaFallita(ENOSPC)}
+        << QStringLiteral("il disco è pieno");
+    QTest::addRow("%d entries: the disk takes no byte", aggiunte)
+        << aggiunte << true << QList<Guasto>{ScritturaBreve(0)}
+        << QStringLiteral("il disco è pieno");
+    QTest::addRow("%d entries: part written, then disk full", aggiunte)
+        << aggiunte << true << QList<Guasto>{ScritturaBreve(100), ScritturaFallita(ENOSPC, 2)}
+        << QStringLiteral("il disco è pieno");
+    QTest::addRow("%d entries: all but the last byte written, then disk full", aggiunte)
+        << aggiunte << true
+        << QList<Guasto>{ScritturaBreve(ultima - 1, scritture),
+                         ScritturaFallita(ENOSPC, scritture + 1)}
+        << QStringLiteral("il disco è pieno");
+    QTest::addRow("%d entries: flush fails", aggiunte)
+        << aggiunte << true << QList<Guasto>{{Guasti::Chiamata::Sincronizzazione, EIO}}
+        << QStringLiteral("Impossibile salvare su disco");
+    QTest::addRow("%d entries: rename fails", aggiunte)
+        << aggiunte << true << QList<Guasto>{{Guasti::Chiamata::Rinomina, EIO}}
+        << QStringLiteral("Impossibile sostituire");
+  }
+  QTest::newRow("1500 entries: the second write fails")
+      << 1500 << true << QList<Guasto>{ScritturaFallita(EIO, 2)}
+      << QStringLiteral("Impossibile scrivere");
+  QTest::newRow("no earlier export: part written, then disk full")
+      << 12 << false << QList<Guasto>{ScritturaBreve(1000), ScritturaFallita(ENOSPC, 2)}
+      << QStringLiteral("il disco è pieno");
+  QTest::newRow("no earlier export: flush fails")
+      << 12 << false << QList<Guasto>{{Guasti::Chiamata::Sincronizzazione, ENOSPC}}
+      << QStringLiteral("il disco è pieno");
+}
+
+void TestEsportazione::guasti() {
+  QFETCH(int, aggiunte);
+  QFETCH(bool, vecchio);
+  QFETCH(QList<Guasto>, guasti);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConAggiunte(aggiunte));
+  if (vecchio) Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
+  const QByteArray dizionarioPrima = c.Dizionario();
+  const QStringList contenutoPrima = Fixture::Contenuto(Cartella(c));
+  Conta(c);
+  const qint16 numRecord = NumRecord;
+
+  Fixture::Arma(guasti);
+  const QString m = Errore(c);
+  QVERIFY2(m.startsWith(QStringLiteral("Esportazione non riuscita.")) && m.contains(frase) &&
+               m.contains(QDir::toNativeSeparators(c.Percorso(kExport))),
+           qPrintable(m));
+  // Every fault was met: the export went as far as the row says.
+  QCOMPARE(Guasti::Pendenti(), 0);
+  if (vecchio) QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), VecchioExport());
+  QCOMPARE(Fixture::Contenuto(Cartella(c)), contenutoPrima);
+  QCOMPARE(c.Dizionario(), dizionarioPrima);
+  QCOMPARE(NumRecord, numRecord);
+  QCOMPARE(FileLibero(), 1);
+
+  // Once the disk works again, the same export goes through whole.
+  QCOMPARE(Esporta(c), aggiunte);
+  ConfrontaExport(c, Fixture::Numerate(3, aggiunte + 2));
+}
+
+void TestEsportazione::scritturaBreveProsegue() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConAggiunte(600));
+  Conta(c);
+  // A write that stops short is carried on from where it stopped.
+  Guasti::ProgrammaScritturaBreve(100);
+  Guasti::ProgrammaScritturaBreve(1, 3);
+  QCOMPARE(Esporta(c), 600);
+  QCOMPARE(Guasti::Pendenti(), 0);
+  ConfrontaExport(c, Fixture::Numerate(3, 602));
+}
+
+void TestEsportazione::avanziRimossi() {
+  Fixture::Cartella c;
+  const QString cartella = Cartella(c);
+  c.ScriviDizionario(ConAggiunte(3));
+  Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
+  // Left by two exports killed half-way.
+  Fixture::Scrivi(c.Percorso(QStringLiteral("Export.dat.a1B2c3")), "avanzo");
+  Fixture::Scrivi(c.Percorso(QStringLiteral("Export.dat.ZZZZZZ")), QByteArray());
+  // Not the export's own: they stay.
+  const QStringList altri = {
+      QStringLiteral("Export.dat.bak"),     QStringLiteral("Export.dat.12345"),
+      QStringLiteral("Export.dat.1234567"), QStringLiteral("Export.dat.ab-def"),
+      QStringLiteral("Export.datXabcdef"),  QStringLiteral("Altro.dat.abcdef"),
+      QStringLiteral("export.dat.abcdef")};
+  for (const QString& nome : altri) Fixture::Scrivi(c.Percorso(nome), nome.toUtf8());
+  QVERIFY(QDir(cartella).mkdir(QStringLiteral("Export.dat.cartel")));
+  Fixture::Scrivi(c.Percorso(QStringLiteral("Export.dat.cartel/dentro")), "resta");
+  QVERIFY(QFile::link(c.Percorso(QStringLiteral("Altro.dat.abcdef")),
+                      c.Percorso(QStringLiteral("Export.dat.link01"))));
+  Conta(c);
+
+  QCOMPARE(Esporta(c), 3);
+  ConfrontaExport(c, Fixture::Numerate(3, 5));
+  QStringList attesi = altri;
+  attesi << kExport << QStringLiteral("Export.dat.cartel") << QStringLiteral("Export.dat.link01")
+         << QStringLiteral("quirlo.dat");
+  attesi.sort();
+  QCOMPARE(Fixture::Contenuto(cartella), attesi);
+  for (const QString& nome : altri) QCOMPARE(Fixture::Leggi(c.Percorso(nome)), nome.toUtf8());
+  QCOMPARE(Fixture::Leggi(c.Percorso(QStringLiteral("Export.dat.cartel/dentro"))),
+           QByteArray("resta"));
+  QVERIFY(QFileInfo(c.Percorso(QStringLiteral("Export.dat.link01"))).isSymLink());
+}
+
+void TestEsportazione::permessiConservati() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConAggiunte(2));
+  Conta(c);
+  const QByteArray exportNativo = QFile::encodeName(c.Percorso(kExport));
+  const mode_t maschera = ::umask(022);
+  const int esportate = Esporta(c);
+  ::umask(maschera);
+  QCOMPARE(esportate, 2);
+  struct stat st {};
+  QCOMPARE(::stat(exportNativo.constData(), &st), 0);
+  // A new export is made as any new file, readable by those who may read the folder.
+  QCOMPARE(st.st_mode & 07777, mode_t{0644});
+  QCOMPARE(::chmod(exportNativo.constData(), 0640), 0);
+  QCOMPARE(Esporta(c), 2);
+  QCOMPARE(::stat(exportNativo.constData(), &st), 0);
+  QCOMPARE(st.st_mode & 07777, mode_t{0640});
+}
+
+void TestEsportazione::discoPieno_data() {
+  QTest::addColumn<int>("aggiunte");
+  QTest::addColumn<int>("liberi");  // bytes free on the disk when the export starts
+  // 200 entries make 25600 bytes; the disk hands out space 4096 bytes at a time.
+  QTest::newRow("nothing fits") << 200 << 0;
+  QTest::newRow("a third fits") << 200 << 8192;
+  QTest::newRow("all but the last 1024 bytes fit") << 200 << 24576;
+  QTest::newRow("the export fits exactly") << 192 << 24576;
+}
+
+void TestEsportazione::discoPieno() {
+  QFETCH(int, aggiunte);
+  QFETCH(int, liberi);
+  Fixture::DiscoPiccolo disco(64 * 1024);
+  if (!disco.Montato()) QSKIP("cannot mount a small filesystem here (needs root)");
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConAggiunte(aggiunte));
+  const QByteArray dizionarioPrima = c.Dizionario();
+  const QString percorsoExport = disco.Percorso(kExport);
+  Fixture::Scrivi(percorsoExport, VecchioExport());
+  disco.Riempi(liberi);
+  QCOMPARE(disco.Liberi(), qint64{liberi});
+  Conta(c);
+
+  const QString m = Errore(c, percorsoExport);
+  const QStringList contenuto = {kExport, QStringLiteral("riempitivo")};
+  QCOMPARE(Fixture::Contenuto(QFileInfo(percorsoExport).path()), contenuto);
+  QCOMPARE(c.Dizionario(), dizionarioPrima);
+  QCOMPARE(FileLibero(), 1);
+  if (aggiunte * kDimensioneSlot <= liberi) {
+    QCOMPARE(m, QStringLiteral("no error, %1 exported").arg(aggiunte));
+    QCOMPARE(Fixture::Leggi(percorsoExport), Fixture::File(Fixture::Numerate(3, aggiunte + 2)));
+    return;
+  }
+  QVERIFY2(m.startsWith(QStringLiteral("Esportazione non riuscita.")) &&
+               m.contains(QStringLiteral("il disco è pieno")) &&
+               m.contains(QDir::toNativeSeparators(percorsoExport)),
+           qPrintable(m));
+  QCOMPARE(Fixture::Leggi(percorsoExport), VecchioExport());
 }
 
 QTEST_GUILESS_MAIN(TestEsportazione)

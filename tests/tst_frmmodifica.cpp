@@ -122,6 +122,8 @@ class TestFrmModifica : public QObject {
   void salvataggioRifiutato_data();
   void salvataggioRifiutato();
 
+  void aggiuntaSuCodaParziale();
+  void aggiuntaSuDiscoPieno();
   void correzioneDaRicerca();
   void aggiuntaDaOfferta_data();
   void aggiuntaDaOfferta();
@@ -530,6 +532,52 @@ void TestFrmModifica::salvataggioRifiutato() {
   QCOMPARE(e.txtNota->toPlainText(), nota);
   QCOMPARE(NumRecord, 10);
   QCOMPARE(c->Dizionario(), prima);
+}
+
+void TestFrmModifica::aggiuntaSuCodaParziale() {
+  auto c = ApriDizionario(10);
+  ChiudiFile(1);
+  // The last record lacks one byte: a whole header record with its texts intact.
+  Fixture::Scrivi(c->Percorso(),
+                  c->Dizionario() + Fixture::Slot({"Italiano", "Inglese", "Autore"}).left(127));
+  const QByteArray prima = c->Dizionario();
+  ApriFile(1, c->Percorso());
+  NumRecord = ContaRecord(1);
+  FrmModifica& e = ApriPerAggiunta();
+  e.txtIta->setText(QStringLiteral("nuova"));
+  e.txtIng->setText(QStringLiteral("new"));
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(QStringLiteral("«%1» termina con 127 byte").arg(c->Percorso())) &&
+               m.contains(QStringLiteral("quirlo-tool repair")),
+           qPrintable(m));
+  // The entry typed is still there to save once the file is repaired.
+  QVERIFY(Caricata<FrmModifica>());
+  QCOMPARE(e.txtIta->text(), QStringLiteral("nuova"));
+  QCOMPARE(NumRecord, 10);
+  QCOMPARE(c->Dizionario(), prima);
+}
+
+void TestFrmModifica::aggiuntaSuDiscoPieno() {
+  Fixture::DiscoPiccolo disco(64 * 1024);
+  if (!disco.Montato()) QSKIP("cannot mount a small filesystem here (needs root)");
+  Fixture::Cartella c;
+  const QString percorso = disco.Percorso(QStringLiteral("quirlo.dat"));
+  Fixture::Scrivi(percorso, Fixture::File(Fixture::DizionarioNumerato(29)));  // 4096 bytes
+  const QByteArray prima = Fixture::Leggi(percorso);
+  disco.Riempi(0);
+  ApriFile(1, percorso);
+  NumRecord = ContaRecord(1);
+  FrmModifica& e = ApriPerAggiunta();
+  e.txtIta->setText(QStringLiteral("nuova"));
+  QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(QStringLiteral("il disco è pieno")) && m.contains(percorso), qPrintable(m));
+  QVERIFY(Caricata<FrmModifica>());
+  QCOMPARE(NumRecord, 32);
+  QCOMPARE(Fixture::Leggi(percorso), prima);
 }
 
 void TestFrmModifica::correzioneDaRicerca() {

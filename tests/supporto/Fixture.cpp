@@ -1,6 +1,8 @@
 #include "supporto/Fixture.h"
 
 #include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -107,6 +109,53 @@ bool PermessiDaUtente::Imposta(bool ignora) {
       dati[cap / 32].effective &= ~bit;
   }
   return ::syscall(SYS_capset, &intestazione, dati) == 0;
+}
+
+Guasto ScritturaFallita(int errore, int ennesima) {
+  return {Guasti::Chiamata::Scrittura, errore, -1, ennesima};
+}
+Guasto ScritturaBreve(int byte, int ennesima) {
+  return {Guasti::Chiamata::Scrittura, 0, byte, ennesima};
+}
+Guasto SalvataggioFallito(int errore, int ennesima) {
+  return {Guasti::Chiamata::Sincronizzazione, errore, -1, ennesima};
+}
+Guasto TroncamentoFallito(int errore) { return {Guasti::Chiamata::Troncamento, errore}; }
+
+void Arma(const QList<Guasto>& guasti) {
+  for (const Guasto& g : guasti) {
+    if (g.breve >= 0)
+      Guasti::ProgrammaScritturaBreve(g.breve, g.ennesima);
+    else
+      Guasti::Programma(g.chiamata, g.errore, g.ennesima);
+  }
+}
+
+DiscoPiccolo::DiscoPiccolo(int byte) {
+  if (!dir_.isValid()) return;
+  const QByteArray opzioni = "size=" + QByteArray::number(byte) + ",mode=0700";
+  montato_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs",
+                     MS_NOSUID | MS_NODEV, opzioni.constData()) == 0;
+}
+
+DiscoPiccolo::~DiscoPiccolo() {
+  // Lazily, so that a file a failed test left open cannot keep it mounted.
+  if (montato_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+}
+
+QString DiscoPiccolo::Percorso(const QString& nome) const { return dir_.filePath(nome); }
+
+qint64 DiscoPiccolo::Liberi() const {
+  struct statvfs sv {};
+  if (::statvfs(QFile::encodeName(dir_.path()).constData(), &sv) != 0) return -1;
+  return static_cast<qint64>(sv.f_bavail) * static_cast<qint64>(sv.f_frsize);
+}
+
+void DiscoPiccolo::Riempi(qint64 liberi) const {
+  QFile riempitivo(Percorso(QStringLiteral("riempitivo")));
+  if (!riempitivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
+  const QByteArray blocco(qMax<qint64>(Liberi() - liberi, 0), 'r');
+  riempitivo.write(blocco);
 }
 
 }  // namespace Fixture

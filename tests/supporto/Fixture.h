@@ -2,11 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "dictionary/Guasti.h"
 #include "dictionary/Voce.h"
 
 // Test helpers: dictionary files built record by record in a temporary folder
@@ -59,4 +61,40 @@ class PermessiDaUtente {
   bool daRipristinare_ = false;
 };
 
+// One fault armed through the file layer's seam: a failure with `errore`, or
+// for a write a short one of `breve` bytes.
+struct Guasto {
+  Guasti::Chiamata chiamata = Guasti::Chiamata::Scrittura;
+  int errore = 0;
+  int breve = -1;
+  int ennesima = 1;
+};
+Guasto ScritturaFallita(int errore, int ennesima = 1);
+Guasto ScritturaBreve(int byte, int ennesima = 1);
+Guasto SalvataggioFallito(int errore, int ennesima = 1);
+Guasto TroncamentoFallito(int errore);
+void Arma(const QList<Guasto>& guasti);
+
+// A filesystem of `byte` bytes (a tmpfs) mounted on a fresh folder while the
+// object lives, for tests of a full disk. Mounting needs root: where it is
+// not possible, Montato() is false and the test should skip.
+class DiscoPiccolo {
+ public:
+  explicit DiscoPiccolo(int byte);
+  ~DiscoPiccolo();
+  DiscoPiccolo(const DiscoPiccolo&) = delete;
+  DiscoPiccolo& operator=(const DiscoPiccolo&) = delete;
+  bool Montato() const { return montato_; }
+  QString Percorso(const QString& nome) const;
+  // Fills the disk with a filler file until only `liberi` bytes are free.
+  void Riempi(qint64 liberi) const;
+  qint64 Liberi() const;
+
+ private:
+  QTemporaryDir dir_;
+  bool montato_ = false;
+};
+
 }  // namespace Fixture
+
+Q_DECLARE_METATYPE(Fixture::Guasto)
