@@ -141,14 +141,20 @@ Le correzioni fatte alle voci distribuite restano solo nella copia.
 ")
 endif()
 
-# An icon theme cache that exists must list the new icons, or the desktop
-# keeps showing none; without a cache the icons are found anyway. The menu
-# entry declares no file types, so the desktop database has nothing to learn.
-set(_hicolor "${_radice}/share/icons/hicolor")
-if("$ENV{DESTDIR}" STREQUAL "" AND EXISTS "${_hicolor}/icon-theme.cache")
-  find_program(_aggiorna_icone gtk-update-icon-cache)
-  if(_aggiorna_icone)
-    execute_process(COMMAND "${_aggiorna_icone}" -q -t -f "${_hicolor}"
+# The desktop's caches, where they exist, must list the new files: an icon
+# theme cache, or the desktop keeps showing no icon; the applications'
+# database. Where none exists, the files are found without one, and none is
+# created: the uninstall would leave it behind.
+if("$ENV{DESTDIR}" STREQUAL "")
+  set(_hicolor "${_radice}/share/icons/hicolor")
+  find_program(_cache_icone gtk-update-icon-cache)
+  if(_cache_icone AND EXISTS "${_hicolor}/icon-theme.cache")
+    execute_process(COMMAND "${_cache_icone}" -q -t -f "${_hicolor}" OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  set(_applicazioni "${_radice}/share/applications")
+  find_program(_cache_applicazioni update-desktop-database)
+  if(_cache_applicazioni AND EXISTS "${_applicazioni}/mimeinfo.cache")
+    execute_process(COMMAND "${_cache_applicazioni}" -q "${_applicazioni}"
       OUTPUT_QUIET ERROR_QUIET)
   endif()
 endif()

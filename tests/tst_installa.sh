@@ -149,7 +149,8 @@ echo "== Terza installazione, su un dizionario distribuito più vecchio"
 cat "$tmp/terza.log"
 cmp -s "$tmp/utente.dat" "$cartella/quirlo.dat" || fallito "third install changed quirlo.dat"
 cmp -s "$distribuito" "$cartella/quirlo-distribuito.dat" || fallito "quirlo-distribuito.dat not updated"
-unione="'$prefisso/bin/quirlo-tool' merge '$cartella/quirlo-distribuito.dat' '$cartella/Export.dat' -o '$cartella/quirlo.dat' --force"
+unione="'$prefisso/bin/quirlo-tool' merge '$cartella/quirlo-distribuito.dat'"
+unione+=" '$cartella/Export.dat' -o '$cartella/quirlo.dat' --force"
 if grep -qF -- "$unione" "$tmp/terza.log"; then
   # The command as printed works: the export that "Esporta" would write is
   # the added record, and it ends up in the new dictionary.
@@ -177,12 +178,14 @@ grep -qF "resta in $cartella/quirlo.dat" "$tmp/via.log" || fallito "uninstall do
 
 # --- uninstall with the dictionary, beside files that are not ours ----------------
 secondo="$tmp/secondo"
-mkdir -p "$secondo/bin"
+mkdir -p "$secondo/bin" "$secondo/share/applications"
 echo altro >"$secondo/bin/altro"
+echo "[MIME Cache]" >"$secondo/share/applications/mimeinfo.cache"
 installa "$secondo" "$tmp/secondo.log"
 "$sorgenti/install" --uninstall --prefix "$secondo" --rimuovi-dizionario >"$tmp/via2.log" 2>&1 ||
   fallito "uninstall --rimuovi-dizionario: $(cat "$tmp/via2.log")"
-if ! diff <(printf '%s\n' bin bin/altro) <(find "$secondo" -mindepth 1 -printf '%P\n' | sort); then
+if ! diff <(printf '%s\n' bin bin/altro share share/applications share/applications/mimeinfo.cache) \
+  <(find "$secondo" -mindepth 1 -printf '%P\n' | sort); then
   fallito "uninstall --rimuovi-dizionario left more or less than the files that were there before"
 fi
 
