@@ -4,7 +4,7 @@
 # install time or on what an earlier installation left, so it cannot be
 # decided when the build is configured.
 #
-# The folder list "installazione.txt" in the program's folder names, relative
+# The list "installazione.txt" in the program's folder names, relative
 # to the prefix, every file of the installation and, ending in "/", every
 # folder that it created; "./install --uninstall" removes exactly those. The
 # user's quirlo.dat is never in it.
@@ -19,6 +19,7 @@ set(_elenco "${_cartella}/installazione.txt")
 
 if(QUIRLO_FASE STREQUAL "inizio")
   set(QUIRLO_CARTELLE_CREATE "")
+  set(QUIRLO_FILE_PRECEDENTI "")
   foreach(_rel ${QUIRLO_CARTELLE_DESTINAZIONE})
     # The folder and each parent below the prefix.
     while(NOT _rel STREQUAL "")
@@ -28,12 +29,15 @@ if(QUIRLO_FASE STREQUAL "inizio")
       get_filename_component(_rel "${_rel}" DIRECTORY)
     endwhile()
   endforeach()
-  # Folders that an earlier installation created are still ours.
+  # What an earlier installation created is still ours, also a file that
+  # this one no longer installs.
   if(EXISTS "${_elenco}")
     file(STRINGS "${_elenco}" _righe)
     foreach(_riga ${_righe})
       if(_riga MATCHES "^(.+)/$")
         list(APPEND QUIRLO_CARTELLE_CREATE "${CMAKE_MATCH_1}")
+      else()
+        list(APPEND QUIRLO_FILE_PRECEDENTI "${_riga}")
       endif()
     endforeach()
   endif()
@@ -118,7 +122,6 @@ else()
 endif()
 file(INSTALL "${QUIRLO_DISTRIBUITO}" DESTINATION "${_cartella}" RENAME quirlo-distribuito.dat
   ${_permessi_dati})
-list(APPEND _installati "${_riferimento}")
 
 if(_cambiato)
   # The paths as the user will type them: without DESTDIR.
@@ -162,9 +165,20 @@ endif()
 # The list of what was installed, for the uninstall; cmake's own manifest gets
 # the files made here as well (not the user's quirlo.dat).
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES ${_installati})
-set(_testo "")
+list(REMOVE_ITEM CMAKE_INSTALL_MANIFEST_FILES "${_utente}")
+set(_file_nostri "")
 foreach(_file ${CMAKE_INSTALL_MANIFEST_FILES} "${_elenco}")
   file(RELATIVE_PATH _rel "${_radice}" "${_file}")
+  list(APPEND _file_nostri "${_rel}")
+endforeach()
+foreach(_rel ${QUIRLO_FILE_PRECEDENTI})
+  if(EXISTS "${_radice}/${_rel}" OR IS_SYMLINK "${_radice}/${_rel}")
+    list(APPEND _file_nostri "${_rel}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES _file_nostri)
+set(_testo "")
+foreach(_rel ${_file_nostri})
   if(NOT _rel MATCHES "^\\.\\./" AND NOT _rel STREQUAL "${QUIRLO_CARTELLA}/quirlo.dat")
     string(APPEND _testo "${_rel}\n")
   endif()

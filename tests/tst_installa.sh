@@ -75,6 +75,8 @@ for nome in quirlo quirlo-tool; do
     fallito "bin/$nome -> $(readlink "$prefisso/bin/$nome")"
 done
 cmp -s "$distribuito" "$cartella/quirlo.dat" || fallito "quirlo.dat is not the shipped dictionary"
+# Whoever removes what cmake's own manifest lists keeps the dictionary.
+grep -qF /quirlo.dat "$build/install_manifest.txt" && fallito "install_manifest.txt lists quirlo.dat"
 "$prefisso/bin/quirlo-tool" check "$cartella/quirlo.dat" >"$tmp/check.log" 2>&1 ||
   fallito "quirlo-tool check on the installed dictionary: $(cat "$tmp/check.log")"
 
@@ -134,6 +136,10 @@ printf 'zzprova installazione\tzztest install\tvoce aggiunta\n' >"$tmp/voce.tsv"
 "$prefisso/bin/quirlo-tool" build -o "$tmp/voce.dat" "$tmp/voce.tsv" 2>/dev/null
 dd if="$tmp/voce.dat" bs=128 skip=3 count=1 status=none >>"$cartella/quirlo.dat"
 cp "$cartella/quirlo.dat" "$tmp/utente.dat"
+# A file that an earlier version installed and this one does not: still
+# listed after installing again, so that the uninstall removes it.
+echo vecchio >"$prefisso/share/quirlo-vecchio.txt"
+echo share/quirlo-vecchio.txt >>"$cartella/installazione.txt"
 
 # The same shipped dictionary: the user's is kept and nothing is to be merged.
 installa "$prefisso" "$tmp/seconda.log"
