@@ -37,6 +37,8 @@ class TestServiziFinestre : public QObject {
   void caricamentoAlPrimoRiferimento();
   void scaricamentoPoiNuovoCaricamento();
   void modaleTornaDopoLaChiusura();
+  void iconaATutteLeDimensioni_data();
+  void iconaATutteLeDimensioni();
   void formaVisualizzata_data();
   void formaVisualizzata();
   void twips_data();
@@ -75,6 +77,22 @@ void TestServiziFinestre::caricamentoAlPrimoRiferimento() {
   QCOMPARE(FinestreCaricate(), prima + 1);
   QCOMPARE(f.objectName(), QStringLiteral("frmProva"));
   QVERIFY(!f.windowIcon().isNull());
+}
+
+void TestServiziFinestre::iconaATutteLeDimensioni_data() {
+  QTest::addColumn<int>("lato");
+  for (int n : {16, 32, 48, 64, 128, 256})
+    QTest::newRow(qPrintable(QStringLiteral("%1 pixel").arg(n))) << n;
+}
+
+// Each size has its own drawing: a size that is missing from the icon would
+// come out as the nearest smaller one, since an icon is never scaled up.
+void TestServiziFinestre::iconaATutteLeDimensioni() {
+  QFETCH(int, lato);
+  const QImage immagine = IconaProgramma().pixmap(QSize(lato, lato)).toImage();
+  QCOMPARE(immagine.size(), QSize(lato, lato));
+  // The book's red cover at the middle of the icon.
+  QCOMPARE(immagine.pixelColor(lato * 5 / 8, lato / 2), QColor(0xD0, 0x18, 0x18));
 }
 
 void TestServiziFinestre::scaricamentoPoiNuovoCaricamento() {

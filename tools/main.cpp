@@ -18,6 +18,7 @@ constexpr int kUsoSbagliato = 2;
 struct Comando {
   const char* nome;
   const char* sintassi;
+  const char* breve;  // one line in the general help
   const char* descrizione;
   int minimi;  // positional arguments
   int massimi;
@@ -26,24 +27,28 @@ struct Comando {
 
 const Comando kComandi[] = {
     {"build", "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] -o NUOVO.dat SORGENTE...",
+     "crea un dizionario da file di testo e da dizionari dictd",
      "Crea un nuovo dizionario dalle sorgenti, unite nell'ordine dato senza voci doppie.\n"
      "SORGENTE è un file di testo UTF-8 (italiano, tabulazione, inglese, tabulazione, nota)\n"
      "oppure l'indice .index di un dizionario dictd, con il suo .dict.dz accanto.",
      1, -1, true},
     {"check", "check [--esportazione] FILE.dat",
+     "controlla un dizionario o un file di esportazione",
      "Controlla un dizionario o un file di esportazione: numero di record, intestazione,\n"
      "record danneggiati e byte finali incompleti. Esce con 1 se trova danni.",
      1, 1, false},
-    {"dump", "dump [--esportazione] FILE.dat [-o TESTO.tsv]",
+    {"dump", "dump [--esportazione] FILE.dat [-o TESTO.tsv]", "scrive le voci come testo",
      "Scrive le voci come testo UTF-8 separato da tabulazioni, lo stesso che build legge;\n"
      "senza -o le scrive sullo standard output.",
      1, 1, false},
     {"repair", "repair FILE.dat -o RIPARATO.dat",
+     "scrive una copia riparata di un file danneggiato",
      "Scrive una copia riparata del file, senza cambiare l'originale: ogni record resta al\n"
      "suo numero, un record danneggiato diventa una voce con il testo recuperabile, i byte\n"
      "finali che non formano un record sono tolti.",
      1, 1, true},
     {"merge", "merge DIZIONARIO.dat EXPORT.dat... -o NUOVO.dat",
+     "aggiunge a un dizionario le voci di file di esportazione",
      "Aggiunge al dizionario le voci dei file di esportazione che non contiene ancora,\n"
      "una volta sola; il nuovo file le conta tutte come distribuite.",
      2, -1, true},
@@ -55,15 +60,30 @@ void Stampa(std::FILE* dove, const QString& testo) {
   if (!testo.endsWith(u'\n')) std::fputc('\n', dove);
 }
 
+// Laid out as help2man reads it: the "Uso:" and "o:" lines become the
+// synopsis, "Opzioni:" the options of the manual page.
 QString Uso() {
-  QString testo = QStringLiteral("Uso: quirlo-tool COMANDO [OPZIONI] FILE...\n\nComandi:\n");
-  for (const Comando& c : kComandi) testo += QStringLiteral("  quirlo-tool %1\n").arg(c.sintassi);
+  QString testo;
+  for (const Comando& c : kComandi)
+    testo += QStringLiteral("%1 quirlo-tool %2\n")
+                 .arg(testo.isEmpty() ? QStringLiteral("Uso:") : QStringLiteral("  o:"),
+                      QString::fromUtf8(c.sintassi));
   testo += QStringLiteral(
-      "\nOpzioni comuni:\n"
+      "  o: quirlo-tool COMANDO --help\n\n"
+      "Controlla, ripara, esporta e unisce i dizionari di Quirlo (quirlo.dat) e i file\n"
+      "delle voci esportate (Export.dat). Non cambia mai i file che legge e scrive i\n"
+      "file nuovi per intero o per niente.\n\n"
+      "Uscita: 0 tutto bene, 1 problema nei dati, 2 uso sbagliato.\n\n"
+      "Comandi:\n");
+  for (const Comando& c : kComandi)
+    testo += QStringLiteral("  %1%2\n")
+                 .arg(QString::fromUtf8(c.nome), -8)
+                 .arg(QString::fromUtf8(c.breve));
+  testo += QStringLiteral(
+      "\nOpzioni:\n"
       "  -h, --help     mostra l'aiuto (anche di un comando: quirlo-tool check --help)\n"
       "  --version      mostra la versione\n"
-      "  --force        sostituisce un file d'uscita che esiste già\n\n"
-      "Uscita: 0 tutto bene, 1 problema nei dati, 2 uso sbagliato.");
+      "  --force        sostituisce un file d'uscita che esiste già");
   return testo;
 }
 

@@ -67,7 +67,12 @@ static void RegistraRisorse() { Q_INIT_RESOURCE(quirlo); }
 QIcon IconaProgramma() {
   static const QIcon icona = [] {
     RegistraRisorse();
-    return QIcon(QStringLiteral(":/quirlo/quirlo.xpm"));
+    // The 32-pixel drawing as it was, with renderings of the same drawing at
+    // the other sizes, so that no size is scaled up on a high-resolution screen.
+    QIcon i(QStringLiteral(":/quirlo/quirlo.xpm"));
+    for (int n : {16, 48, 64, 128, 256})
+      i.addFile(QStringLiteral(":/quirlo/icone/quirlo-%1.png").arg(n), QSize(n, n));
+    return i;
   }();
   return icona;
 }

@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Installs the build into temporary prefixes as a user would, and removes it:
+# the files and their modes, the menu entry, the launchers, the manual page,
+# installing again over a dictionary the user changed (kept, with the way to
+# move the added entries onto a newer shipped one) and the uninstall.
+# Usage: tst_installa.sh CMAKE BUILD_FOLDER SOURCE_FOLDER
+set -euo pipefail
+cmake_cmd=$1
+build=$2
+sorgenti=$3
+
+tmp=$(mktemp -d)
+pid=
+pulisci() {
+  [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap pulisci EXIT
+# Nothing of the real home or temporary folder is touched.
+export HOME="$tmp/casa" TMPDIR="$tmp/temp"
+export XDG_DATA_HOME="$HOME/.local/share" XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache"
+mkdir -p "$HOME" "$TMPDIR"
+unset MANPATH DESTDIR
+
+errori=0
+fallito() {
+  echo "FALLITO: $*" >&2
+  errori=$((errori + 1))
+}
+installa() { # PREFIX LOG
+  if ! "$cmake_cmd" --install "$build" --prefix "$1" >"$2" 2>&1; then
+    cat "$2" >&2
+    echo "FALLITO: cmake --install --prefix $1" >&2
+    exit 1
+  fi
+}
+albero() { # the files and folders under a prefix, with modes and link targets
+  find "$1" -mindepth 1 -printf '%P\t%M\t%l\n' | sort |
+    awk -F'\t' '{ printf "%s %s%s\n", $2, $1, ($3 != "" ? " -> " $3 : "") }'
+}
+file_e_link() { (cd "$1" && find . -mindepth 1 \( -type f -o -type l \) -printf '%M %P\n' | sort); }
+
+# A prefix with a space, as a user's folder may have: every path written at
+# install time must be quoted.
+prefisso="$tmp/prefisso con spazio"
+cartella="$prefisso/opt/quirlo"
+distribuito="$build/quirlo-distribuito.dat"
+dimensioni=(16 24 32 48 64 128 256)
+
+installa "$prefisso" "$tmp/prima.log"
+echo "== Installazione in $prefisso"
+albero "$prefisso"
+
+# --- the files, exactly, with their modes ------------------------------------
+attesi=(
+  "lrwxrwxrwx bin/quirlo"
+  "lrwxrwxrwx bin/quirlo-tool"
+  "-rwxr-xr-x opt/quirlo/quirlo"
+  "-rwxr-xr-x opt/quirlo/quirlo-tool"
+  "-rw-r--r-- opt/quirlo/quirlo.dat"
+  "-rw-r--r-- opt/quirlo/quirlo-distribuito.dat"
+  "-rw-r--r-- opt/quirlo/installazione.txt"
+  "-rw-r--r-- share/applications/quirlo.desktop"
+  "-rw-r--r-- share/man/man1/quirlo-tool.1"
+  "-rw-r--r-- share/icons/hicolor/scalable/apps/quirlo.svg"
+)
+for n in "${dimensioni[@]}"; do attesi+=("-rw-r--r-- share/icons/hicolor/${n}x$n/apps/quirlo.png"); done
+if ! diff <(printf '%s\n' "${attesi[@]}" | sort) <(file_e_link "$prefisso"); then
+  fallito "installed files differ from the expected ones (< expected, > installed)"
+fi
+
+# --- launchers: relative links to the program's folder -----------------------
+for nome in quirlo quirlo-tool; do
+  [ "$(readlink "$prefisso/bin/$nome")" = "../opt/quirlo/$nome" ] ||
+    fallito "bin/$nome -> $(readlink "$prefisso/bin/$nome")"
+done
+cmp -s "$distribuito" "$cartella/quirlo.dat" || fallito "quirlo.dat is not the shipped dictionary"
+# Whoever removes what cmake's own manifest lists keeps the dictionary.
+grep -qF /quirlo.dat "$build/install_manifest.txt" && fallito "install_manifest.txt lists quirlo.dat"
+"$prefisso/bin/quirlo-tool" check "$cartella/quirlo.dat" >"$tmp/check.log" 2>&1 ||
+  fallito "quirlo-tool check on the installed dictionary: $(cat "$tmp/check.log")"
+
+# --- icons: each PNG is a PNG of its size --------------------------------------
+for n in "${dimensioni[@]}"; do
+  png="$prefisso/share/icons/hicolor/${n}x$n/apps/quirlo.png"
+  # Signature, then width and height in the IHDR chunk, big-endian.
+  read -r -a b <<<"$(od -An -v -tu1 -N24 "$png" | tr -s ' \n' ' ')"
+  firma="${b[0]} ${b[1]} ${b[2]} ${b[3]}"
+  larghezza=$(((b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19]))
+  altezza=$(((b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23]))
+  [ "$firma" = "137 80 78 71" ] && [ "$larghezza" = "$n" ] && [ "$altezza" = "$n" ] ||
+    fallito "${n}x$n/apps/quirlo.png is $firma, ${larghezza}x$altezza"
+done
+grep -q '<svg' "$prefisso/share/icons/hicolor/scalable/apps/quirlo.svg" || fallito "quirlo.svg is no SVG"
+
+# --- menu entry -------------------------------------------------------------------
+desktop="$prefisso/share/applications/quirlo.desktop"
+# Not even a hint: each one is a fault some desktop shows.
+if ! validazione=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$validazione" ]; then
+  fallito "desktop-file-validate: $validazione"
+fi
+esegui=$(grep '^Exec=' "$desktop" || true)
+[ "$esegui" = "Exec=\"$prefisso/bin/quirlo\"" ] || fallito "menu entry: $esegui"
+
+# --- manual page ------------------------------------------------------------------
+pagina="$prefisso/share/man/man1/quirlo-tool.1"
+testo_man=$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$pagina" 2>&1 || true)
+for parola in "quirlo-tool - " "quirlo-tool merge DIZIONARIO.dat" build check dump repair --force; do
+  grep -qF -- "$parola" <<<"$testo_man" || fallito "man -l quirlo-tool.1 lacks '$parola'"
+done
+if man --version 2>/dev/null | grep -q man-db; then
+  # man-db finds the page of a program on the PATH in its ../share/man.
+  trovata=$(PATH="$prefisso/bin:$PATH" man -w quirlo-tool 2>&1 || true)
+  [ "$trovata" = "$pagina" ] || fallito "man -w quirlo-tool with bin on the PATH: $trovata"
+fi
+
+# --- the installed launcher starts the program -----------------------------------
+QT_QPA_PLATFORM=offscreen "$prefisso/bin/quirlo" >"$tmp/avvio.log" 2>&1 &
+pid=$!
+sleep 2
+if kill -0 "$pid" 2>/dev/null; then
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+else
+  wait "$pid" && esito=0 || esito=$?
+  fallito "the installed quirlo ended at once, status $esito: $(cat "$tmp/avvio.log")"
+fi
+pid=
+# The program looks for its dictionary beside the link's target, not the link.
+[ ! -e "$prefisso/bin/quirlo.dat" ] || fallito "the program created bin/quirlo.dat"
+cmp -s "$distribuito" "$cartella/quirlo.dat" || fallito "starting the program changed quirlo.dat"
+
+# --- installing again over the user's dictionary ----------------------------------
+# The user adds an entry: a record made by quirlo-tool, appended.
+printf 'zzprova installazione\tzztest install\tvoce aggiunta\n' >"$tmp/voce.tsv"
+"$prefisso/bin/quirlo-tool" build -o "$tmp/voce.dat" "$tmp/voce.tsv" 2>/dev/null
+dd if="$tmp/voce.dat" bs=128 skip=3 count=1 status=none >>"$cartella/quirlo.dat"
+cp "$cartella/quirlo.dat" "$tmp/utente.dat"
+# A file that an earlier version installed and this one does not: still
+# listed after installing again, so that the uninstall removes it.
+echo vecchio >"$prefisso/share/quirlo-vecchio.txt"
+echo share/quirlo-vecchio.txt >>"$cartella/installazione.txt"
+
+# The same shipped dictionary: the user's is kept and nothing is to be merged.
+installa "$prefisso" "$tmp/seconda.log"
+cmp -s "$tmp/utente.dat" "$cartella/quirlo.dat" || fallito "second install changed quirlo.dat"
+grep -qF "Mantenuto: $cartella/quirlo.dat" "$tmp/seconda.log" || fallito "second install: no 'Mantenuto' line"
+! grep -q ' merge ' "$tmp/seconda.log" || fallito "second install: merge hint with an unchanged shipped dictionary"
+
+# An older shipped dictionary had been installed: the new one goes beside the
+# user's, which is kept, and the output says how to merge.
+truncate -s -128 "$cartella/quirlo-distribuito.dat"
+installa "$prefisso" "$tmp/terza.log"
+echo "== Terza installazione, su un dizionario distribuito più vecchio"
+cat "$tmp/terza.log"
+cmp -s "$tmp/utente.dat" "$cartella/quirlo.dat" || fallito "third install changed quirlo.dat"
+cmp -s "$distribuito" "$cartella/quirlo-distribuito.dat" || fallito "quirlo-distribuito.dat not updated"
+unione="'$prefisso/bin/quirlo-tool' merge '$cartella/quirlo-distribuito.dat'"
+unione+=" '$cartella/Export.dat' -o '$cartella/quirlo.dat' --force"
+if grep -qF -- "$unione" "$tmp/terza.log"; then
+  # The command as printed works: the export that "Esporta" would write is
+  # the added record, and it ends up in the new dictionary.
+  tail -c 128 "$cartella/quirlo.dat" >"$cartella/Export.dat"
+  if eval "$unione" >"$tmp/merge.log" 2>&1; then
+    "$prefisso/bin/quirlo-tool" dump "$cartella/quirlo.dat" | grep -q '^zzprova installazione' ||
+      fallito "the merged dictionary lacks the added entry"
+  else
+    fallito "the printed merge command failed: $(cat "$tmp/merge.log")"
+  fi
+  rm -f "$cartella/Export.dat"
+else
+  fallito "third install: no merge hint: $unione"
+fi
+
+# --- uninstall: the dictionary stays ---------------------------------------------
+"$sorgenti/install" --uninstall --prefix "$prefisso" >"$tmp/via.log" 2>&1 ||
+  fallito "uninstall: $(cat "$tmp/via.log")"
+echo "== Dopo ./install --uninstall"
+albero "$prefisso"
+if ! diff <(printf '%s\n' opt opt/quirlo opt/quirlo/quirlo.dat) <(find "$prefisso" -mindepth 1 -printf '%P\n' | sort); then
+  fallito "uninstall left more or less than quirlo.dat"
+fi
+grep -qF "resta in $cartella/quirlo.dat" "$tmp/via.log" || fallito "uninstall does not say that quirlo.dat stays"
+
+# --- uninstall with the dictionary, beside files that are not ours ----------------
+secondo="$tmp/secondo"
+mkdir -p "$secondo/bin" "$secondo/share/applications"
+echo altro >"$secondo/bin/altro"
+echo "[MIME Cache]" >"$secondo/share/applications/mimeinfo.cache"
+installa "$secondo" "$tmp/secondo.log"
+"$sorgenti/install" --uninstall --prefix "$secondo" --rimuovi-dizionario >"$tmp/via2.log" 2>&1 ||
+  fallito "uninstall --rimuovi-dizionario: $(cat "$tmp/via2.log")"
+if ! diff <(printf '%s\n' bin bin/altro share share/applications share/applications/mimeinfo.cache) \
+  <(find "$secondo" -mindepth 1 -printf '%P\n' | sort); then
+  fallito "uninstall --rimuovi-dizionario left more or less than the files that were there before"
+fi
+
+# --- usage errors ----------------------------------------------------------------
+for argomenti in "--sconosciuta" "--prefix" "--rimuovi-dizionario"; do
+  # shellcheck disable=SC2086
+  "$sorgenti/install" $argomenti >/dev/null 2>&1 && esito=0 || esito=$?
+  [ "$esito" = 2 ] || fallito "./install $argomenti: status $esito, not 2"
+done
+
+[ "$errori" = 0 ] || { echo "$errori controlli falliti" >&2; exit 1; }
+echo "Tutti i controlli dell'installazione sono passati."
