@@ -155,6 +155,13 @@ class VerificaRecord : public Verifica {
           atteso_[n - 1] = *inVolo;
         ++nuoviGiaNelFile;
       }
+      QVERIFY2(n <= atteso_.size(),
+               qPrintable(dove + QStringLiteral(": il record %1, aggiunto dal salvataggio "
+                                                "interrotto, non ne ha i byte:\n  file   %2\n"
+                                                "  nuovo  %3")
+                                     .arg(n)
+                                     .arg(QString::fromLatin1(slot.toHex()),
+                                          QString::fromLatin1(inVolo->slot.toHex()))));
       QVERIFY2(slot == atteso_[n - 1].slot,
                qPrintable(dove + QStringLiteral(": il record %1 non ha i byte dell'ultimo "
                                                 "salvataggio%2:\n  file   %3\n  atteso %4")
