@@ -5,6 +5,8 @@
 //     rewrites or appends records of CARTELLA/quirlo.dat
 //   quirlo_scrittore export CARTELLA SEME [OPERAZIONI]
 //     exports CARTELLA/A.dat and CARTELLA/B.dat in turn to CARTELLA/Export.dat
+//   quirlo_scrittore servizio record|export CARTELLA
+//     one such writer per seed read from standard input, see Servizio
 //
 // OPERAZIONI saves, then exit 0; without it, or 0, forever. The log is
 // CARTELLA/registro.txt, one line per event, each written with one write(2):
@@ -17,12 +19,15 @@
 // that fails prints the message on standard error and exits 1.
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QString>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "dictionary/ErroreArchivio.h"
@@ -38,22 +43,21 @@ constexpr int kRecordTetto = 400;
 
 int registro = -1;
 
-// One write(2) on an O_APPEND descriptor: a line reaches the file before the
-// next save starts, and a kill never interleaves two lines.
-void Registra(const QByteArray& riga) {
+// A whole line with one write(2): on the O_APPEND log it reaches the file
+// before the next save starts, and a kill never interleaves two lines.
+void Scrivi(int fd, const QByteArray& riga) {
   const QByteArray conA = riga + '\n';
-  if (::write(registro, conA.constData(), static_cast<size_t>(conA.size())) != conA.size()) {
-    std::perror("registro");
+  if (::write(fd, conA.constData(), static_cast<size_t>(conA.size())) != conA.size()) {
+    std::perror("scrittura di una riga");
     std::_Exit(1);
   }
 }
 
+void Registra(const QByteArray& riga) { Scrivi(registro, riga); }
+
 // Tells the test on standard output that the files are open and counted, so
 // that it can aim its kill at the saves.
-void Pronto() {
-  std::fputs("pronto\n", stdout);
-  std::fflush(stdout);
-}
+void Pronto() { Scrivi(1, "pronto"); }
 
 QByteArray Esadecimale(const Slot& slot) {
   return QByteArray(reinterpret_cast<const char*>(slot.data()), kDimensioneSlot).toHex();
@@ -124,17 +128,9 @@ void Export(const QString& cartella, quint32 seme, qint64 operazioni) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 4 || argc > 5) {
-    std::fprintf(stderr, "uso: %s record|export CARTELLA SEME [OPERAZIONI]\n", argv[0]);
-    return 2;
-  }
-  const QByteArray modo = argv[1];
-  const QString cartella = QString::fromLocal8Bit(argv[2]);
-  const quint32 seme = QByteArray(argv[3]).toUInt();
-  const qint64 operazioni = argc == 5 ? QByteArray(argv[4]).toLongLong() : 0;
+// Runs the writer in this process; returns only when it fails or after
+// `operazioni` saves, with the exit status.
+int Esegui(const QByteArray& modo, const QString& cartella, quint32 seme, qint64 operazioni) {
   registro = ::open(QFile::encodeName(cartella + QStringLiteral("/registro.txt")).constData(),
                     O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (registro < 0) {
@@ -146,15 +142,62 @@ int main(int argc, char** argv) {
   try {
     if (modo == "record")
       Record(cartella, gen, operazioni);
-    else if (modo == "export")
+    else
       Export(cartella, seme, operazioni);
-    else {
-      std::fprintf(stderr, "modo sconosciuto: %s\n", modo.constData());
-      return 2;
-    }
   } catch (const ErroreArchivio& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 1;
   }
   return 0;
+}
+
+bool LeggiRiga(char (&riga)[64]) { return std::fgets(riga, sizeof riga, stdin) != nullptr; }
+
+// A writer per seed read from standard input, each in a child process that
+// saves until "uccidi" arrives; then the child is killed with SIGKILL and
+// reaped, and "fine segnale N" or "fine uscita N" tells how it ended. Forking
+// here spares the test a program start per kill. Only the parent reads
+// standard input, and both write whole lines with write(2), never through
+// buffers a fork would copy.
+int Servizio(const QByteArray& modo, const QString& cartella) {
+  char riga[64];
+  while (LeggiRiga(riga)) {
+    const quint32 seme = QByteArray(riga).trimmed().toUInt();
+    const pid_t figlio = ::fork();
+    if (figlio < 0) {
+      std::perror("fork");
+      return 1;
+    }
+    if (figlio == 0) std::_Exit(Esegui(modo, cartella, seme, 0));
+    const bool ordine = LeggiRiga(riga);
+    // The parent kills its own child before reaping it, so the number cannot
+    // belong to another process yet.
+    ::kill(figlio, SIGKILL);
+    int stato = 0;
+    while (::waitpid(figlio, &stato, 0) < 0 && errno == EINTR) {
+    }
+    if (!ordine) return 0;
+    Scrivi(1, WIFSIGNALED(stato) ? "fine segnale " + QByteArray::number(WTERMSIG(stato))
+                                 : "fine uscita " + QByteArray::number(WEXITSTATUS(stato)));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QByteArray modo = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+  const bool servizio = modo == "servizio";
+  const QByteArray modoScrittore = servizio && argc > 2 ? QByteArray(argv[2]) : modo;
+  const int argomenti = servizio ? 4 : argc == 5 ? 5 : 4;
+  if (argc != argomenti || (modoScrittore != "record" && modoScrittore != "export")) {
+    std::fprintf(stderr,
+                 "uso: %s record|export CARTELLA SEME [OPERAZIONI]\n"
+                 "     %s servizio record|export CARTELLA\n",
+                 argv[0], argv[0]);
+    return 2;
+  }
+  if (servizio) return Servizio(modoScrittore, QString::fromLocal8Bit(argv[3]));
+  return Esegui(modo, QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toUInt(),
+                argc == 5 ? QByteArray(argv[4]).toLongLong() : 0);
 }

@@ -292,14 +292,59 @@ std::unique_ptr<Verifica> NuovaVerifica(const QString& modo) {
   return std::make_unique<VerificaExport>();
 }
 
-// Starts the writer: forever, or for `operazioni` saves.
-bool AvviaScrittore(QProcess& processo, const QString& modo, const QString& cartella, quint32 seme,
-                    int operazioni = 0) {
-  QStringList argomenti{modo, cartella, QString::number(seme)};
-  if (operazioni > 0) argomenti << QString::number(operazioni);
-  processo.start(QStringLiteral(QUIRLO_SCRITTORE), argomenti);
-  return processo.waitForStarted();
+// Runs the writer for `operazioni` saves; its standard error, empty when it
+// ended well.
+QString EseguiScrittore(const QString& modo, const QString& cartella, quint32 seme,
+                        int operazioni) {
+  QProcess processo;
+  processo.start(QStringLiteral(QUIRLO_SCRITTORE),
+                 {modo, cartella, QString::number(seme), QString::number(operazioni)});
+  if (!processo.waitForStarted() || !processo.waitForFinished()) return processo.errorString();
+  if (processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0) return {};
+  return QStringLiteral("uscita %1: ").arg(processo.exitCode()) +
+         QString::fromLocal8Bit(processo.readAllStandardError());
 }
+
+// The writer's service: one program that forks a writer for each seed it
+// is given and kills it when told, so a kill costs no program start.
+class Servizio {
+ public:
+  Servizio(const QString& modo, const QString& cartella) {
+    processo_.start(QStringLiteral(QUIRLO_SCRITTORE), {QStringLiteral("servizio"), modo, cartella});
+  }
+  ~Servizio() {
+    processo_.closeWriteChannel();
+    if (!processo_.waitForFinished()) processo_.kill();
+  }
+  Servizio(const Servizio&) = delete;
+  Servizio& operator=(const Servizio&) = delete;
+
+  bool Avviato() { return processo_.waitForStarted(); }
+  // A writer starts saving with this seed.
+  void Avvia(quint32 seme) { Invia(QByteArray::number(seme)); }
+  // The writer's next line on standard output; empty when none came in time.
+  QByteArray Riga() {
+    while (!processo_.canReadLine())
+      if (!processo_.waitForReadyRead(30'000)) return {};
+    return processo_.readLine().trimmed();
+  }
+  // Kills the writer and tells how it ended: "fine segnale 9" when by the kill.
+  QByteArray Uccidi() {
+    Invia("uccidi");
+    QByteArray riga;
+    do riga = Riga();
+    while (riga == "pronto");
+    return riga;
+  }
+  QString Errori() { return QString::fromLocal8Bit(processo_.readAllStandardError()); }
+
+ private:
+  void Invia(const QByteArray& riga) {
+    processo_.write(riga + '\n');
+    processo_.waitForBytesWritten();
+  }
+  QProcess processo_;
+};
 
 }  // namespace
 
@@ -339,48 +384,46 @@ void TestInterruzioni::uccisioni() {
   const int uccisioni = Uccisioni();
   QElapsedTimer tempo;
   tempo.start();
-  for (int giro = 1; giro <= uccisioni; ++giro) {
-    const quint32 semeScrittore = gen.generate();
-    // Mostly aimed at the saves: a short or, now and then, a long wait once
-    // the writer is ready; else from its start, through opening and counting.
-    const int caso = gen.bounded(8);
-    const bool daPronto = caso != 0;
-    const int attesaUs = caso == 0   ? gen.bounded(60'001)
-                         : caso == 1 ? gen.bounded(30'000, 100'000)
-                                     : gen.bounded(30'001);
-    const QString dove = QStringLiteral("giro %1 (seme %2, scrittore %3 %4)")
-                             .arg(giro)
-                             .arg(seme_)
-                             .arg(modo)
-                             .arg(semeScrittore);
-    QFile::remove(cartella + u'/' + kRegistro);
-    QProcess processo;
-    QVERIFY2(AvviaScrittore(processo, modo, cartella, semeScrittore),
-             qPrintable(processo.errorString()));
-    if (daPronto)
-      QVERIFY2(processo.waitForReadyRead(30'000),
-               qPrintable(dove + QStringLiteral(": lo scrittore non è partito: ") +
-                          QString::fromLocal8Bit(processo.readAllStandardError())));
-    ::usleep(static_cast<useconds_t>(attesaUs));
-    processo.kill();
-    QVERIFY(processo.waitForFinished());
-    QVERIFY2(processo.exitStatus() == QProcess::CrashExit,
-             qPrintable(dove + QStringLiteral(": lo scrittore è uscito da solo (%1): %2")
-                                   .arg(processo.exitCode())
-                                   .arg(QString::fromLocal8Bit(processo.readAllStandardError()))));
-    verifica->Controlla(cartella, RigheRegistro(cartella), true, dove);
-    if (QTest::currentTestFailed()) return;
+  {
+    Servizio servizio(modo, cartella);
+    QVERIFY(servizio.Avviato());
+    for (int giro = 1; giro <= uccisioni; ++giro) {
+      const quint32 semeScrittore = gen.generate();
+      // Mostly aimed at the saves: a short or, now and then, a long wait once
+      // the writer is ready; else within its first moments, opening and
+      // counting included.
+      const int caso = gen.bounded(8);
+      const bool daPronto = caso != 0;
+      const int attesaUs = caso == 0   ? gen.bounded(5'001)
+                           : caso == 1 ? gen.bounded(30'000, 100'000)
+                                       : gen.bounded(30'001);
+      const QString dove = QStringLiteral("giro %1 (seme %2, scrittore %3 %4)")
+                               .arg(giro)
+                               .arg(seme_)
+                               .arg(modo)
+                               .arg(semeScrittore);
+      QFile::remove(cartella + u'/' + kRegistro);
+      servizio.Avvia(semeScrittore);
+      if (daPronto)
+        QVERIFY2(servizio.Riga() == "pronto",
+                 qPrintable(dove + QStringLiteral(": lo scrittore non è partito: ") +
+                            servizio.Errori()));
+      ::usleep(static_cast<useconds_t>(attesaUs));
+      const QByteArray fine = servizio.Uccidi();
+      QVERIFY2(fine == "fine segnale 9",
+               qPrintable(dove + QStringLiteral(": lo scrittore non è stato ucciso (%1): %2")
+                                     .arg(QString::fromLatin1(fine), servizio.Errori())));
+      verifica->Controlla(cartella, RigheRegistro(cartella), true, dove);
+      if (QTest::currentTestFailed()) return;
+    }
   }
   const qint64 ms = tempo.elapsed();
 
   // A writer that runs to its end after all the kills finds the files usable
   // and leaves nothing behind.
   QFile::remove(cartella + u'/' + kRegistro);
-  QProcess processo;
-  QVERIFY(AvviaScrittore(processo, modo, cartella, gen.generate(), 20));
-  QVERIFY(processo.waitForFinished());
-  QVERIFY2(processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0,
-           qPrintable(QString::fromLocal8Bit(processo.readAllStandardError())));
+  const QString errori = EseguiScrittore(modo, cartella, gen.generate(), 20);
+  QVERIFY2(errori.isEmpty(), qPrintable(errori));
   verifica->Controlla(cartella, RigheRegistro(cartella), false,
                       QStringLiteral("dopo le uccisioni"));
   if (QTest::currentTestFailed()) return;
