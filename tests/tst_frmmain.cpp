@@ -86,6 +86,8 @@ class TestFrmMain : public QObject {
   void bloccoDiUnaCopiaUccisa_data();
   void bloccoDiUnaCopiaUccisa();
   void programmaConAggiunta();
+  void aggiuntaDopoUnAltroProgramma_data();
+  void aggiuntaDopoUnAltroProgramma();
 };
 
 void TestFrmMain::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -520,6 +522,44 @@ void TestFrmMain::programmaConAggiunta() {
   QVERIFY(esito.terminato);
   QCOMPARE(FinestreCaricate(), 0);
   QCOMPARE(FileLibero(), 1);
+}
+
+void TestFrmMain::aggiuntaDopoUnAltroProgramma_data() {
+  QTest::addColumn<int>("voci");       // entries in the file when "Aggiungi" is pressed
+  QTest::addColumn<QString>("frase");  // what the first save says; empty: nothing
+  QTest::newRow("file grew") << 7 << QString();
+  QTest::newRow("file shrank") << 3 << QStringLiteral("accorciato");
+}
+
+// Counted at 5 entries; another program changes the file before "Aggiungi".
+// The entry goes after the true last record (after a second save when the
+// file shrank, as the message asks) and the count shown is the file's.
+void TestFrmMain::aggiuntaDopoUnAltroProgramma() {
+  QFETCH(int, voci);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(5));
+  FrmMain& f = CaricaMain();
+  QCOMPARE(Caption(f, "lblRecord"), QStringLiteral(" 5 voci nel dizionario"));
+  c.ScriviDizionario(Fixture::DizionarioNumerato(voci));
+  const QByteArray prima = c.Dizionario();
+  int salvataggi = 0;
+  QTimer::singleShot(100, &f, [&] {
+    FrmModifica* editor = Gui::Editor();
+    QVERIFY(editor);
+    QTest::keyClicks(editor->txtIta, QStringLiteral("mela"));
+    for (; Gui::Editor() && salvataggi < 2; ++salvataggi)
+      QTest::keyClick(editor->txtIta, Qt::Key_Return);
+    if (Gui::Editor()) QTest::mouseClick(editor->cmdAnnulla, Qt::LeftButton);
+  });
+  QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+  QCOMPARE(salvataggi, frase.isEmpty() ? 1 : 2);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), frase.isEmpty() ? 0 : 1);
+  if (!frase.isEmpty())
+    QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase),
+             qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  QCOMPARE(c.Dizionario(), prima + Fixture::Slot({QStringLiteral("mela"), {}, {}}));
+  QCOMPARE(Caption(f, "lblRecord"), FormaVisualizzata(voci + 1) + " voci nel dizionario");
 }
 
 int main(int argc, char* argv[]) {
