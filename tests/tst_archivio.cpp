@@ -392,7 +392,10 @@ void TestArchivio::aperturaInCartellaSolaLettura() {
     m = Messaggio([&] { ApriFile(1, c.Percorso()); });
   }
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()), qPrintable(m));
+  // The folder is the problem, not a file, which does not exist.
+  QCOMPARE(m, QStringLiteral("Impossibile creare il file «%1»: nella cartella non si possono "
+                             "creare file.")
+                  .arg(c.Percorso()));
   QCOMPARE(FileLibero(), 1);
   QVERIFY(!QFileInfo::exists(c.Percorso()));
 }

@@ -222,7 +222,7 @@ void TestFrmMain::fallimenti_data() {
   QTest::addColumn<QString>("frase");
   QTest::addColumn<QString>("conteggio");
   QTest::newRow("folder cannot hold the file")
-      << "cartella" << QStringLiteral("Impossibile aprire o creare il file")
+      << "cartella" << QStringLiteral("Impossibile aprire il file")
       << QStringLiteral("Dizionario non leggibile");
   QTest::newRow("damaged entry") << "danneggiato" << QStringLiteral("Il record 5 del file")
                                  << QStringLiteral(" 3 voci nel dizionario");
@@ -269,7 +269,8 @@ void TestFrmMain::cartellaNonScrivibile() {
     FrmMain& f = CaricaMain();
     QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
     const QString m = ProvaMsgBox::Mostrati().first().testo;
-    QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()),
+    QVERIFY2(m.contains(QStringLiteral("nella cartella non si possono creare file")) &&
+                 m.contains(c.Percorso()),
              qPrintable(m));
     QCOMPARE(f.lblRecord->Caption(), QStringLiteral("Dizionario non leggibile"));
     QCOMPARE(FileLibero(), 1);
