@@ -291,7 +291,9 @@ void TestFileOstili::ostile() {
     figlio.kill();
     figlio.waitForFinished();
   }
+  // Back within reach of a test that does not run as root, to be read and removed.
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  if (caso == "nessunPermesso") QFile::setPermissions(dat, QFile::ReadOwner);
   const QByteArray uscita = figlio.readAll();
   QVERIFY2(finito, "the program hung:\n" + uscita);
   QVERIFY2(figlio.exitStatus() == QProcess::NormalExit, "the program crashed:\n" + uscita);

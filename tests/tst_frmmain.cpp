@@ -83,6 +83,7 @@ class TestFrmMain : public QObject {
   void avvioUnico_data();
   void avvioUnico();
   void avvioConCartellaNonScrivibile();
+  void avvioDiUnaSecondaCopia();
   void bloccoDiUnaCopiaUccisa_data();
   void bloccoDiUnaCopiaUccisa();
   void programmaConAggiunta();
@@ -448,6 +449,22 @@ void TestFrmMain::avvioConCartellaNonScrivibile() {
   QVERIFY(!secondo.Acquisito());
   QVERIFY2(secondo.Messaggio().contains(QStringLiteral("già in esecuzione")),
            qPrintable(secondo.Messaggio()));
+}
+
+// The program's own start, as main runs it, while another copy holds the lock:
+// the user is told, and no window loads.
+void TestFrmMain::avvioDiUnaSecondaCopia() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(1));
+  const QByteArray prima = c.Dizionario();
+  AvvioUnico primo(QFileInfo(c.Percorso()).path());
+  QVERIFY(primo.Acquisito());
+  QVERIFY(!AvviaProgramma());
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().testo,
+           QStringLiteral("Quirlo è già in esecuzione: usate la finestra già aperta."));
+  QCOMPARE(FinestreCaricate(), 0);
+  QCOMPARE(c.Dizionario(), prima);
 }
 
 void TestFrmMain::bloccoDiUnaCopiaUccisa_data() {
