@@ -26,8 +26,8 @@ constexpr char kCartellaFiglio[] = "QUIRLO_OSTILI_CARTELLA";
 constexpr char kUtenteFiglio[] = "QUIRLO_OSTILI_UTENTE";
 // A child still running after this long hangs; the program inside it gets a
 // little less, so that its own slowness shows as a failure of its own.
-constexpr int kLimiteFiglioMs = 60000;
-constexpr int kLimiteProgrammaMs = 45000;
+constexpr int kLimiteFiglioMs = 30000;
+constexpr int kLimiteProgrammaMs = 20000;
 // Whole files larger than this are compared by size and allocated space.
 constexpr qint64 kByteConfrontati = qint64{64} << 20;
 
