@@ -75,6 +75,7 @@ AvvioUnico::~AvvioUnico() {
   for (int fd : {file_, cartella_})
     if (fd >= 0) ::close(fd);
 }
+
 std::unique_ptr<AvvioUnico> AvviaProgramma() {
   auto blocco = std::make_unique<AvvioUnico>(PercorsoApplicazione());
   if (!blocco->Acquisito()) {

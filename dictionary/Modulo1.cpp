@@ -135,11 +135,10 @@ void AccodaRecord(int handle, const Voce& voce) {
                        "non ci sono più. La voce non è stata aggiunta. Se non doveva succedere, "
                        "chiudete Quirlo e rimettete al suo posto una copia di sicurezza del "
                        "dizionario; altrimenti salvate di nuovo la voce: sarà aggiunta dopo "
-                       "l'ultimo record rimasto, come record %5.")
+                       "l'ultimo record rimasto, come record %4.")
             .arg(file)
             .arg(nelFile)
             .arg(contati)
-            .arg(nelFile + 1)
             .arg(nelFile + 1));
   const int nuovo = nelFile + 1;
   ScriviRecord(handle, nuovo, voce);

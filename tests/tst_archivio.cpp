@@ -588,7 +588,12 @@ void TestArchivio::accodaDopoUnAltroProgramma_data() {
       << 32767 << 0 << QStringLiteral("contiene 32767 record") << 8 << false;
   QTest::newRow("grew and ends with a partial slot")
       << 9 << 5 << QStringLiteral("termina con 5 byte") << 9 << false;
-  QTest::newRow("shrank") << 6 << 0 << QStringLiteral("accorciato") << 6 << true;
+  QTest::newRow("shrank") << 6 << 0
+                          << QStringLiteral(
+                                 "accorciato da un altro programma mentre Quirlo lo "
+                                 "usava: ora contiene 6 record, mentre ne aveva 8, e "
+                                 "i record da 7 a 8 non ci sono più")
+                          << 6 << true;
   QTest::newRow("shrank and ends with a partial slot")
       << 6 << 100 << QStringLiteral("termina con 100 byte") << 6 << false;
 }
@@ -626,7 +631,9 @@ void TestArchivio::accodaDopoUnAltroProgramma() {
   if (!riprovando) return;
   // The message tells the user to save again: the entry then goes after the
   // records that are left.
-  QVERIFY2(m.contains(QStringLiteral("di nuovo")), qPrintable(m));
+  QVERIFY2(m.contains(QStringLiteral("salvate di nuovo la voce: sarà aggiunta dopo l'ultimo "
+                                     "record rimasto, come record 7.")),
+           qPrintable(m));
   AccodaRecord(1, nuova);
   QCOMPARE(static_cast<int>(NumRecord), nelFile + 1);
   QCOMPARE(PrimaDifferenza(c.Dizionario(), prima + Fixture::Slot(nuova)), -1);
