@@ -1,18 +1,12 @@
 #include <QApplication>
 
 #include "app/AvvioUnico.h"
-#include "app/frmMain.h"
-#include "ui/Controlli.h"
-#include "ui/MessaggiBox.h"
+#include "ui/Finestre.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   PreparaApplicazione();
-  AvvioUnico blocco(PercorsoApplicazione());
-  if (!blocco.Acquisito()) {
-    MsgBox(blocco.Messaggio(), vbOKOnly | vbExclamation);
-    return 1;
-  }
-  Mostra(Riferisci<FrmMain>());
+  const std::unique_ptr<AvvioUnico> blocco = AvviaProgramma();
+  if (!blocco) return 1;
   return QApplication::exec();
 }

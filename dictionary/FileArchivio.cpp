@@ -260,10 +260,14 @@ void Apri(int handle, const QString& percorso, int modo) {
   // cannot hang the program before the regular-file check below.
   const int opzioni = O_CLOEXEC | O_NONBLOCK;
   h->fd = ::open(nome.constData(), (modo & ~O_CREAT) | opzioni);
+  // The file was missing and could not be created: the message says that,
+  // not that an existing file could not be opened.
+  bool creazioneFallita = false;
   if (h->fd < 0 && errno == ENOENT && (modo & O_CREAT)) {
     // With O_EXCL a final link is not followed: a link to a missing file fails
     // instead of creating its target somewhere else.
     h->fd = ::open(nome.constData(), modo | O_EXCL | opzioni, 0644);
+    creazioneFallita = h->fd < 0 && errno != EEXIST;
     if (h->fd < 0 && errno == EEXIST) {
       if (QFileInfo(percorso).isSymLink())
         throw ErroreArchivio(
@@ -275,7 +279,8 @@ void Apri(int handle, const QString& percorso, int modo) {
     }
   }
   // A file the user may read but not write is still a dictionary to search.
-  if (h->fd < 0 && (modo & O_RDWR) && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+  if (h->fd < 0 && !creazioneFallita && (modo & O_RDWR) &&
+      (errno == EACCES || errno == EPERM || errno == EROFS)) {
     const int err = errno;
     h->fd = ::open(nome.constData(), O_RDONLY | opzioni);
     h->solaLettura = h->fd >= 0;
@@ -283,10 +288,15 @@ void Apri(int handle, const QString& percorso, int modo) {
   }
   if (h->fd < 0) {
     const int err = errno;
-    const bool crea = modo & O_CREAT;
-    throw ErroreArchivio((crea ? QStringLiteral("Impossibile aprire o creare il file «%1»: %2.")
-                               : QStringLiteral("Impossibile aprire il file «%1»: %2."))
-                             .arg(Nativo(percorso), err == ENOENT && !crea
+    if (creazioneFallita)
+      throw ErroreArchivio(
+          QStringLiteral("Impossibile creare il file «%1»: %2.")
+              .arg(Nativo(percorso),
+                   err == EACCES || err == EPERM
+                       ? QStringLiteral("nella cartella non si possono creare file")
+                       : DescriviErrno(err)));
+    throw ErroreArchivio(QStringLiteral("Impossibile aprire il file «%1»: %2.")
+                             .arg(Nativo(percorso), err == ENOENT
                                                         ? QStringLiteral("il file non esiste")
                                                         : DescriviErrno(err)));
   }

@@ -110,19 +110,37 @@ QString AvvisoSolaLettura(const QString& percorso) {
 
 void AccodaRecord(int handle, const Voce& voce) {
   using namespace Modulo1;
-  if (NumRecord >= kRecordMassimi)
-    throw ErroreArchivio(QStringLiteral("Il dizionario è pieno: contiene già %1 record, il massimo "
-                                        "possibile. La voce non è stata aggiunta.")
+  const QString file = QDir::toNativeSeparators(PercorsoFile(handle));
+  // Another program may have changed the file since it was counted: the entry
+  // goes after the records that are there now, never over one of them.
+  const int nelFile = RecordNelFile(handle);
+  if (nelFile > kRecordMassimi)
+    throw ErroreArchivio(QStringLiteral("Il file «%1» contiene %2 record, più dei %3 che il "
+                                        "dizionario può avere: la voce non è stata aggiunta.")
+                             .arg(file)
+                             .arg(nelFile)
                              .arg(kRecordMassimi));
-  if (NumRecord != RecordNelFile(handle))
+  const int contati = NumRecord;
+  NumRecord = static_cast<qint16>(nelFile);
+  if (nelFile >= kRecordMassimi)
+    throw ErroreArchivio(QStringLiteral("Il dizionario «%1» è pieno: contiene già %2 record, il "
+                                        "massimo possibile. La voce non è stata aggiunta.")
+                             .arg(file)
+                             .arg(kRecordMassimi));
+  // A trailing partial slot is refused below, with the way to repair it.
+  if (nelFile < contati && ByteResidui(handle) == 0)
     throw ErroreArchivio(
-        QStringLiteral("Il file «%1» contiene %2 record invece dei %3 contati all'apertura: "
-                       "la voce non è stata aggiunta per non sovrascriverne un'altra. "
-                       "Chiudete la finestra e riprovate.")
-            .arg(QDir::toNativeSeparators(PercorsoFile(handle)))
-            .arg(RecordNelFile(handle))
-            .arg(NumRecord));
-  const int nuovo = NumRecord + 1;
+        QStringLiteral("Il file «%1» è stato accorciato da un altro programma mentre Quirlo lo "
+                       "usava: ora contiene %2 record, mentre ne aveva %3, e i record da %4 a %3 "
+                       "non ci sono più. La voce non è stata aggiunta. Se non doveva succedere, "
+                       "chiudete Quirlo e rimettete al suo posto una copia di sicurezza del "
+                       "dizionario; altrimenti salvate di nuovo la voce: sarà aggiunta dopo "
+                       "l'ultimo record rimasto, come record %4.")
+            .arg(file)
+            .arg(nelFile)
+            .arg(contati)
+            .arg(nelFile + 1));
+  const int nuovo = nelFile + 1;
   ScriviRecord(handle, nuovo, voce);
   NumRecord = static_cast<qint16>(nuovo);
   RecordCorrente = nuovo;

@@ -79,9 +79,12 @@ QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int 
 // read: empty when already told during this run.
 QString AvvisoSolaLettura(const QString& percorso);
 
-// Appends `voce` right after the last record through `handle`, then raises
-// NumRecord and sets RecordCorrente to the new record. Refuses, changing
-// nothing, when the dictionary already holds kRecordMassimi records, when
-// NumRecord is no longer the number of records in the file, or when the file
-// ends with a partial slot (ScriviRecord keeps its bytes).
+// Appends `voce` right after the last whole record of the file open as
+// `handle`, then sets NumRecord and RecordCorrente to the new record. The file
+// is counted again first, since another program may have changed it: NumRecord
+// becomes its count whatever follows, when it fits. Refuses, writing nothing,
+// when the file already holds kRecordMassimi records, when it ends with a
+// partial slot (ScriviRecord keeps its bytes), and once when it has shrunk
+// since it was counted, saying so: a second add then goes after the records
+// that are left.
 void AccodaRecord(int handle, const Voce& voce);

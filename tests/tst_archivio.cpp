@@ -129,6 +129,8 @@ class TestArchivio : public QObject {
   void accoda();
   void accodaRifiutato_data();
   void accodaRifiutato();
+  void accodaDopoUnAltroProgramma_data();
+  void accodaDopoUnAltroProgramma();
   void codaParzialeConservata_data();
   void codaParzialeConservata();
   void discoPieno();
@@ -390,7 +392,10 @@ void TestArchivio::aperturaInCartellaSolaLettura() {
     m = Messaggio([&] { ApriFile(1, c.Percorso()); });
   }
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()), qPrintable(m));
+  // The folder is the problem, not a file, which does not exist.
+  QCOMPARE(m, QStringLiteral("Impossibile creare il file «%1»: nella cartella non si possono "
+                             "creare file.")
+                  .arg(c.Percorso()));
   QCOMPARE(FileLibero(), 1);
   QVERIFY(!QFileInfo::exists(c.Percorso()));
 }
@@ -546,10 +551,6 @@ void TestArchivio::accodaRifiutato_data() {
   QTest::addColumn<QString>("frase");
   QTest::newRow("dictionary full at 32766 records")
       << 32763 << 32766 << Voce{"a", "b", ""} << QStringLiteral("pieno");
-  QTest::newRow("count behind the file")
-      << 5 << 7 << Voce{"a", "b", ""} << QStringLiteral("contati");
-  QTest::newRow("count ahead of the file")
-      << 5 << 9 << Voce{"a", "b", ""} << QStringLiteral("contati");
   QTest::newRow("texts too long") << 5 << 8 << Voce{QString(100, 'a'), QString(23, 'b'), ""}
                                   << QStringLiteral("troppo lungo");
 }
@@ -570,6 +571,72 @@ void TestArchivio::accodaRifiutato() {
   QCOMPARE(static_cast<int>(NumRecord), numRecord);
   QCOMPARE(RecordCorrente, std::optional<int>(4));
   QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestArchivio::accodaDopoUnAltroProgramma_data() {
+  QTest::addColumn<int>("nelFile");      // whole records the file holds at the add
+  QTest::addColumn<int>("residui");      // bytes of a trailing partial slot
+  QTest::addColumn<QString>("frase");    // what the refusal says; empty: the add succeeds
+  QTest::addColumn<int>("numDopo");      // NumRecord afterwards: the file's own count
+  QTest::addColumn<bool>("riprovando");  // a second add then succeeds
+  // Counted at 8 records each time.
+  QTest::newRow("grew by one record") << 9 << 0 << QString() << 10 << false;
+  QTest::newRow("grew by many records") << 40 << 0 << QString() << 41 << false;
+  QTest::newRow("grew to the most records a dictionary holds")
+      << 32766 << 0 << QStringLiteral("contiene già 32766 record") << 32766 << false;
+  QTest::newRow("grew past what can be counted")
+      << 32767 << 0 << QStringLiteral("contiene 32767 record") << 8 << false;
+  QTest::newRow("grew and ends with a partial slot")
+      << 9 << 5 << QStringLiteral("termina con 5 byte") << 9 << false;
+  QTest::newRow("shrank") << 6 << 0
+                          << QStringLiteral(
+                                 "accorciato da un altro programma mentre Quirlo lo "
+                                 "usava: ora contiene 6 record, mentre ne aveva 8, e "
+                                 "i record da 7 a 8 non ci sono più")
+                          << 6 << true;
+  QTest::newRow("shrank and ends with a partial slot")
+      << 6 << 100 << QStringLiteral("termina con 100 byte") << 6 << false;
+}
+
+// Another program changed the file after it was counted: the add goes after
+// the file's true last record, or says what happened and what to do.
+void TestArchivio::accodaDopoUnAltroProgramma() {
+  QFETCH(int, nelFile);
+  QFETCH(int, residui);
+  QFETCH(QString, frase);
+  QFETCH(int, numDopo);
+  QFETCH(bool, riprovando);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(5));
+  ApriFile(1, c.Percorso());
+  ChiusuraHandle chiusura{1};
+  NumRecord = ContaRecord(1);
+  QCOMPARE(NumRecord, 8);
+  Fixture::Scrivi(c.Percorso(), Fixture::File(Fixture::DizionarioNumerato(nelFile - 3)) +
+                                    QByteArray(residui, 'x'));
+  const QByteArray prima = c.Dizionario();
+  RecordCorrente = 4;
+  const Voce nuova{"gatto", "cat", ""};
+  const QString m = Messaggio([&] { AccodaRecord(1, nuova); });
+  QCOMPARE(static_cast<int>(NumRecord), numDopo);
+  if (frase.isEmpty()) {
+    QVERIFY2(m.isEmpty(), qPrintable(m));
+    QCOMPARE(RecordCorrente, std::optional<int>(nelFile + 1));
+    QCOMPARE(PrimaDifferenza(c.Dizionario(), prima + Fixture::Slot(nuova)), -1);
+    return;
+  }
+  QVERIFY2(m.contains(frase) && m.contains(c.Percorso()), qPrintable(m));
+  QCOMPARE(RecordCorrente, std::optional<int>(4));
+  QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
+  if (!riprovando) return;
+  // The message tells the user to save again: the entry then goes after the
+  // records that are left.
+  QVERIFY2(m.contains(QStringLiteral("salvate di nuovo la voce: sarà aggiunta dopo l'ultimo "
+                                     "record rimasto, come record 7.")),
+           qPrintable(m));
+  AccodaRecord(1, nuova);
+  QCOMPARE(static_cast<int>(NumRecord), nelFile + 1);
+  QCOMPARE(PrimaDifferenza(c.Dizionario(), prima + Fixture::Slot(nuova)), -1);
 }
 
 void TestArchivio::codaParzialeConservata_data() {

@@ -785,9 +785,9 @@ void TestFrmCerca::aperturaFallita_data() {
   QTest::addColumn<QString>("caso");
   QTest::addColumn<QString>("frase");
   QTest::newRow("Cerca, the file cannot be opened") << false << "cartella"
-                                                    << "Impossibile aprire o creare";
+                                                    << "Impossibile aprire il file";
   QTest::newRow("Cerca e Aggiungi, the file cannot be opened") << true << "cartella"
-                                                               << "Impossibile aprire o creare";
+                                                               << "Impossibile aprire il file";
   QTest::newRow("Cerca e Aggiungi, the file cannot be counted") << true << "grande"
                                                                 << "troppo grande";
 }

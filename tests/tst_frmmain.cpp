@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <QtTest>
+#include <cstdio>
 
 #include "ImpostazioniBuild.h"
 #include "app/AvvioUnico.h"
@@ -18,6 +21,41 @@ using Gui::Caption;
 namespace {
 
 FrmMain& CaricaMain() { return Riferisci<FrmMain>(); }
+
+// A copy of this program run as a child takes the lock of the program folder
+// named by this variable and prints "preso", or "rifiutato" and the message;
+// with kTieni set it then holds the lock until it is killed.
+constexpr char kCartellaBlocco[] = "QUIRLO_PROVA_BLOCCO";
+constexpr char kTieni[] = "QUIRLO_PROVA_TIENI";
+
+int ProvaBlocco(const QString& cartella, bool tieni) {
+  AvvioUnico blocco(cartella);
+  if (!blocco.Acquisito()) {
+    std::printf("rifiutato %s\n", qPrintable(blocco.Messaggio()));
+    return 1;
+  }
+  std::printf("preso\n");
+  std::fflush(stdout);
+  if (tieni) ::pause();
+  return 0;
+}
+
+// Starts a copy that takes the lock of `cartella`, as the other user when
+// `altro`, and holds it when `tieni`.
+void AvviaCopia(QProcess& copia, const QString& cartella, bool altro, bool tieni) {
+  QProcessEnvironment env;
+  env.insert(QString::fromLatin1(kCartellaBlocco), cartella);
+  if (tieni) env.insert(QString::fromLatin1(kTieni), QStringLiteral("1"));
+  Fixture::AvviaFiglio(copia, {}, env, cartella, altro);
+}
+
+// What a copy that tries the lock of `cartella` once says.
+QString ProvaCopia(const QString& cartella, bool altro) {
+  QProcess copia;
+  AvviaCopia(copia, cartella, altro, false);
+  if (!copia.waitForFinished(10000)) return QStringLiteral("<no answer>");
+  return QString::fromLocal8Bit(copia.readAll()).trimmed();
+}
 
 }  // namespace
 
@@ -45,8 +83,12 @@ class TestFrmMain : public QObject {
   void avvioUnico_data();
   void avvioUnico();
   void avvioConCartellaNonScrivibile();
-  void avvioDopoUnCrash();
+  void avvioDiUnaSecondaCopia();
+  void bloccoDiUnaCopiaUccisa_data();
+  void bloccoDiUnaCopiaUccisa();
   void programmaConAggiunta();
+  void aggiuntaDopoUnAltroProgramma_data();
+  void aggiuntaDopoUnAltroProgramma();
 };
 
 void TestFrmMain::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -181,7 +223,7 @@ void TestFrmMain::fallimenti_data() {
   QTest::addColumn<QString>("frase");
   QTest::addColumn<QString>("conteggio");
   QTest::newRow("folder cannot hold the file")
-      << "cartella" << QStringLiteral("Impossibile aprire o creare il file")
+      << "cartella" << QStringLiteral("Impossibile aprire il file")
       << QStringLiteral("Dizionario non leggibile");
   QTest::newRow("damaged entry") << "danneggiato" << QStringLiteral("Il record 5 del file")
                                  << QStringLiteral(" 3 voci nel dizionario");
@@ -228,7 +270,8 @@ void TestFrmMain::cartellaNonScrivibile() {
     FrmMain& f = CaricaMain();
     QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
     const QString m = ProvaMsgBox::Mostrati().first().testo;
-    QVERIFY2(m.contains(QStringLiteral("accesso negato")) && m.contains(c.Percorso()),
+    QVERIFY2(m.contains(QStringLiteral("nella cartella non si possono creare file")) &&
+                 m.contains(c.Percorso()),
              qPrintable(m));
     QCOMPARE(f.lblRecord->Caption(), QStringLiteral("Dizionario non leggibile"));
     QCOMPARE(FileLibero(), 1);
@@ -347,6 +390,8 @@ void TestFrmMain::avvioUnico_data() {
   QTest::newRow("the same folder") << "stessa" << true;
   QTest::newRow("another folder whose file links to the same dictionary") << "collegamento" << true;
   QTest::newRow("the same folder reached through a linked folder") << "cartellaCollegata" << true;
+  QTest::newRow("another folder whose file is a hard link to the same dictionary")
+      << "collegamentoFisico" << true;
   QTest::newRow("another folder with its own dictionary") << "propria" << false;
   QTest::newRow("another folder with no dictionary yet") << "vuota" << false;
 }
@@ -362,6 +407,10 @@ void TestFrmMain::avvioUnico() {
   if (secondo == "stessa") cartella2 = d.filePath("uno");
   if (secondo == "collegamento")
     QVERIFY(QFile::link(d.filePath("uno/quirlo.dat"), d.filePath("due/quirlo.dat")));
+  if (secondo == "collegamentoFisico")
+    QCOMPARE(::link(QFile::encodeName(d.filePath("uno/quirlo.dat")).constData(),
+                    QFile::encodeName(d.filePath("due/quirlo.dat")).constData()),
+             0);
   if (secondo == "cartellaCollegata") {
     QVERIFY(QFile::link(d.filePath("uno"), d.filePath("tre")));
     cartella2 = d.filePath("tre");
@@ -376,10 +425,8 @@ void TestFrmMain::avvioUnico() {
     if (stesso)
       QCOMPARE(altro.Messaggio(),
                QStringLiteral("Quirlo è già in esecuzione: usate la finestra già aperta."));
-    // Nothing is left in the program folders: the lock is in one place for every user.
+    // The lock is the dictionary's own: no lock file beside it.
     QCOMPARE(Fixture::Contenuto(d.filePath("uno")), QStringList{"quirlo.dat"});
-    QCOMPARE(QFileInfo(AvvioUnico::PercorsoBlocco(cartella2)).absolutePath(),
-             QFileInfo(QDir::tempPath()).absoluteFilePath());
   }
   AvvioUnico dopo(cartella2);
   QVERIFY(dopo.Acquisito());
@@ -404,24 +451,51 @@ void TestFrmMain::avvioConCartellaNonScrivibile() {
            qPrintable(secondo.Messaggio()));
 }
 
-void TestFrmMain::avvioDopoUnCrash() {
-  // What a copy killed while running leaves behind: a lock naming a process
-  // that no longer exists.
+// The program's own start, as main runs it, while another copy holds the lock:
+// the user is told, and no window loads.
+void TestFrmMain::avvioDiUnaSecondaCopia() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(1));
+  const QByteArray prima = c.Dizionario();
+  AvvioUnico primo(QFileInfo(c.Percorso()).path());
+  QVERIFY(primo.Acquisito());
+  QVERIFY(!AvviaProgramma());
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().testo,
+           QStringLiteral("Quirlo è già in esecuzione: usate la finestra già aperta."));
+  QCOMPARE(FinestreCaricate(), 0);
+  QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestFrmMain::bloccoDiUnaCopiaUccisa_data() {
+  QTest::addColumn<bool>("primoAltro");    // the copy that is killed runs as the other user
+  QTest::addColumn<bool>("secondoAltro");  // and so does the copy started after it
+  QTest::newRow("root, then root") << false << false;
+  QTest::newRow("another user, then root") << true << false;
+  QTest::newRow("root, then another user") << false << true;
+}
+
+void TestFrmMain::bloccoDiUnaCopiaUccisa() {
+  QFETCH(bool, primoAltro);
+  QFETCH(bool, secondoAltro);
+  if ((primoAltro || secondoAltro) && !Fixture::Root())
+    QSKIP("only root can run a copy as another user");
   QTemporaryDir cartella;
-  QProcess figlio;
-  figlio.start(QStringLiteral("true"));
-  QVERIFY(figlio.waitForStarted());
-  const qint64 pidMorto = figlio.processId();
-  QVERIFY(figlio.waitForFinished());
-  const QString blocco = AvvioUnico::PercorsoBlocco(cartella.path());
-  Fixture::Scrivi(blocco, QByteArray::number(pidMorto) + "\nquirlo\n" +
-                              QSysInfo::machineHostName().toUtf8() + "\n" +
-                              QSysInfo::machineUniqueId() + "\n" + QSysInfo::bootUniqueId() + "\n");
-  {
-    AvvioUnico avvio(cartella.path());
-    QVERIFY2(avvio.Acquisito(), qPrintable(avvio.Messaggio()));
-  }
-  QVERIFY(!QFileInfo::exists(blocco));
+  QFile::setPermissions(cartella.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ReadOther | QFile::ExeOther);
+  Fixture::Scrivi(cartella.filePath("quirlo.dat"), Fixture::File(Fixture::DizionarioNumerato(1)));
+  QProcess primo;
+  AvviaCopia(primo, cartella.path(), primoAltro, true);
+  QVERIFY(primo.waitForReadyRead(10000));
+  QCOMPARE(primo.readLine().trimmed(), QByteArray("preso"));
+  // While it runs, the other user's copy meets its lock.
+  QCOMPARE(ProvaCopia(cartella.path(), secondoAltro),
+           QStringLiteral("rifiutato Quirlo è già in esecuzione: usate la finestra già aperta."));
+  primo.kill();
+  QVERIFY(primo.waitForFinished(10000));
+  QCOMPARE(primo.exitStatus(), QProcess::CrashExit);
+  QCOMPARE(ProvaCopia(cartella.path(), secondoAltro), QStringLiteral("preso"));
+  QCOMPARE(Fixture::Contenuto(cartella.path()), QStringList{"quirlo.dat"});
 }
 
 // The whole program, with its real rules: "Aggiungi" shows the editor modal,
@@ -468,5 +542,51 @@ void TestFrmMain::programmaConAggiunta() {
   QCOMPARE(FileLibero(), 1);
 }
 
-QTEST_MAIN(TestFrmMain)
+void TestFrmMain::aggiuntaDopoUnAltroProgramma_data() {
+  QTest::addColumn<int>("voci");       // entries in the file when "Aggiungi" is pressed
+  QTest::addColumn<QString>("frase");  // what the first save says; empty: nothing
+  QTest::newRow("file grew") << 7 << QString();
+  QTest::newRow("file shrank") << 3 << QStringLiteral("accorciato");
+}
+
+// Counted at 5 entries; another program changes the file before "Aggiungi".
+// The entry goes after the true last record (after a second save when the
+// file shrank, as the message asks) and the count shown is the file's.
+void TestFrmMain::aggiuntaDopoUnAltroProgramma() {
+  QFETCH(int, voci);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(5));
+  FrmMain& f = CaricaMain();
+  QCOMPARE(Caption(f, "lblRecord"), QStringLiteral(" 5 voci nel dizionario"));
+  c.ScriviDizionario(Fixture::DizionarioNumerato(voci));
+  const QByteArray prima = c.Dizionario();
+  int salvataggi = 0;
+  QTimer::singleShot(100, &f, [&] {
+    FrmModifica* editor = Gui::Editor();
+    QVERIFY(editor);
+    QTest::keyClicks(editor->txtIta, QStringLiteral("mela"));
+    for (; Gui::Editor() && salvataggi < 2; ++salvataggi)
+      QTest::keyClick(editor->txtIta, Qt::Key_Return);
+    if (Gui::Editor()) QTest::mouseClick(editor->cmdAnnulla, Qt::LeftButton);
+  });
+  QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
+  QCOMPARE(salvataggi, frase.isEmpty() ? 1 : 2);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), frase.isEmpty() ? 0 : 1);
+  if (!frase.isEmpty())
+    QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase),
+             qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  QCOMPARE(c.Dizionario(), prima + Fixture::Slot({QStringLiteral("mela"), {}, {}}));
+  QCOMPARE(Caption(f, "lblRecord"), FormaVisualizzata(voci + 1) + " voci nel dizionario");
+}
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsSet(kCartellaBlocco))
+    return ProvaBlocco(qEnvironmentVariable(kCartellaBlocco), qEnvironmentVariableIsSet(kTieni));
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TestFrmMain prova;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&prova, argc, argv);
+}
 #include "tst_frmmain.moc"

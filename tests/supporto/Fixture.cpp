@@ -1,7 +1,9 @@
 #include "supporto/Fixture.h"
 
+#include <grp.h>
 #include <linux/capability.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -109,6 +111,52 @@ bool PermessiDaUtente::Imposta(bool ignora) {
       dati[cap / 32].effective &= ~bit;
   }
   return ::syscall(SYS_capset, &intestazione, dati) == 0;
+}
+
+bool Root() { return ::geteuid() == 0; }
+
+void CediA(const QString& percorso) {
+  QVERIFY2(::chown(QFile::encodeName(percorso).constData(), kUtenteAltro, kUtenteAltro) == 0,
+           qPrintable(percorso));
+}
+
+namespace {
+
+// This program copied once into a folder every user can reach: the build
+// folder may be out of reach of kUtenteAltro.
+QString ProgrammaRaggiungibile() {
+  static QTemporaryDir cartella;
+  static const QString copia = [] {
+    const QString nome = cartella.filePath(QStringLiteral("prova"));
+    QFile::copy(QCoreApplication::applicationFilePath(), nome);
+    ::chmod(QFile::encodeName(cartella.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(nome).constData(), 0755);
+    return nome;
+  }();
+  return copia;
+}
+
+}  // namespace
+
+void AvviaFiglio(QProcess& figlio, const QStringList& argomenti,
+                 const QProcessEnvironment& ambiente, const QString& cartella, bool altroUtente) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  // Another user's runtime folder would only draw warnings.
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  env.insert(ambiente);
+  figlio.setProcessEnvironment(env);
+  figlio.setWorkingDirectory(cartella);
+  figlio.setProcessChannelMode(QProcess::MergedChannels);
+  const bool cambia = altroUtente && Root();
+  if (cambia) {
+    figlio.setChildProcessModifier([] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kUtenteAltro) != 0 ||
+          ::setuid(kUtenteAltro) != 0)
+        ::_exit(125);
+    });
+  }
+  figlio.start(cambia ? ProgrammaRaggiungibile() : QCoreApplication::applicationFilePath(),
+               argomenti);
 }
 
 Guasto ScritturaFallita(int errore, int ennesima) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMetaType>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -60,6 +61,22 @@ class PermessiDaUtente {
   bool attivi_ = false;
   bool daRipristinare_ = false;
 };
+
+// The user a test becomes when a case needs someone other than root: nobody.
+constexpr unsigned kUtenteAltro = 65534;
+// Whether the test runs as root, and so can become kUtenteAltro and set up
+// files as root for it.
+bool Root();
+// Gives `percorso` to kUtenteAltro (owner and group), so that it can reach it.
+void CediA(const QString& percorso);
+
+// Starts this test program again in `figlio`, with `argomenti` and with
+// `ambiente` added to the environment, in the folder `cartella`. As
+// kUtenteAltro when `altroUtente` and the test runs as root (groups, group and
+// user all dropped before it runs); as the test's own user otherwise. The
+// program file is run from a copy the other user can reach.
+void AvviaFiglio(QProcess& figlio, const QStringList& argomenti,
+                 const QProcessEnvironment& ambiente, const QString& cartella, bool altroUtente);
 
 // One fault armed through the file layer's seam: a failure with `errore`, or
 // for a write a short one of `breve` bytes.
