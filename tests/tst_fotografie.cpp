@@ -71,6 +71,8 @@ void TstFotografie::initTestCase() {
        QStringLiteral("--distribuito"), kSorgenti + "/resources/dizionario.tsv", uscita_.path()});
   QVERIFY(fotografo.waitForFinished(120000));
   const QByteArray errori = fotografo.readAllStandardError();
+  // A missing font, for one, is told there and changes the size of the messages.
+  if (!errori.isEmpty()) qInfo("quirlo-fotografo: %s", errori.constData());
   QVERIFY2(fotografo.exitStatus() == QProcess::NormalExit && fotografo.exitCode() == 0,
            errori.constData());
 }

@@ -458,8 +458,8 @@ class Regia : public QObject {
   std::unique_ptr<Fixture::PermessiDaUtente> permessi_;
 };
 
-// One look on every machine: the style, palette and font are the program's
-// defaults elsewhere, fixed here so that the pictures come out the same.
+// The program takes the desktop's style, palette and font; the pictures take
+// fixed ones, so that they come out the same on every machine.
 void FissaAspetto() {
   QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   QApplication::setPalette(QApplication::style()->standardPalette());
