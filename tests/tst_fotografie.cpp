@@ -54,6 +54,8 @@ class TstFotografie : public QObject {
   void immagineCollegata();
   void ogniImmagineCollegata();
   void immaginiLeggere();
+  void fotografoSiFerma_data();
+  void fotografoSiFerma();
 
  private:
   QTemporaryDir uscita_;
@@ -121,6 +123,44 @@ void TstFotografie::immaginiLeggere() {
     totale += QFileInfo(kSorgenti + "/docs/immagini/" + nome).size();
   QVERIFY2(totale < 1024 * 1024,
            qPrintable(QStringLiteral("the pictures take %1 bytes, more than 1 MiB").arg(totale)));
+}
+
+void TstFotografie::fotografoSiFerma_data() {
+  QTest::addColumn<QString>("esempio");  // the sample's text, or none when empty
+  QTest::addColumn<int>("stato");
+  QTest::addColumn<QString>("motivo");  // what the program says on standard error
+
+  QTest::newRow("no sample dictionary given") << QString() << 2 << "--esempio";
+  // The guide's lookup of "casa" would show one translation where it tells of three.
+  QTest::newRow("sample without the entries the guide shows")
+      << "casa\thouse\n"
+      << 1 << QStringLiteral("«casa» non ha 3 traduzioni");
+  QTest::newRow("sample that is no dictionary source") << "una riga senza tabulazioni\n"
+                                                       << 1 << "esempio.tsv";
+}
+
+void TstFotografie::fotografoSiFerma() {
+  QFETCH(QString, esempio);
+  QFETCH(int, stato);
+  QFETCH(QString, motivo);
+  QTemporaryDir cartella;
+  QVERIFY(cartella.isValid());
+  QStringList argomenti{cartella.filePath(QStringLiteral("immagini"))};
+  if (!esempio.isEmpty()) {
+    QFile file(cartella.filePath(QStringLiteral("esempio.tsv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(esempio.toUtf8());
+    file.close();
+    argomenti.prepend(file.fileName());
+    argomenti.prepend(QStringLiteral("--esempio"));
+  }
+  QProcess fotografo;
+  fotografo.start(QStringLiteral(QUIRLO_FOTOGRAFO), argomenti);
+  QVERIFY(fotografo.waitForFinished(60000));
+  const QString errori = QString::fromUtf8(fotografo.readAllStandardError());
+  QCOMPARE(fotografo.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(fotografo.exitCode(), stato);
+  QVERIFY2(errori.contains(motivo), qPrintable(errori));
 }
 
 QTEST_GUILESS_MAIN(TstFotografie)

@@ -48,7 +48,10 @@ namespace {
 // Pause between two steps, so that what a step set off (a window shown, a
 // deferred selection) has happened before the next one looks.
 constexpr int kPausaMs = 20;
-constexpr int kLimiteMs = 60000;
+constexpr int kLimiteMs = 30000;
+// Longest a step may take that is not meant to open a modal window: past it,
+// one has opened where none was expected, and waits for an answer.
+constexpr int kBloccoMs = 3000;
 constexpr int kAltezzaBarra = 24;
 // The program folder seen from the scenario's own current folder: the
 // messages that name the dictionary show this short path, the same in every run.
@@ -217,7 +220,20 @@ void ModificaFile(const QString& percorso, const std::function<void(QByteArray&)
 class Regia : public QObject {
  public:
   Regia(const QString& cartella, const QString& esempio, const QString& distribuito)
-      : foto_(cartella), esempio_(esempio), distribuito_(distribuito) {}
+      : foto_(cartella), esempio_(esempio), distribuito_(distribuito) {
+    bloccato_.setSingleShot(true);
+    bloccato_.setInterval(kBloccoMs);
+    connect(&bloccato_, &QTimer::timeout, this, [this] {
+      QWidget* modale = QApplication::activeModalWidget();
+      auto* box = qobject_cast<QMessageBox*>(modale);
+      Scrivi(stderr, QStringLiteral("quirlo-fotografo, passo %1: resta fermo sulla finestra «%2»")
+                         .arg(indice_)
+                         .arg(box      ? box->text()
+                              : modale ? modale->windowTitle()
+                                       : QString()));
+      Ferma();
+    });
+  }
 
   // Runs every step inside the program's event loop; 0 when all went through.
   int Esegui() {
@@ -254,13 +270,17 @@ class Regia : public QObject {
       return;
     }
     const Tappa tappa = passi_.at(indice_++);
-    if (tappa.modale) Pianifica();
+    if (tappa.modale)
+      Pianifica();
+    else
+      bloccato_.start();
     try {
       tappa.lavoro();
     } catch (const Fallimento& f) {
       Scrivi(stderr, QStringLiteral("quirlo-fotografo, passo %1: %2").arg(indice_).arg(f.motivo));
       Ferma();
     }
+    if (!tappa.modale) bloccato_.stop();
     if (!tappa.modale && !fermata_) Pianifica();
   }
 
@@ -453,6 +473,7 @@ class Regia : public QObject {
   QList<Tappa> passi_;
   qsizetype indice_ = 0;
   bool fermata_ = false;
+  QTimer bloccato_;
   std::unique_ptr<QTemporaryDir> scenario_;
   // As root, the permissions of a user, so that a read-only file is one.
   std::unique_ptr<Fixture::PermessiDaUtente> permessi_;
