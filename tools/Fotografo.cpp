@@ -295,8 +295,9 @@ class Regia : public QObject {
   }
 
   // A fresh run of the program on its own copy of `sorgente`, with
-  // `prepara` applied to the file; the main window shown as at start. Its
-  // Load may stop on a message first.
+  // `prepara` applied to the file; the main window shown as main.cpp shows
+  // it (no single-instance lock: each run has a folder of its own). Its Load
+  // may stop on a message first.
   void Avvia(const QString& sorgente,
              const std::function<void(const QString&)>& prepara = nullptr) {
     PassoModale([this, sorgente, prepara] {
