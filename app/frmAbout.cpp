@@ -1,10 +1,14 @@
 #include "app/frmAbout.h"
 
+#include <QFontInfo>
 #include <QKeyEvent>
 
 #include "ImpostazioniBuild.h"
 
 namespace {
+
+constexpr double kPuntiAbout = 8.0;  // at the design's desktop font
+constexpr double kLatoIcona = 480;   // twips: the 32-pixel icon
 
 // A line break inside a label's caption.
 constexpr QChar kCapo = u'\r';
@@ -38,6 +42,8 @@ QWidget* CreaLinea(int indice, double x1, double x2, double y, int spessorePixel
   linea->setPalette(colori);
   // Both end points are drawn.
   linea->setGeometry(Px(x1), Px(y), Px(x2) - Px(x1) + 1, spessorePixel);
+  ImpostaRuoloAccessibile(linea, QAccessible::Separator);
+  linea->setAccessibleName(QStringLiteral("Separatore"));
   return linea;
 }
 
@@ -49,9 +55,10 @@ FrmAbout::FrmAbout() : Finestra("frmAbout") {
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setGeometry(Px(2340), Px(1935), Px(5730), Px(3975));
   setFixedSize(Px(5730), Px(3975));
-  // The label boxes fit an 8-point font; a larger default would cut the texts short.
+  // The label boxes hold their texts in a font one point smaller than the
+  // desktop's; it grows with a larger desktop font, as the boxes do.
   QFont carattere = font();
-  carattere.setPointSize(8);
+  carattere.setPointSizeF(QFontInfo(carattere).pointSizeF() * kPuntiAbout / kPuntiProgetto);
   setFont(carattere);
 
   cmdOK = CreaPulsante("cmdOK", QStringLiteral("OK"), 4245, 2985, 1260, 345, this);
@@ -60,9 +67,11 @@ FrmAbout::FrmAbout() : Finestra("frmAbout") {
   picIcon = new QLabel(this);
   picIcon->setObjectName(QStringLiteral("picIcon"));
   picIcon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-  picIcon->setPixmap(IconaProgramma().pixmap(32, 32));
+  const int lato = Px(kLatoIcona);
+  picIcon->setPixmap(IconaProgramma().pixmap(lato, lato));
   picIcon->move(Px(240), Px(240));
   picIcon->resize(picIcon->sizeHint());  // the picture and its border
+  picIcon->setAccessibleName(QStringLiteral("Icona di Quirlo: un libro rosso con segni gialli"));
 
   lblDescription =
       CreaEtichetta("lblDescription", QStringLiteral("Programma per la gestione di un dizionario"),

@@ -10,6 +10,12 @@
 
 using namespace Modulo1;
 
+namespace {
+
+constexpr double kMargineEtichette = 120;  // twips, as the other windows' left margin
+
+}  // namespace
+
 FrmMain::FrmMain() : Finestra("frmMain") {
   resize(Px(6345), Px(4620));
   cmdCerca = CreaPulsante("cmdCerca", QStringLiteral("Cerca"), 960, 1200, 1215, 495, this);
@@ -103,6 +109,10 @@ void FrmMain::AggiornaEtichette() {
 }
 
 void FrmMain::Centra(Etichetta* etichetta) {
+  // A long text is shortened rather than let out of the window: centred on
+  // the outer width, the widest label still ends a margin short of the edge.
+  const int bordo = frameGeometry().width() - width();
+  etichetta->ImpostaLarghezzaMassima(width() - bordo - 2 * Px(kMargineEtichette));
   // Centred on the outer width, frame included, in single precision.
   const float esterna = static_cast<float>(Twips(frameGeometry().width()));
   const float larghezza = static_cast<float>(etichetta->WidthTwips());

@@ -58,6 +58,14 @@ FrmModifica::FrmModifica() : Finestra("frmModifica") {
   cmdAggiorna = CreaPulsante("cmdAggiorna", QStringLiteral("Aggiorna"), 360, 3000, 1215, 495, this);
   cmdAnnulla = CreaPulsante("cmdAnnulla", QStringLiteral("Annulla"), 3120, 3000, 1215, 495, this);
 
+  // Each box is named by the label above it; the language labels hold no more
+  // than the box's width.
+  lblLingua1->Nomina(txtIta, QStringLiteral("Termine nella prima lingua"));
+  lblLingua2->Nomina(txtIng, QStringLiteral("Termine nella seconda lingua"));
+  Label3->Nomina(txtNota, QStringLiteral("Nota"));
+  lblLingua1->ImpostaLarghezzaMassima(txtIta->width());
+  lblLingua2->ImpostaLarghezzaMassima(txtIng->width());
+
   setTabOrder(txtIta, txtIng);
   setTabOrder(txtIng, txtNota);
   setTabOrder(txtNota, cmdAggiorna);

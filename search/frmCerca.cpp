@@ -14,6 +14,14 @@ namespace {
 
 constexpr qint16 kInvio = 13;
 
+// "Da Inglese a Italiano"; by position when the file names no languages.
+QString NomeDirezione(const QString& da, const QString& a, const QString& posizioneDa,
+                      const QString& posizioneA) {
+  if (da.trimmed().isEmpty() || a.trimmed().isEmpty())
+    return QStringLiteral("Dalla %1 lingua alla %2").arg(posizioneDa, posizioneA);
+  return QStringLiteral("Da %1 a %2").arg(da.trimmed(), a.trimmed());
+}
+
 }  // namespace
 
 // --- The window ---------------------------------------------------------------
@@ -46,6 +54,14 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
                     false, this);
   PosizionaTwips(lblNota, 120, 3000, 5535, 1815);
 
+  // Names a screen reader gives the controls; the labels read their text.
+  Label1->Nomina(txtCerca, QStringLiteral("Termine da cercare"));
+  lstTrad->setAccessibleName(QStringLiteral("Traduzioni trovate"));
+  lstTrad->setAccessibleDescription(lstTrad->toolTip());  // the list's hint, also for the ear
+  ImpostaRuoloAccessibile(lblStatus, QAccessible::StatusBar);
+  lblStatus->setAccessibleDescription(QStringLiteral("Stato della ricerca"));
+  lblNota->setAccessibleDescription(QStringLiteral("Nota della traduzione scelta"));
+
   // Tab order as designed; the labels take no focus.
   setTabOrder(txtCerca, optIngIta);
   setTabOrder(optIngIta, optItaIng);
@@ -72,6 +88,11 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
 void FrmCerca::Load() {
   optIngIta->setText(Lingua2 + QStringLiteral(" -> ") + Lingua1);
   optItaIng->setText(Lingua1 + QStringLiteral(" -> ") + Lingua2);
+  // Read aloud, an arrow of two signs means nothing: the names say the direction.
+  optIngIta->setAccessibleName(
+      NomeDirezione(Lingua2, Lingua1, QStringLiteral("seconda"), QStringLiteral("prima")));
+  optItaIng->setAccessibleName(
+      NomeDirezione(Lingua1, Lingua2, QStringLiteral("prima"), QStringLiteral("seconda")));
   // The design widths suit a narrower font than the platform's: never cut a caption.
   for (Opzione* opzione : {optIngIta, optItaIng})
     opzione->resize(qMax(opzione->width(), opzione->sizeHint().width()), opzione->height());

@@ -45,6 +45,8 @@ class TestFrmAbout : public QObject {
   void controlli();
   void iconaESeparatore();
   void indipendenteDallaPrincipale();
+  void fuocoVisibile();
+  void accessibilita();
 
  private:
   std::unique_ptr<Fixture::Cartella> cartella_;
@@ -163,6 +165,7 @@ void TestFrmAbout::tastiEPulsante_data() {
   QTest::newRow("Enter of the keypad") << int(Qt::Key_Enter) << true;
   QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
   QTest::newRow("a letter does nothing") << int(Qt::Key_A) << false;
+  QTest::newRow("Space on OK") << int(Qt::Key_Space) << true;
   QTest::newRow("a click on OK") << 0 << true;
 }
 
@@ -266,6 +269,35 @@ void TestFrmAbout::indipendenteDallaPrincipale() {
   QCOMPARE(esito.tappe, 2);
   QVERIFY(esito.terminato);
   QCOMPARE(FinestreCaricate(), 0);
+}
+
+// OK is the one stop of the tab order.
+void TestFrmAbout::fuocoVisibile() {
+  FrmAbout& about = ApriDaInformazioni();
+  QVERIFY(QTest::qWaitForWindowActive(&about));
+  QCOMPARE(Gui::Tab(1).ordine, (QStringList{"cmdOK", "cmdOK"}));
+}
+
+// What a screen reader hears: the texts, the picture by what it shows, the
+// separator as one.
+void TestFrmAbout::accessibilita() {
+  FrmAbout& about = ApriDaInformazioni();
+  const QList<Gui::AccessibileAtteso> attesi{
+      {"frmAbout", QAccessible::Window, "Informazioni su Quirlo"},
+      {"cmdOK", QAccessible::Button, "OK"},
+      {"picIcon", QAccessible::Graphic, "Icona di Quirlo: un libro rosso con segni gialli"},
+      {"lblTitle", QAccessible::StaticText, about.lblTitle->text()},
+      {"lblVersion", QAccessible::StaticText, "Versione 1.2.0"},
+      {"lblDescription", QAccessible::StaticText, about.lblDescription->text()},
+      {"lblDisclaimer", QAccessible::StaticText, about.lblDisclaimer->text()}};
+  QCOMPARE(Gui::DifferenzeAccessibili(Gui::AlberoAccessibile(about), attesi), QStringList());
+  for (const Gui::AccessibileAtteso& a : attesi)
+    QVERIFY2(!a.nome.isEmpty(), qPrintable(a.controllo));
+  for (QWidget* linea : about.Line1) {
+    QAccessibleInterface* separatore = QAccessible::queryAccessibleInterface(linea);
+    QVERIFY(separatore);
+    QCOMPARE(separatore->role(), QAccessible::Separator);
+  }
 }
 
 QTEST_MAIN(TestFrmAbout)

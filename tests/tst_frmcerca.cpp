@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
@@ -135,6 +136,13 @@ class TestFrmCerca : public QObject {
   void dizionarioSolaLettura();
   void aperturaFallita_data();
   void aperturaFallita();
+  void fuocoVisibile();
+  void invioSullaLista_data();
+  void invioSullaLista();
+  void accessibilita_data();
+  void accessibilita();
+  void statoAnnunciato();
+  void programmaDaTastiera();
 
  private:
   std::unique_ptr<Fixture::Cartella> cartella_;
@@ -815,6 +823,202 @@ void TestFrmCerca::aperturaFallita() {
   QVERIFY(main.isVisible());
   QVERIFY(!Caricata<FrmCerca>());
   QCOMPARE(FileLibero(), 1);
+}
+
+// Every stop of the tab order shows that it has the focus, the empty list too.
+void TestFrmCerca::fuocoVisibile() {
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  QCOMPARE(LstTrad(*f)->count(), 0);
+  Gui::GiroTab giro = Gui::Tab(4);
+  QCOMPARE(giro.ordine, (QStringList{"txtCerca", "optIngIta", "lstTrad", "cmdCerca", "txtCerca"}));
+  QCOMPARE(giro.senzaSegno.join(QStringLiteral(", ")), QString());
+  // With rows, the focus is on the row under the cursor.
+  Cerca(*f, QStringLiteral("cane"), true);
+  giro = Gui::Tab(4);
+  QCOMPARE(giro.ordine, (QStringList{"txtCerca", "optItaIng", "lstTrad", "cmdCerca", "txtCerca"}));
+  QCOMPARE(giro.senzaSegno.join(QStringLiteral(", ")), QString());
+}
+
+void TestFrmCerca::invioSullaLista_data() {
+  QTest::addColumn<bool>("righe");  // the search for "cane" left its rows
+  QTest::addColumn<int>("frecce");  // Down presses after Tab reached the list
+  QTest::addColumn<int>("tasto");
+  QTest::addColumn<int>("record");    // opened in the editor; 0 none
+  QTest::addColumn<QString>("nota");  // the note line afterwards
+  QTest::newRow("Enter on the row the arrows chose")
+      << true << 1 << int(Qt::Key_Return) << 15 << "Cane da caccia.";
+  QTest::newRow("keypad Enter on the row the arrows chose")
+      << true << 1 << int(Qt::Key_Enter) << 15 << "Cane da caccia.";
+  QTest::newRow("Enter on the row under the cursor, not chosen yet: chosen, then opened")
+      << true << 0 << int(Qt::Key_Return) << 4 << "Animale domestico.";
+  QTest::newRow("Enter on the empty list: the editor as it is, as a double click")
+      << false << 0 << int(Qt::Key_Return) << 0 << kIstruzioni;
+  QTest::newRow("Space only chooses")
+      << true << 0 << int(Qt::Key_Space) << -1 << "Animale domestico.";
+}
+
+// Enter on the list opens the entry under the cursor for correction, exactly
+// as a double click on it does.
+void TestFrmCerca::invioSullaLista() {
+  QFETCH(bool, righe);
+  QFETCH(int, frecce);
+  QFETCH(int, tasto);
+  QFETCH(int, record);
+  QFETCH(QString, nota);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("cane"), true);
+  if (!righe) Digita(TxtCerca(*f), QStringLiteral("x"));  // empties the list
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), LstTrad(*f));
+  for (int i = 0; i < frecce; ++i) QTest::keyClick(LstTrad(*f), Qt::Key_Down);
+  QTest::keyClick(LstTrad(*f), Qt::Key(tasto));
+
+  QCOMPARE(Caption(*f, "lblNota"), nota);
+  FrmModifica* editor = Editor();
+  QCOMPARE(editor != nullptr, record >= 0);
+  if (record < 0) return;
+  QVERIFY(editor->isVisible());
+  QCOMPARE(RecordCorrente, record ? std::optional<int>(record) : std::nullopt);
+  QCOMPARE(editor->cmdAggiorna->text(), QStringLiteral("Aggiorna"));
+  QCOMPARE(editor->txtIta->text(), record == 15  ? QStringLiteral("CANE")
+                                   : record == 4 ? QStringLiteral("cane")
+                                                 : QString());
+}
+
+void TestFrmCerca::accessibilita_data() {
+  QTest::addColumn<bool>("lingue");  // the header names the two languages
+  QTest::addColumn<QString>("ingIta");
+  QTest::addColumn<QString>("itaIng");
+  QTest::newRow("languages from the header") << true << "Da Inglese a Italiano"
+                                             << "Da Italiano a Inglese";
+  QTest::newRow("no header: directions by position") << false << "Dalla seconda lingua alla prima"
+                                                     << "Dalla prima lingua alla seconda";
+}
+
+// What a screen reader hears of each control.
+void TestFrmCerca::accessibilita() {
+  QFETCH(bool, lingue);
+  QFETCH(QString, ingIta);
+  QFETCH(QString, itaIng);
+  if (!lingue) cartella_->ScriviDizionario({});
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  const QString suggerimento =
+      QStringLiteral("Clic su una traduzione per visualizzare le note (se presenti)");
+  const QList<Gui::AccessibileAtteso> attesi{
+      {"frmCerca", QAccessible::Window, "Cerca"},
+      {"Label1", QAccessible::StaticText, "Termine da cercare:"},
+      {"txtCerca", QAccessible::EditableText, "Termine da cercare"},
+      {"optIngIta", QAccessible::RadioButton, ingIta},
+      {"optItaIng", QAccessible::RadioButton, itaIng},
+      {"lstTrad", QAccessible::List, "Traduzioni trovate"},
+      {"cmdCerca", QAccessible::Button, "Cerca"},
+      {"lblStatus", QAccessible::StatusBar, QString()},
+      {"lblNota", QAccessible::StaticText, kIstruzioni},
+  };
+  QMap<QString, Gui::Accessibile> albero = Gui::AlberoAccessibile(*f);
+  QCOMPARE(Gui::DifferenzeAccessibili(albero, attesi), QStringList());
+  QCOMPARE(albero["lstTrad"].descrizione, suggerimento);
+  QCOMPARE(albero["lblStatus"].descrizione, QStringLiteral("Stato della ricerca"));
+  QCOMPARE(albero["lblNota"].descrizione, QStringLiteral("Nota della traduzione scelta"));
+
+  // The status line is read as what it says now.
+  Cerca(*f, QStringLiteral("nessuna"), true);
+  albero = Gui::AlberoAccessibile(*f);
+  QCOMPARE(albero["lblStatus"].nome, Stato(0));
+}
+
+// A screen reader is told each time the status line changes.
+void TestFrmCerca::statoAnnunciato() {
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  // The toolkit tells only a running accessibility bridge (AT-SPI on a
+  // desktop, which connects once the program runs); the offscreen platform has none.
+  if (!QTest::qWaitFor(QAccessible::isActive, 2000))
+    QSKIP("no accessibility bridge: run on xcb with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1");
+  static QStringList annunci;
+  annunci.clear();
+  const QAccessible::UpdateHandler prima =
+      QAccessible::installUpdateHandler([](QAccessibleEvent* evento) {
+        if (evento->type() == QAccessible::NameChanged &&
+            evento->object()->objectName() == QStringLiteral("lblStatus"))
+          annunci << evento->accessibleInterface()->text(QAccessible::Name);
+      });
+  Cerca(*f, QStringLiteral("cane"), true);
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Return);  // the same again: still told
+  QAccessible::installUpdateHandler(prima);
+  QCOMPARE(annunci, (QStringList{"Ricerca in corso", Stato(2), "Ricerca in corso", Stato(2)}));
+}
+
+// The program run by keys alone, in its real event loop: from the main window
+// to a search, a correction saved from the list, the about window, the end.
+// Only leaving a window by its close box is the window system's key.
+void TestFrmCerca::programmaDaTastiera() {
+  FrmCerca* f = nullptr;
+  const auto Tasto = [](Qt::Key tasto) { QTest::keyClick(QApplication::focusWidget(), tasto); };
+  const QList<std::function<void()>> tappe{
+      [&] {
+        Mostra(Riferisci<FrmMain>());
+        QVERIFY(QTest::qWaitForWindowActive(&Riferisci<FrmMain>()));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdCerca"));
+        Tasto(Qt::Key_Space);
+      },
+      [&] {
+        QVERIFY(Caricata<FrmCerca>() && !Caricata<FrmMain>());
+        f = &Riferisci<FrmCerca>();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));
+        Digita(TxtCerca(*f), QStringLiteral("cane"));
+        Tasto(Qt::Key_Tab);
+        Tasto(Qt::Key_Down);  // the other direction
+        QVERIFY(Scelta(*f, "optItaIng")->isChecked());
+        Tasto(Qt::Key_Return);
+        QCOMPARE(Righe(*f), (QStringList{"dog", "hound"}));
+        Tasto(Qt::Key_Tab);
+        Tasto(Qt::Key_Down);
+        QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("Cane da caccia."));
+        Tasto(Qt::Key_Up);
+        QCOMPARE(Caption(*f, "lblNota"), QStringLiteral("Animale domestico."));
+        Tasto(Qt::Key_Return);
+      },
+      [&] {
+        FrmModifica* editor = Editor();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        QCOMPARE(QApplication::focusWidget(), editor->txtIta);
+        Digita(editor->txtIta, QStringLiteral("cagnolino"));  // over the selected text
+        Tasto(Qt::Key_Return);
+        QVERIFY(!Caricata<FrmModifica>());
+        QCOMPARE(Fixture::Leggi(cartella_->Percorso()).mid(3 * kDimensioneSlot, kDimensioneSlot),
+                 Fixture::Slot({QStringLiteral("cagnolino"), QStringLiteral("dog"),
+                                QStringLiteral("Animale domestico.")}));
+      },
+      [&] { f->close(); },  // the close box, or the window system's key for it
+      [&] {
+        QVERIFY(Caricata<FrmMain>());
+        QVERIFY(QTest::qWaitForWindowActive(&Riferisci<FrmMain>()));
+        Tasto(Qt::Key_Tab);
+        Tasto(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdInfo"));
+        Tasto(Qt::Key_Return);
+      },
+      [&] {
+        QVERIFY(Caricata<FrmAbout>());
+        QVERIFY(QTest::qWaitForWindowActive(&Riferisci<FrmAbout>()));
+        Tasto(Qt::Key_Escape);
+        QVERIFY(!Caricata<FrmAbout>());
+        Riferisci<FrmMain>().close();  // the last window: the program ends
+      },
+      [] { QFAIL("the program should have ended with its last window"); },
+  };
+  const EsitoProgramma esito = EseguiComeProgramma(tappe);
+  QCOMPARE(esito.tappe, tappe.size() - 1);
+  QVERIFY(esito.terminato);
+  QCOMPARE(FinestreCaricate(), 0);
+  QVERIFY(ProvaMsgBox::Mostrati().isEmpty());
 }
 
 QTEST_MAIN(TestFrmCerca)

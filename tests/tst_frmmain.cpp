@@ -5,6 +5,7 @@
 
 #include "ImpostazioniBuild.h"
 #include "app/AvvioUnico.h"
+#include "app/frmAbout.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
@@ -89,6 +90,9 @@ class TestFrmMain : public QObject {
   void programmaConAggiunta();
   void aggiuntaDopoUnAltroProgramma_data();
   void aggiuntaDopoUnAltroProgramma();
+  void tastiera_data();
+  void tastiera();
+  void accessibilita();
 };
 
 void TestFrmMain::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -157,7 +161,8 @@ void TestFrmMain::caption() {
 void TestFrmMain::centratura_data() {
   QTest::addColumn<QString>("autore");
   QTest::newRow("short author") << QStringLiteral("Anna");
-  QTest::newRow("author wider than the window") << QStringLiteral("Anna Maria ").repeated(9);
+  QTest::newRow("author wider than the window: shortened, whole in the tooltip")
+      << QStringLiteral("Anna Maria ").repeated(9);
 }
 
 void TestFrmMain::centratura() {
@@ -176,6 +181,13 @@ void TestFrmMain::centratura() {
              static_cast<double>((esterna - static_cast<float>(e->width() * 15)) / 2.0f));
     QVERIFY(qAbs(e->x() - e->LeftTwips() / 15) <= 0.5);
     QCOMPARE(e->width(), e->sizeHint().width());  // auto-size follows the text
+    // Inside the window; a text too wide for it ends in an ellipsis, and its
+    // whole is the tooltip.
+    QVERIFY(f.rect().contains(e->geometry()));
+    const bool accorciato = e->text() != TestoMostrato(e->Caption());
+    QCOMPARE(accorciato, autore.size() > 20 && e == f.lblAutore);
+    QCOMPARE(e->toolTip(), accorciato ? TestoMostrato(e->Caption()) : QString());
+    if (accorciato) QVERIFY(e->text().endsWith(QChar(0x2026)));
   }
   QCOMPARE(f.lblRecord->y(), 360 / 15);
   QCOMPARE(f.lblAutore->y(), 720 / 15);
@@ -578,6 +590,90 @@ void TestFrmMain::aggiuntaDopoUnAltroProgramma() {
              qPrintable(ProvaMsgBox::Mostrati().first().testo));
   QCOMPARE(c.Dizionario(), prima + Fixture::Slot({QStringLiteral("mela"), {}, {}}));
   QCOMPARE(Caption(f, "lblRecord"), FormaVisualizzata(voci + 1) + " voci nel dizionario");
+}
+
+void TestFrmMain::tastiera_data() {
+  QTest::addColumn<int>("tab");  // Tab presses from cmdCerca
+  QTest::addColumn<int>("tasto");
+  QTest::addColumn<QString>("effetto");
+  QTest::newRow("Space on Cerca") << 0 << int(Qt::Key_Space) << "search";
+  QTest::newRow("Enter on Cerca e Aggiungi") << 1 << int(Qt::Key_Return) << "search and add";
+  QTest::newRow("Space on Informazioni") << 2 << int(Qt::Key_Space) << "about";
+  QTest::newRow("Enter on Esporta") << 3 << int(Qt::Key_Return) << "export";
+  QTest::newRow("keypad Enter on Aggiungi") << 4 << int(Qt::Key_Enter) << "add";
+  QTest::newRow("Space on Aggiungi") << 4 << int(Qt::Key_Space) << "add";
+  QTest::newRow("a letter on Cerca does nothing") << 0 << int(Qt::Key_C) << "nothing";
+}
+
+// Every button by keys alone, reached by Tab from where the focus starts; the
+// focus is drawn on each control it reaches.
+void TestFrmMain::tastiera() {
+  QFETCH(int, tab);
+  QFETCH(int, tasto);
+  QFETCH(QString, effetto);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(2));
+  FrmMain& f = CaricaMain();
+  Mostra(f);
+  QVERIFY(QTest::qWaitForWindowActive(&f));
+  const Gui::GiroTab giro = Gui::Tab(tab);
+  QCOMPARE(giro.ordine,
+           (QStringList{"cmdCerca", "cmdCercaAggiungi", "cmdInfo", "cmdExport", "cmdAdd"}.mid(
+               0, tab + 1)));
+  QCOMPARE(giro.senzaSegno.join(QStringLiteral(", ")), QString());
+
+  bool editorVisto = false;
+  bool fuocoNellEditor = false;
+  if (effetto == QStringLiteral("add")) {
+    // The modal editor, left by Escape as a keyboard user does.
+    QTimer::singleShot(0, &f, [&] {
+      auto* editor = qobject_cast<FrmModifica*>(QApplication::activeModalWidget());
+      if (!editor) return;
+      editorVisto = true;
+      fuocoNellEditor =
+          QTest::qWaitForWindowActive(editor) && QApplication::focusWidget() == editor->txtIta;
+      QTest::keyClick(editor->txtIta, Qt::Key_Escape);
+      if (Caricata<FrmModifica>()) Scarica(*editor);  // the test goes on either way
+    });
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key(tasto));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  const bool ricerca = effetto.startsWith(QStringLiteral("search"));
+  QCOMPARE(Caricata<FrmCerca>(), ricerca);
+  QCOMPARE(Caricata<FrmMain>(), !ricerca);
+  if (ricerca) {
+    QCOMPARE(Riferisci<FrmCerca>().windowTitle(), effetto == QStringLiteral("search")
+                                                      ? QStringLiteral("Cerca")
+                                                      : QStringLiteral("Cerca e aggiungi"));
+    Scarica(Riferisci<FrmCerca>());
+  }
+  QCOMPARE(Caricata<FrmAbout>(), effetto == QStringLiteral("about"));
+  if (Caricata<FrmAbout>()) Scarica(Riferisci<FrmAbout>());
+  QCOMPARE(editorVisto, effetto == QStringLiteral("add"));
+  QCOMPARE(fuocoNellEditor, editorVisto);
+  QVERIFY(!Caricata<FrmModifica>());
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), effetto == QStringLiteral("export") ? 1 : 0);
+  if (effetto == QStringLiteral("export"))
+    QCOMPARE(ProvaMsgBox::Mostrati()[0].testo, QStringLiteral("Nessuna voce da esportare"));
+}
+
+// What a screen reader hears of each control.
+void TestFrmMain::accessibilita() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(2));
+  FrmMain& f = CaricaMain();
+  Mostra(f);
+  const QList<Gui::AccessibileAtteso> attesi{
+      {"frmMain", QAccessible::Window, f.windowTitle()},
+      {"cmdCerca", QAccessible::Button, "Cerca"},
+      {"cmdCercaAggiungi", QAccessible::Button, "Cerca e Aggiungi"},
+      {"lblRecord", QAccessible::StaticText, " 2 voci nel dizionario"},
+      {"cmdInfo", QAccessible::Button, "Informazioni"},
+      {"lblAutore", QAccessible::StaticText, "File del dizionario creato da Autore di prova"},
+      {"cmdExport", QAccessible::Button, "Esporta"},
+      {"cmdAdd", QAccessible::Button, "Aggiungi"}};
+  QCOMPARE(Gui::DifferenzeAccessibili(Gui::AlberoAccessibile(f), attesi), QStringList());
 }
 
 int main(int argc, char* argv[]) {

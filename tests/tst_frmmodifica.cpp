@@ -129,6 +129,9 @@ class TestFrmModifica : public QObject {
   void aggiuntaDaOfferta();
   void ricercaChiusaConEditorAperto_data();
   void ricercaChiusaConEditorAperto();
+  void fuocoVisibile();
+  void accessibilita_data();
+  void accessibilita();
 };
 
 void TestFrmModifica::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -355,6 +358,11 @@ void TestFrmModifica::tasti_data() {
       << "txtNota" << int(Qt::Key_Return) << false << false;
   QTest::newRow("Escape in txtNota does nothing")
       << "txtNota" << int(Qt::Key_Escape) << false << false;
+  QTest::newRow("Enter on Aggiorna saves") << "cmdAggiorna" << int(Qt::Key_Return) << true << true;
+  QTest::newRow("Space on Aggiorna saves") << "cmdAggiorna" << int(Qt::Key_Space) << true << true;
+  QTest::newRow("Enter on Annulla cancels") << "cmdAnnulla" << int(Qt::Key_Return) << false << true;
+  QTest::newRow("Escape on Annulla does nothing")
+      << "cmdAnnulla" << int(Qt::Key_Escape) << false << false;
 }
 
 void TestFrmModifica::tasti() {
@@ -724,6 +732,56 @@ void TestFrmModifica::ricercaChiusaConEditorAperto() {
     QCOMPARE(dopo.left(9 * kDimensioneSlot), attesa.left(9 * kDimensioneSlot));
     QCOMPARE(dopo.mid(10 * kDimensioneSlot), attesa.mid(10 * kDimensioneSlot));
   }
+}
+
+// Tab walks the boxes and buttons in the designed order, and each shows
+// that it has the focus.
+void TestFrmModifica::fuocoVisibile() {
+  auto c = ApriDizionario(10);
+  FrmModifica& e = ApriPerModifica(5);
+  QVERIFY(QTest::qWaitForWindowActive(&e));
+  QCOMPARE(QApplication::focusWidget(), e.txtIta);
+  const Gui::GiroTab giro = Gui::Tab(5);
+  QCOMPARE(giro.ordine,
+           (QStringList{"txtIta", "txtIng", "txtNota", "cmdAggiorna", "cmdAnnulla", "txtIta"}));
+  QCOMPARE(giro.senzaSegno.join(QStringLiteral(", ")), QString());
+}
+
+void TestFrmModifica::accessibilita_data() {
+  QTest::addColumn<QString>("lingua1");
+  QTest::addColumn<QString>("lingua2");
+  QTest::addColumn<QString>("nomeIta");
+  QTest::addColumn<QString>("nomeIng");
+  QTest::newRow("boxes named by the language labels") << "Italiano"
+                                                      << "Inglese"
+                                                      << "Italiano"
+                                                      << "Inglese";
+  QTest::newRow("no language names: named by position")
+      << QString() << QString() << "Termine nella prima lingua"
+      << "Termine nella seconda lingua";
+}
+
+// What a screen reader hears of each control: a box is named by the label above it.
+void TestFrmModifica::accessibilita() {
+  QFETCH(QString, lingua1);
+  QFETCH(QString, lingua2);
+  QFETCH(QString, nomeIta);
+  QFETCH(QString, nomeIng);
+  auto c = ApriDizionario(10);
+  Lingua1 = lingua1;
+  Lingua2 = lingua2;
+  FrmModifica& e = ApriPerModifica(5);
+  const QList<Gui::AccessibileAtteso> attesi{
+      {"lblLingua1", QAccessible::StaticText, lingua1 + ":"},
+      {"txtIta", QAccessible::EditableText, nomeIta},
+      {"lblLingua2", QAccessible::StaticText, lingua2 + ":"},
+      {"txtIng", QAccessible::EditableText, nomeIng},
+      {"Label3", QAccessible::StaticText, "Nota:"},
+      {"txtNota", QAccessible::EditableText, "Nota"},
+      {"cmdAggiorna", QAccessible::Button, "Aggiorna"},
+      {"cmdAnnulla", QAccessible::Button, "Annulla"},
+      {"frmModifica", QAccessible::Window, "Modifica del record n° 5"}};
+  QCOMPARE(Gui::DifferenzeAccessibili(Gui::AlberoAccessibile(e), attesi), QStringList());
 }
 
 QTEST_MAIN(TestFrmModifica)

@@ -49,6 +49,11 @@ class TestServiziFinestre : public QObject {
   void erroreMostrato();
   void messaggioReale_data();
   void messaggioReale();
+  void messaggioSopraLaFinestra_data();
+  void messaggioSopraLaFinestra();
+  void twipsConCarattereGrande();
+  void etichettaAccorciata_data();
+  void etichettaAccorciata();
 };
 
 void TestServiziFinestre::initTestCase() { ImpostaUscitaAllaFine(false); }
@@ -264,6 +269,116 @@ void TestServiziFinestre::messaggioReale() {
   } else {
     QCOMPARE(testi.size(), 1);
   }
+}
+
+void TestServiziFinestre::messaggioSopraLaFinestra_data() {
+  QTest::addColumn<bool>("finestra");
+  QTest::newRow("raised in a window: opens over it, owned by it") << true;
+  QTest::newRow("no window on screen: on its own") << false;
+}
+
+// The real box opens over the window that raised it, and carries its title and
+// text for a screen reader.
+void TestServiziFinestre::messaggioSopraLaFinestra() {
+  QFETCH(bool, finestra);
+  ProvaMsgBox::Attiva(false);
+  FinestraProva* f = nullptr;
+  if (finestra) {
+    f = &Riferisci<FinestraProva>();
+    f->setGeometry(300, 200, 500, 400);
+    Mostra(*f);
+    QVERIFY(QTest::qWaitForWindowActive(f));
+  }
+  QWidget* genitore = reinterpret_cast<QWidget*>(1);
+  QRect posto;
+  QString nome, descrizione, descrizioneLetta;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    genitore = box->parentWidget();
+    posto = box->frameGeometry();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+    nome = a->text(QAccessible::Name);
+    descrizione = box->accessibleDescription();
+    descrizioneLetta = a->text(QAccessible::Description);
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  QTimer::singleShot(5000, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  EseguiEvento([] { throw ErroreArchivio(QStringLiteral("Il disco è pieno.\rRiprovate.")); });
+  QCOMPARE(genitore, static_cast<QWidget*>(f));
+  if (f) QVERIFY(f->frameGeometry().contains(posto.center()));
+  QCOMPARE(nome, QStringLiteral("Quirlo"));
+  QCOMPARE(descrizione, QStringLiteral("Il disco è pieno.\nRiprovate."));
+  QCOMPARE(descrizioneLetta, descrizione);
+}
+
+// A desktop font larger than the designs' makes every twip larger with it.
+void TestServiziFinestre::twipsConCarattereGrande() {
+  const QFont prima = QApplication::font();
+  QFont grande = prima;
+  grande.setPointSizeF(kPuntiProgetto * 2);
+  QApplication::setFont(grande);
+  const double fattore = FattoreCarattere();
+  const int pixel = Px(6345);
+  const double twips = Twips(846);
+  QFont piccolo = prima;
+  piccolo.setPointSizeF(kPuntiProgetto / 2);
+  QApplication::setFont(piccolo);
+  const int pixelPiccolo = Px(6345);  // never smaller than designed
+  QApplication::setFont(prima);
+  QCOMPARE(fattore, 2.0);
+  QCOMPARE(pixel, 846);
+  QCOMPARE(twips, 6345.0);
+  QCOMPARE(pixelPiccolo, 423);
+}
+
+void TestServiziFinestre::etichettaAccorciata_data() {
+  QTest::addColumn<bool>("autoSize");
+  QTest::addColumn<QString>("caption");
+  QTest::addColumn<bool>("accorciata");
+  const QString lungo = QStringLiteral("parola ").repeated(60).trimmed();
+  QTest::newRow("wrapped, fits its box") << false << "due righe\rsole" << false;
+  QTest::newRow("wrapped, more lines than the box holds") << false << lungo << true;
+  QTest::newRow("wrapped, one word wider than the box") << false << QString(80, u'x') << true;
+  QTest::newRow("auto-size, within its greatest width") << true << "breve" << false;
+  QTest::newRow("auto-size, wider than its greatest width") << true << lungo << true;
+}
+
+// A caption the box cannot hold is shortened with an ellipsis, and its whole
+// text stays at hand as the tooltip and the name a screen reader reads; set
+// shorter again, it shows whole and the tooltip goes.
+void TestServiziFinestre::etichettaAccorciata() {
+  QFETCH(bool, autoSize);
+  QFETCH(QString, caption);
+  QFETCH(bool, accorciata);
+  QWidget genitore;
+  Etichetta e("lblProva", QString(), autoSize, &genitore);
+  if (autoSize)
+    e.ImpostaLarghezzaMassima(200);
+  else
+    e.setGeometry(0, 0, 200, 50);
+  e.ImpostaCaption(caption);
+  QCOMPARE(e.Caption(), caption);
+  const QString intero = TestoMostrato(caption);
+  QCOMPARE(e.text() != intero, accorciata);
+  QCOMPARE(e.toolTip(), accorciata ? intero : QString());
+  QCOMPARE(QAccessible::queryAccessibleInterface(&e)->text(QAccessible::Name), intero);
+  if (accorciata) {
+    QVERIFY(e.text().endsWith(QChar(0x2026)));
+    QVERIFY(intero.startsWith(e.text().chopped(1)));
+  }
+  // What is shown stays inside the box.
+  const int flag = int(e.alignment()) | (autoSize ? 0 : int(Qt::TextWordWrap));
+  const QRect ingombro = e.fontMetrics().boundingRect(e.contentsRect(), flag, e.text());
+  QVERIFY(ingombro.width() <= e.contentsRect().width());
+  QVERIFY(ingombro.height() <= e.contentsRect().height());
+  if (autoSize) QVERIFY(e.width() <= 200);
+
+  e.ImpostaCaption(QStringLiteral("corto"));
+  QCOMPARE(e.text(), QStringLiteral("corto"));
+  QCOMPARE(e.toolTip(), QString());
 }
 
 QTEST_MAIN(TestServiziFinestre)

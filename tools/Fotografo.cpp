@@ -442,7 +442,7 @@ class Regia : public QObject {
         while (byte.size() < qsizetype{kRecordMassimi} * kDimensioneSlot) byte += riempitivo;
       });
     });
-    AggiuntaRifiutata(QStringLiteral("pieno"), QStringLiteral("Il dizionario è pieno"));
+    AggiuntaRifiutata(QStringLiteral("pieno"), QStringLiteral("è pieno: contiene già"));
     Chiudi();
 
     // A full disk: the write of the new record fails as the system reports it.

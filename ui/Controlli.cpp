@@ -1,8 +1,11 @@
 #include "ui/Controlli.h"
 
+#include <QAccessibleWidget>
 #include <QCollator>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 
 namespace {
 
@@ -22,7 +25,64 @@ const QCollator& CollazioneItaliana() {
   return collazione;
 }
 
+constexpr QChar kPuntini = u'\u2026';
+const char kRuolo[] = "quirloRuoloAccessibile";
+
+// True when `testo` drawn in `area` with `flag` stays inside it.
+bool Entra(const QFontMetrics& metriche, const QRect& area, int flag, const QString& testo) {
+  const QRect ingombro = metriche.boundingRect(area, flag, testo);
+  return ingombro.width() <= area.width() && ingombro.height() <= area.height();
+}
+
+// The longest start of `testo` that, followed by an ellipsis, fits `area`.
+QString Accorcia(const QFontMetrics& metriche, const QRect& area, int flag, const QString& testo) {
+  qsizetype dentro = 0, fuori = testo.size();
+  while (fuori - dentro > 1) {
+    const qsizetype meta = (dentro + fuori) / 2;
+    if (Entra(metriche, area, flag, testo.left(meta).trimmed() + kPuntini))
+      dentro = meta;
+    else
+      fuori = meta;
+  }
+  return testo.left(dentro).trimmed() + kPuntini;
+}
+
+// A control whose role the window chose; a label is named by its text.
+class AccessibileConRuolo : public QAccessibleWidget {
+ public:
+  AccessibileConRuolo(QWidget* controllo, QAccessible::Role ruolo)
+      : QAccessibleWidget(controllo, ruolo) {}
+  QString text(QAccessible::Text tipo) const override {
+    const auto* etichetta = qobject_cast<const QLabel*>(widget());
+    if (tipo == QAccessible::Name && etichetta && widget()->accessibleName().isEmpty())
+      return etichetta->text();
+    return QAccessibleWidget::text(tipo);
+  }
+};
+
+QAccessibleInterface* FabbricaRuoli(const QString&, QObject* oggetto) {
+  if (!oggetto || !oggetto->isWidgetType()) return nullptr;
+  const QVariant ruolo = oggetto->property(kRuolo);
+  if (!ruolo.isValid()) return nullptr;
+  return new AccessibileConRuolo(static_cast<QWidget*>(oggetto),
+                                 static_cast<QAccessible::Role>(ruolo.toInt()));
+}
+
 }  // namespace
+
+void ImpostaRuoloAccessibile(QWidget* controllo, QAccessible::Role ruolo) {
+  static const bool installata = [] {
+    QAccessible::installFactory(FabbricaRuoli);
+    return true;
+  }();
+  Q_UNUSED(installata);
+  controllo->setProperty(kRuolo, int(ruolo));
+  // An interface the toolkit made before, when the control was built, would
+  // keep the old role: it is dropped, and the next query makes the new one.
+  QAccessibleInterface* vecchia = QAccessible::queryAccessibleInterface(controllo);
+  if (vecchia && vecchia->role() != ruolo)
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(vecchia));
+}
 
 QString TestoMostrato(QString caption) {
   caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -42,8 +102,70 @@ Etichetta::Etichetta(const char* nome, const QString& caption, bool autoSize, QW
 
 void Etichetta::ImpostaCaption(const QString& caption) {
   caption_ = caption;
-  setText(TestoMostrato(caption));
-  if (autoSize_) resize(sizeHint());
+  Adatta();
+  AggiornaNome();
+}
+
+void Etichetta::ImpostaLarghezzaMassima(int pixel) {
+  larghezzaMassima_ = pixel;
+  Adatta();
+}
+
+void Etichetta::Nomina(QWidget* controllo, const QString& riserva) {
+  nominato_ = controllo;
+  riserva_ = riserva;
+  AggiornaNome();
+}
+
+void Etichetta::AggiornaNome() {
+  if (!nominato_) return;
+  QString nome = TestoMostrato(caption_).simplified();
+  if (nome.endsWith(QLatin1Char(':'))) nome.chop(1);
+  nominato_->setAccessibleName(nome.trimmed().isEmpty() ? riserva_ : nome.trimmed());
+}
+
+void Etichetta::Adatta() {
+  if (adattando_) return;
+  adattando_ = true;
+  const QString intero = TestoMostrato(caption_);
+  QString mostrato = intero;
+  const QFontMetrics metriche(font());
+  if (autoSize_) {
+    setText(intero);
+    QSize misura = sizeHint();
+    if (larghezzaMassima_ > 0 && misura.width() > larghezzaMassima_) {
+      // The label's own margins stay; the text gets the rest.
+      const int bordi =
+          misura.width() - metriche.boundingRect(QRect(), int(alignment()), intero).width();
+      const QRect area(0, 0, larghezzaMassima_ - bordi, misura.height());
+      mostrato = Accorcia(metriche, area, int(alignment()), intero);
+      setText(mostrato);
+      misura = sizeHint();
+    }
+    resize(misura);
+  } else {
+    const int flag = int(alignment()) | (wordWrap() ? int(Qt::TextWordWrap) : 0);
+    if (!Entra(metriche, contentsRect(), flag, intero))
+      mostrato = Accorcia(metriche, contentsRect(), flag, intero);
+    setText(mostrato);
+  }
+  // Shortened text: the whole one stays at hand, for the eye and the ear.
+  const bool accorciato = mostrato != intero;
+  setToolTip(accorciato ? intero : QString());
+  // Each change of the name is told to screen readers: only a real one.
+  const QString nome = accorciato ? intero : QString();
+  if (accessibleName() != nome) setAccessibleName(nome);
+  adattando_ = false;
+}
+
+void Etichetta::resizeEvent(QResizeEvent* evento) {
+  QLabel::resizeEvent(evento);
+  if (!autoSize_) Adatta();
+}
+
+void Etichetta::changeEvent(QEvent* evento) {
+  QLabel::changeEvent(evento);
+  if (evento->type() == QEvent::FontChange) Adatta();
 }
 
 void Etichetta::ImpostaLeftTwips(double left) {
@@ -95,11 +217,25 @@ qint16 CodiceTasto(const QKeyEvent* evento) {
   return testo.isEmpty() ? 0 : static_cast<qint16>(testo.at(0).unicode());
 }
 
+Pulsante::Pulsante(const char* nome, const QString& caption, QWidget* genitore)
+    : QPushButton(caption, genitore) {
+  setObjectName(QString::fromLatin1(nome));
+  // No button of the designs is a default button.
+  setAutoDefault(false);
+}
+
+void Pulsante::keyPressEvent(QKeyEvent* evento) {
+  const bool invio = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+  if (invio && !isDefault() && (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(evento);
+}
+
 QPushButton* CreaPulsante(const char* nome, const QString& caption, double left, double top,
                           double width, double height, QWidget* genitore) {
-  auto* pulsante = new QPushButton(caption, genitore);
-  pulsante->setObjectName(QString::fromLatin1(nome));
-  pulsante->setAutoDefault(false);
+  auto* pulsante = new Pulsante(nome, caption, genitore);
   PosizionaTwips(pulsante, left, top, width, height);
   return pulsante;
 }
@@ -125,6 +261,17 @@ QString ListaOrdinata::Text() const {
 }
 
 void ListaOrdinata::keyPressEvent(QKeyEvent* evento) {
+  if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) {
+    // As a double click on the row under the cursor: chosen first, then opened.
+    QListWidgetItem* riga = currentItem();
+    if (riga && !riga->isSelected()) {
+      riga->setSelected(true);
+      emit Click();
+      if (FinestraScaricata(this)) return;
+    }
+    emit DblClick();
+    return;
+  }
   const QListWidgetItem* prima = selectedItems().value(0);
   QListWidget::keyPressEvent(evento);
   const QListWidgetItem* dopo = selectedItems().value(0);
@@ -134,4 +281,26 @@ void ListaOrdinata::keyPressEvent(QKeyEvent* evento) {
 void ListaOrdinata::mouseDoubleClickEvent(QMouseEvent* evento) {
   QListWidget::mouseDoubleClickEvent(evento);
   emit DblClick();
+}
+
+void ListaOrdinata::paintEvent(QPaintEvent* evento) {
+  QListWidget::paintEvent(evento);
+  // The focus is drawn on the current row; with none, around the whole list.
+  if (!hasFocus() || currentIndex().isValid()) return;
+  QPainter pittore(viewport());
+  QStyleOptionFocusRect opzione;
+  opzione.initFrom(this);
+  opzione.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+  opzione.backgroundColor = palette().color(QPalette::Base);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opzione, &pittore, this);
+}
+
+void ListaOrdinata::focusInEvent(QFocusEvent* evento) {
+  QListWidget::focusInEvent(evento);
+  viewport()->update();
+}
+
+void ListaOrdinata::focusOutEvent(QFocusEvent* evento) {
+  QListWidget::focusOutEvent(evento);
+  viewport()->update();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QListWidgetItem>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QString>
@@ -19,6 +21,9 @@ QString TestoMostrato(QString caption);
 
 // A label whose Caption reads back exactly as it was set. It is shown as
 // plain text; a carriage return (alone or before a line feed) starts a new line.
+// A caption its box cannot hold (a larger font, a long name) is shown
+// shortened with an ellipsis, never silently cut: the whole text is then its
+// tooltip and what a screen reader reads.
 class Etichetta : public QLabel {
   Q_OBJECT
   Q_PROPERTY(QString Caption READ Caption WRITE ImpostaCaption)
@@ -32,12 +37,34 @@ class Etichetta : public QLabel {
   // Left in twips as computed, kept exactly; the widget goes to the nearest pixel.
   void ImpostaLeftTwips(double left);
   double WidthTwips() const { return Twips(width()); }
+  // An auto-size label grows no wider than this, in pixels (0: no limit).
+  void ImpostaLarghezzaMassima(int pixel);
+  // This label names `controllo` (the box under it) for screen readers: the
+  // name follows the caption, without its closing colon; `riserva` when the
+  // caption has no words of its own.
+  void Nomina(QWidget* controllo, const QString& riserva);
+
+ protected:
+  void resizeEvent(QResizeEvent* evento) override;
+  void changeEvent(QEvent* evento) override;
 
  private:
+  // Shows the caption, shortened when the box cannot hold it.
+  void Adatta();
+  void AggiornaNome();
+
   QString caption_;
   bool autoSize_;
   double leftTwips_ = 0;
+  int larghezzaMassima_ = 0;
+  QPointer<QWidget> nominato_;
+  QString riserva_;
+  bool adattando_ = false;
 };
+
+// Gives `controllo` the role `ruolo` for screen readers (a status line, a
+// separator); a label keeps its text as its name.
+void ImpostaRuoloAccessibile(QWidget* controllo, QAccessible::Role ruolo);
 
 // Text box: the whole text is selected when it gets the focus; KeyPress hands
 // the character code to its handler before the box takes the key.
@@ -72,6 +99,17 @@ class Opzione : public QRadioButton {
 // The character code a key press hands to KeyPress (13 Enter, 27 Escape), or 0.
 qint16 CodiceTasto(const QKeyEvent* evento);
 
+// A button: Enter pressed on it clicks it, as Space does.
+class Pulsante : public QPushButton {
+  Q_OBJECT
+
+ public:
+  Pulsante(const char* nome, const QString& caption, QWidget* genitore);
+
+ protected:
+  void keyPressEvent(QKeyEvent* evento) override;
+};
+
 // A button placed by the design table.
 QPushButton* CreaPulsante(const char* nome, const QString& caption, double left, double top,
                           double width, double height, QWidget* genitore);
@@ -86,7 +124,8 @@ class RigaOrdinata : public QListWidgetItem {
 
 // A list box that keeps its rows sorted. Click comes from the user choosing a
 // row (a mouse click, or the keys moving the selection), never from code that
-// clears or fills the list; DblClick from any double click on it.
+// clears or fills the list; DblClick from any double click on it, and from
+// Enter, which first chooses the row under the cursor as a click would.
 class ListaOrdinata : public QListWidget {
   Q_OBJECT
 
@@ -103,4 +142,7 @@ class ListaOrdinata : public QListWidget {
  protected:
   void keyPressEvent(QKeyEvent* evento) override;
   void mouseDoubleClickEvent(QMouseEvent* evento) override;
+  void paintEvent(QPaintEvent* evento) override;
+  void focusInEvent(QFocusEvent* evento) override;
+  void focusOutEvent(QFocusEvent* evento) override;
 };

@@ -1,13 +1,16 @@
 #include "ui/Finestre.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QSet>
 
 #include "ImpostazioniBuild.h"
 #include "dictionary/ErroreArchivio.h"
+#include "ui/Controlli.h"
 #include "ui/MessaggiBox.h"
 
 namespace {
@@ -79,8 +82,13 @@ QIcon IconaProgramma() {
 
 // --- Twips ------------------------------------------------------------------
 
-int Px(double twips) { return qRound(twips / kTwipsPerPixel); }
-double Twips(int pixel) { return pixel * kTwipsPerPixel; }
+double FattoreCarattere() {
+  const double punti = QFontInfo(QApplication::font()).pointSizeF();
+  return qMax(1.0, punti / kPuntiProgetto);
+}
+
+int Px(double twips) { return qRound(twips * FattoreCarattere() / kTwipsPerPixel); }
+double Twips(int pixel) { return pixel * kTwipsPerPixel / FattoreCarattere(); }
 
 void PosizionaTwips(QWidget* w, double left, double top, double width, double height) {
   w->setGeometry(Px(left), Px(top), Px(width), Px(height));
@@ -91,6 +99,15 @@ void PosizionaTwips(QWidget* w, double left, double top, double width, double he
 Finestra::Finestra(const char* nome) {
   setObjectName(QString::fromLatin1(nome));
   setWindowIcon(IconaProgramma());
+  // The style draws the focus only while this attribute is on, which the
+  // toolkit sets when the focus moves by key and clears on showing: the focus
+  // must show from the start and after a mouse click as well.
+  setAttribute(Qt::WA_KeyboardFocusChange);
+  // A screen reader meets each window as a window, read by its caption.
+  ImpostaRuoloAccessibile(this, QAccessible::Window);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ora) {
+    if (ora && ora->window() == this) setAttribute(Qt::WA_KeyboardFocusChange);
+  });
 }
 
 void Finestra::closeEvent(QCloseEvent* evento) {

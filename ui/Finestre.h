@@ -33,6 +33,12 @@ QIcon IconaProgramma();
 // --- Twips ------------------------------------------------------------------
 
 constexpr double kTwipsPerPixel = 15.0;  // 1440 twips an inch at 96 dpi
+// The point size of the desktop font the designs' boxes hold their texts in.
+constexpr double kPuntiProgetto = 9.0;
+// How much larger than that the desktop's font is (1 when not larger): every
+// position and size grows with it, so that larger texts still fit their boxes.
+double FattoreCarattere();
+// Twips to pixels and back, at the desktop font's size.
 int Px(double twips);
 double Twips(int pixel);
 // Places `w` by the design table: left, top, width and height in twips.

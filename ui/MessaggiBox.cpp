@@ -1,6 +1,8 @@
 #include "ui/MessaggiBox.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "ui/Controlli.h"
@@ -19,6 +21,16 @@ StatoProvaMsgBox& Prova() {
   return stato;
 }
 
+// The window the user is working in, which the message belongs to; none when
+// no window of the program is on screen yet.
+QWidget* FinestraDelMessaggio() {
+  for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow()}) {
+    const auto* finestra = qobject_cast<const Finestra*>(w);
+    if (w && w->isVisible() && !(finestra && finestra->Scaricata())) return w;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int MsgBox(const QString& testo, int pulsanti, const QString& titolo) {
@@ -30,35 +42,41 @@ int MsgBox(const QString& testo, int pulsanti, const QString& titolo) {
     if (!prova.risposte.isEmpty()) return prova.risposte.takeFirst();
     return siNo ? vbNo : vbOK;
   }
-  QMessageBox box;
-  box.setWindowTitle(titoloMostrato);
-  box.setWindowIcon(IconaProgramma());
-  box.setTextFormat(Qt::PlainText);
-  box.setText(TestoMostrato(testo));
+  // Opened over the window that raised it. Its owner could go while it is
+  // open, taking the box along: the box is then not deleted twice.
+  QPointer<QMessageBox> box = new QMessageBox(FinestraDelMessaggio());
+  box->setWindowTitle(titoloMostrato);
+  box->setWindowIcon(IconaProgramma());
+  box->setTextFormat(Qt::PlainText);
+  box->setText(TestoMostrato(testo));
+  // What a screen reader says on opening: the title, then the message.
+  box->setAccessibleName(titoloMostrato);
+  box->setAccessibleDescription(TestoMostrato(testo));
   switch (pulsanti & 0xF0) {
     case vbCritical:
-      box.setIcon(QMessageBox::Critical);
+      box->setIcon(QMessageBox::Critical);
       break;
     case vbExclamation:
-      box.setIcon(QMessageBox::Warning);
+      box->setIcon(QMessageBox::Warning);
       break;
     case vbInformation:
-      box.setIcon(QMessageBox::Information);
+      box->setIcon(QMessageBox::Information);
       break;
     default:
       break;
   }
   if (siNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::Yes);
+    box->setEscapeButton(QMessageBox::No);
     // The program's texts are Italian; the toolkit's own buttons would not be.
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sì"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("No"));
+    box->button(QMessageBox::Yes)->setText(QStringLiteral("Sì"));
+    box->button(QMessageBox::No)->setText(QStringLiteral("No"));
   } else {
-    box.setStandardButtons(QMessageBox::Ok);
+    box->setStandardButtons(QMessageBox::Ok);
   }
-  const int risposta = box.exec();
+  const int risposta = box->exec();
+  delete box;
   if (!siNo) return vbOK;
   return risposta == QMessageBox::Yes ? vbYes : vbNo;
 }

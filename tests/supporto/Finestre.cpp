@@ -81,6 +81,61 @@ EsitoProgramma EseguiComeProgramma(const QList<std::function<void()>>& tappe, in
   return esito;
 }
 
+GiroTab Tab(int passi) {
+  GiroTab giro;
+  QPointer<QWidget> prima = QApplication::focusWidget();
+  giro.ordine << (prima ? prima->objectName() : QStringLiteral("<none>"));
+  for (int i = 0; i < passi && prima; ++i) {
+    const QImage conFuoco = prima->grab().toImage();
+    QTest::keyClick(prima, Qt::Key_Tab);
+    QWidget* dopo = QApplication::focusWidget();
+    if (dopo != prima && prima->grab().toImage() == conFuoco)
+      giro.senzaSegno << prima->objectName();
+    giro.ordine << (dopo ? dopo->objectName() : QStringLiteral("<none>"));
+    prima = dopo;
+  }
+  return giro;
+}
+
+namespace {
+
+void Visita(QAccessibleInterface* nodo, QMap<QString, Accessibile>& albero) {
+  if (!nodo || !nodo->isValid()) return;
+  const QString nome = nodo->object() ? nodo->object()->objectName() : QString();
+  if (!nome.isEmpty() && !nome.startsWith(QStringLiteral("qt_")) && !albero.contains(nome))
+    albero.insert(nome, {int(nodo->role()), nodo->text(QAccessible::Name),
+                         nodo->text(QAccessible::Description)});
+  for (int i = 0; i < nodo->childCount(); ++i) Visita(nodo->child(i), albero);
+}
+
+}  // namespace
+
+QMap<QString, Accessibile> AlberoAccessibile(QWidget& finestra) {
+  QMap<QString, Accessibile> albero;
+  Visita(QAccessible::queryAccessibleInterface(&finestra), albero);
+  return albero;
+}
+
+QStringList DifferenzeAccessibili(const QMap<QString, Accessibile>& albero,
+                                  const QList<AccessibileAtteso>& attesi) {
+  QStringList differenze;
+  for (const AccessibileAtteso& a : attesi) {
+    if (!albero.contains(a.controllo)) {
+      differenze << a.controllo + QStringLiteral(": missing");
+      continue;
+    }
+    const Accessibile& trovato = albero[a.controllo];
+    if (trovato.ruolo != a.ruolo || trovato.nome != a.nome)
+      differenze << QStringLiteral("%1: role %2 name \"%3\", expected role %4 name \"%5\"")
+                        .arg(a.controllo)
+                        .arg(trovato.ruolo)
+                        .arg(trovato.nome)
+                        .arg(a.ruolo)
+                        .arg(a.nome);
+  }
+  return differenze;
+}
+
 FrmModifica* Editor() { return Caricata<FrmModifica>() ? &Riferisci<FrmModifica>() : nullptr; }
 
 }  // namespace Gui

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAccessible>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <functional>
 
@@ -27,6 +29,34 @@ void ClicRiga(QWidget& cerca, int riga, bool doppio = false);
 FrmCerca* ApriRicerca(bool aggiungi = false);
 // The editor when it is loaded, without loading it.
 FrmModifica* Editor();
+
+// One walk through a window by Tab, from the control that has the focus.
+struct GiroTab {
+  QStringList ordine;      // objectName of the focused control at the start and after each Tab
+  QStringList senzaSegno;  // controls that looked the same with and without the focus
+};
+// Presses Tab `passi` times on whatever has the focus. Each control is grabbed
+// while it has the focus and again once the focus has left it.
+GiroTab Tab(int passi);
+
+// What a screen reader is told about one control.
+struct Accessibile {
+  int ruolo = -1;  // QAccessible::Role
+  QString nome;
+  QString descrizione;
+};
+// The window's accessible tree, walked from the window down, by objectName
+// (controls the window names only; the toolkit's inner parts are left out).
+QMap<QString, Accessibile> AlberoAccessibile(QWidget& finestra);
+// A control as a screen reader should meet it.
+struct AccessibileAtteso {
+  QString controllo;  // objectName
+  int ruolo;          // QAccessible::Role
+  QString nome;
+};
+// How the tree differs from `attesi`, one line per control; empty when it does not.
+QStringList DifferenzeAccessibili(const QMap<QString, Accessibile>& albero,
+                                  const QList<AccessibileAtteso>& attesi);
 
 // How a run of the program's own event loop went.
 struct EsitoProgramma {
