@@ -1,6 +1,6 @@
 // Whole dictionary files through what the program does with them: open,
-// count, read one by one and by the scan, search, export and append. Each step
-// is checked against what the record layout alone says about the file.
+// count, read one by one and by the scan, search, export, append and rewrite.
+// Each step is checked against what the record layout alone says of the file.
 
 #include <QByteArray>
 #include <QList>
@@ -249,6 +249,28 @@ void ControllaEsportazione(const Atteso& a, const QString& cartella) {
                    QStringLiteral("esportati %1, attesi %2").arg(k).arg(attesi));
 }
 
+// A rewrite of a sound record in place changes that slot alone, a trailing
+// partial slot included, and reads back as written.
+void ControllaRiscrittura(const Atteso& a, const QString& percorso) {
+  int n = a.record;
+  while (n >= 1 && a.Danneggiato(n)) --n;
+  if (n < 1) return;
+  const QByteArray prima = Fuzz::LeggiFile(percorso);
+  const Voce vecchia = Decodifica(a, n);
+  const Voce nuova{vecchia.Nota, vecchia.Ita, vecchia.Ing};
+  ScriviRecord(kArchivio, n, nuova);
+  const QByteArray dopo = Fuzz::LeggiFile(percorso);
+  const qsizetype inizio = qsizetype{n - 1} * kDimensioneSlot;
+  CONTROLLA(dopo.size() == prima.size() && dopo.first(inizio) == prima.first(inizio) &&
+            dopo.sliced(inizio + kDimensioneSlot) == prima.sliced(inizio + kDimensioneSlot));
+  Slot atteso{};
+  CodificaVoce(nuova, atteso);
+  CONTROLLA(Fuzz::StessoRecord(SlotDi(dopo, n), atteso.data()));
+  Voce riletta;
+  LeggiRecord(kArchivio, n, riletta);
+  CONTROLLA(riletta == nuova);
+}
+
 // An append adds one whole slot after the last record, or, when the file ends
 // with a partial slot, refuses and leaves every byte as it was.
 void ControllaAggiunta(const Atteso& a, const QString& percorso) {
@@ -313,6 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t dimensione) {
     ControllaEsportazione(a, cartella);
     CONTROLLA(Fuzz::LeggiFile(percorso) == a.byte);
     ControllaAggiunta(a, percorso);
+    ControllaRiscrittura(a, percorso);
   } catch (const ErroreArchivio& e) {
     Fuzz::Fallito("errore inatteso", __FILE__, __LINE__, e.Messaggio());
   }
