@@ -1,7 +1,7 @@
 // The companion tool's readers of dictionary files. The first byte of the
 // input chooses what the rest is (its value modulo 3, so the seeds start with
 // a readable '0', '1' or '2'):
-//   0  a dictionary file: check, dump and build it again, repair it;
+//   0  a dictionary file: check, repair, dump and build it again, merge;
 //   1  a text list of entries: read, write back and read again, build;
 //   2  a dictd dictionary: the next byte chooses the file names and whether the
 //      data is compressed, then the index, a zero byte and the data.
@@ -62,6 +62,40 @@ bool ConteggioPulito(const unsigned char* slot, int voci) {
   return v.Ita.toInt() <= voci;
 }
 
+Voce VoceDi(const QByteArray& file, int n) {
+  Voce v;
+  DecodificaVoce(SlotDi(file, n), v);
+  return v;
+}
+
+// merge of a dictionary with an export that holds all its records, header
+// ones too: the dictionary stays, each pair it lacks is appended once, and
+// record 2 counts every entry.
+void Unione(const QByteArray& byte, const QString& file, const QString& cartella) {
+  const QString unito = cartella + QStringLiteral("/unito.dat");
+  Unisci(file, {file}, unito);
+  const QByteArray nuovo = FileScrittoSano(unito);
+  const int record = static_cast<int>(byte.size() / kDimensioneSlot);
+  const int totale = static_cast<int>(nuovo.size() / kDimensioneSlot);
+  CONTROLLA(totale >= record);
+  const auto Chiave = [](const Voce& v) { return v.Ita + u'\t' + v.Ing; };
+  QSet<QString> presenti;
+  for (int n = 1; n <= record; ++n) {
+    if (n != 2) CONTROLLA(Fuzz::StessoRecord(SlotDi(nuovo, n), SlotDi(byte, n)));
+    if (n > kRecordIntestazione) presenti.insert(Chiave(VoceDi(byte, n)));
+  }
+  const Voce r2 = VoceDi(nuovo, 2), vecchio2 = VoceDi(byte, 2);
+  CONTROLLA(r2 == Voce{QString::number(totale - kRecordIntestazione), vecchio2.Ing, vecchio2.Nota});
+  QList<Voce> esportate;
+  for (int n = 1; n <= record; ++n) esportate << VoceDi(byte, n);
+  for (int n = record + 1; n <= totale; ++n) {
+    const Voce v = VoceDi(nuovo, n);
+    CONTROLLA(!presenti.contains(Chiave(v)) && esportate.contains(v));
+    presenti.insert(Chiave(v));
+  }
+  for (const Voce& v : esportate) CONTROLLA(presenti.contains(Chiave(v)));
+}
+
 void FileDizionario(const QByteArray& byte, const QString& cartella) {
   const QString file = cartella + QStringLiteral("/voci.dat");
   Fuzz::ScriviFile(file, byte);
@@ -101,6 +135,7 @@ void FileDizionario(const QByteArray& byte, const QString& cartella) {
   }
   CONTROLLA(rifiutato == danni);
   if (danni || record < kRecordIntestazione) return;
+  Unione(byte, file, cartella);
   const QString ricostruito = cartella + QStringLiteral("/ricostruito.dat");
   Costruisci({testo}, ricostruito, {});
   const QByteArray nuovo = FileScrittoSano(ricostruito);
