@@ -362,6 +362,14 @@ void TestStrumento::dumpBuildStessiByte_data() {
   };
   QTest::newRow("escapes, repeats, added entries")
       << Fixture::File(Fixture::Dizionario(strane, "Autore\tcon tab", 3));
+  // A line of the text that begins with # is a comment or a header line.
+  QList<Voce> cancelletto{
+      {"#hashtag", "#hashtag", "#nota"},
+      {"#@record1", "header look-alike", {}},
+      {"#", "# ", " #"},
+  };
+  QTest::newRow("terms that begin with #")
+      << Fixture::File(Fixture::Dizionario(cancelletto, "Autore", 1));
 }
 
 void TestStrumento::dumpBuildStessiByte() {

@@ -132,7 +132,8 @@ QString CampoTesto(const QString& testo) {
     } else if (c == u'\t') {
       uscita += QStringLiteral("\\t");
     } else if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) ||
-               (bordo && c.isSpace())) {
+               (bordo && c.isSpace()) || (i == 0 && c == u'#')) {
+      // A line that begins with # is read as a comment or a header line.
       uscita += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
     } else {
       uscita += c;

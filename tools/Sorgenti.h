@@ -17,8 +17,8 @@
 inline const QString kAutorePredefinito = QStringLiteral("Progetto Quirlo");
 
 // A field as the text form writes it: backslash, tab and line break escaped,
-// control characters as \xHH, an edge space as \x20 and an empty text as \-,
-// so that the line reads back as exactly this text.
+// control characters as \xHH, an edge space as \x20, a leading # as \x23 and
+// an empty text as \-, so that the line reads back as exactly this text.
 QString CampoTesto(const QString& testo);
 // The header lines a dump begins with, for records 1 to 3.
 QString RigaIntestazione(int record, const Voce& voce);
