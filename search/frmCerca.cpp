@@ -1,5 +1,6 @@
 #include "search/frmCerca.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include "app/frmMain.h"
@@ -93,9 +94,24 @@ void FrmCerca::Load() {
       NomeDirezione(Lingua2, Lingua1, QStringLiteral("seconda"), QStringLiteral("prima")));
   optItaIng->setAccessibleName(
       NomeDirezione(Lingua1, Lingua2, QStringLiteral("prima"), QStringLiteral("seconda")));
-  // The design widths suit a narrower font than the platform's: never cut a caption.
-  for (Opzione* opzione : {optIngIta, optItaIng})
-    opzione->resize(qMax(opzione->width(), opzione->sizeHint().width()), opzione->height());
+  // The design widths suit a narrower font than the platform's: never cut a
+  // caption. A caption longer than the room up to the list's right edge (the
+  // language names come from the file and may be long) ends in an ellipsis,
+  // whole in its tooltip.
+  for (Opzione* opzione : {optIngIta, optItaIng}) {
+    const QString intera = opzione->text();
+    const int spazio = lstTrad->geometry().right() + 1 - opzione->x();
+    int larghezza = qMax(opzione->width(), opzione->sizeHint().width());
+    opzione->setToolTip(QString());
+    if (larghezza > spazio) {
+      const QFontMetrics metriche(opzione->font());
+      const int contorno = opzione->sizeHint().width() - metriche.horizontalAdvance(intera);
+      opzione->setText(metriche.elidedText(intera, Qt::ElideRight, spazio - contorno));
+      opzione->setToolTip(intera);
+      larghezza = spazio;
+    }
+    opzione->resize(larghezza, opzione->height());
+  }
   optIngIta->setChecked(true);
 }
 

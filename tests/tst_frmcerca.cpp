@@ -141,6 +141,8 @@ class TestFrmCerca : public QObject {
   void invioSullaLista();
   void accessibilita_data();
   void accessibilita();
+  void lingueLunghe_data();
+  void lingueLunghe();
   void statoAnnunciato();
   void programmaDaTastiera();
 
@@ -929,6 +931,49 @@ void TestFrmCerca::accessibilita() {
   Cerca(*f, QStringLiteral("nessuna"), true);
   albero = Gui::AlberoAccessibile(*f);
   QCOMPARE(albero["lblStatus"].nome, Stato(0));
+}
+
+void TestFrmCerca::lingueLunghe_data() {
+  QTest::addColumn<QString>("lingua1");
+  QTest::addColumn<QString>("lingua2");
+  QTest::addColumn<bool>("accorciate");
+  QTest::newRow("usual names") << "Italiano"
+                               << "Inglese" << false;
+  QTest::newRow("long names") << "Italiano antico, volgare fiorentino del Trecento"
+                              << "Inglese della regina, pronuncia ricevuta di Oxford" << true;
+}
+
+// Language names come from the dictionary's header, so they can be as long as
+// a field: a direction that does not fit ends in an ellipsis inside the
+// window, with the whole caption in its tooltip and its accessible name.
+void TestFrmCerca::lingueLunghe() {
+  QFETCH(QString, lingua1);
+  QFETCH(QString, lingua2);
+  QFETCH(bool, accorciate);
+  QList<Voce> voci = Fixture::Dizionario(Voci());
+  voci[0].Ita = lingua1;
+  voci[0].Ing = lingua2;
+  cartella_->ScriviDizionario(voci);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  const QRect dentro = f->rect();
+  struct Direzione {
+    QRadioButton* opzione;
+    QString intera;
+    QString nome;
+  };
+  for (const Direzione& d :
+       {Direzione{f->optIngIta, lingua2 + " -> " + lingua1, "Da " + lingua2 + " a " + lingua1},
+        Direzione{f->optItaIng, lingua1 + " -> " + lingua2, "Da " + lingua1 + " a " + lingua2}}) {
+    QVERIFY2(dentro.contains(d.opzione->geometry()), qPrintable(d.opzione->objectName()));
+    QVERIFY(d.opzione->geometry().right() <= f->lstTrad->geometry().right());
+    QCOMPARE(d.opzione->text().endsWith(QChar(0x2026)), accorciate);
+    QCOMPARE(d.opzione->text() == d.intera, !accorciate);
+    QCOMPARE(d.opzione->toolTip(), accorciate ? d.intera : QString());
+    QCOMPARE(d.opzione->accessibleName(), d.nome);
+    // What is shown fits the control: nothing is cut without the ellipsis.
+    QVERIFY(d.opzione->sizeHint().width() <= d.opzione->width());
+  }
 }
 
 // A screen reader is told each time the status line changes.
