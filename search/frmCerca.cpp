@@ -1,6 +1,5 @@
 #include "search/frmCerca.h"
 
-#include <QFontMetrics>
 #include <QKeyEvent>
 
 #include "app/frmMain.h"
@@ -87,31 +86,19 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
 }
 
 void FrmCerca::Load() {
-  optIngIta->setText(Lingua2 + QStringLiteral(" -> ") + Lingua1);
-  optItaIng->setText(Lingua1 + QStringLiteral(" -> ") + Lingua2);
+  // The design widths suit a narrower font than the platform's: a caption is
+  // never cut, and may reach the list's right edge (the language names come
+  // from the file and may be long), past which it ends in an ellipsis.
+  const int bordoDestro = lstTrad->geometry().right() + 1;
+  optIngIta->ImpostaCaption(Lingua2 + QStringLiteral(" -> ") + Lingua1,
+                            bordoDestro - optIngIta->x());
+  optItaIng->ImpostaCaption(Lingua1 + QStringLiteral(" -> ") + Lingua2,
+                            bordoDestro - optItaIng->x());
   // Read aloud, an arrow of two signs means nothing: the names say the direction.
   optIngIta->setAccessibleName(
       NomeDirezione(Lingua2, Lingua1, QStringLiteral("seconda"), QStringLiteral("prima")));
   optItaIng->setAccessibleName(
       NomeDirezione(Lingua1, Lingua2, QStringLiteral("prima"), QStringLiteral("seconda")));
-  // The design widths suit a narrower font than the platform's: never cut a
-  // caption. A caption longer than the room up to the list's right edge (the
-  // language names come from the file and may be long) ends in an ellipsis,
-  // whole in its tooltip.
-  for (Opzione* opzione : {optIngIta, optItaIng}) {
-    const QString intera = opzione->text();
-    const int spazio = lstTrad->geometry().right() + 1 - opzione->x();
-    int larghezza = qMax(opzione->width(), opzione->sizeHint().width());
-    opzione->setToolTip(QString());
-    if (larghezza > spazio) {
-      const QFontMetrics metriche(opzione->font());
-      const int contorno = opzione->sizeHint().width() - metriche.horizontalAdvance(intera);
-      opzione->setText(metriche.elidedText(intera, Qt::ElideRight, spazio - contorno));
-      opzione->setToolTip(intera);
-      larghezza = spazio;
-    }
-    opzione->resize(larghezza, opzione->height());
-  }
   optIngIta->setChecked(true);
 }
 

@@ -199,6 +199,22 @@ void Opzione::keyPressEvent(QKeyEvent* evento) {
   if (!FinestraScaricata(this)) QRadioButton::keyPressEvent(evento);
 }
 
+void Opzione::ImpostaCaption(const QString& caption, int larghezzaMassima) {
+  setText(caption);
+  setToolTip(QString());
+  int larghezza = qMax(width(), sizeHint().width());
+  if (larghezza > larghezzaMassima) {
+    // The indicator and its spacing stay; the caption gets the rest.
+    const QFontMetrics metriche(font());
+    const int contorno = sizeHint().width() - metriche.horizontalAdvance(caption);
+    const QRect area(0, 0, larghezzaMassima - contorno, metriche.height());
+    setText(Accorcia(metriche, area, int(Qt::AlignLeft | Qt::TextSingleLine), caption));
+    setToolTip(caption);
+    larghezza = larghezzaMassima;
+  }
+  resize(larghezza, height());
+}
+
 qint16 CodiceTasto(const QKeyEvent* evento) {
   switch (evento->key()) {
     case Qt::Key_Return:

@@ -88,6 +88,10 @@ class Opzione : public QRadioButton {
 
  public:
   Opzione(const char* nome, QWidget* genitore);
+  // Shows `caption`, widening the control to fit it up to `larghezzaMassima`
+  // pixels (never narrower than now); a longer caption ends in an ellipsis,
+  // whole in the tooltip.
+  void ImpostaCaption(const QString& caption, int larghezzaMassima);
 
  signals:
   void KeyPress(qint16 codice);
