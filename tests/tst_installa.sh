@@ -195,6 +195,56 @@ if ! diff <(printf '%s\n' bin bin/altro share share/applications share/applicati
   fallito "uninstall --rimuovi-dizionario left more or less than the files that were there before"
 fi
 
+# --- uninstall of a list that names what is not the installation's -------------
+# The list is a file the user can edit, and folders inside the prefix may be
+# links to anywhere. Each case is one line of the list, between two files of
+# the installation, and what it may remove besides them: nothing outside the
+# prefix, nothing reached through a link, no folder as if it were a file; the
+# uninstall always finishes.
+fuori="$tmp/fuori"
+mkdir -p "$fuori/vuota"
+echo suo >"$fuori/e"
+stato_fuori=$(albero "$fuori")
+casi_lista=(
+  "lnk/e|"              # a file through a folder that is a link outside
+  "lnk/vuota/|"         # an empty folder there
+  "dentro/f|"           # a file through a link to a folder inside the prefix
+  "lnk|lnk"             # the link itself: removed as a link, not followed
+  "lnk/|"               # the same link named as a folder
+  "cartella|"           # a folder without its trailing slash
+  ".|"                  # the prefix itself
+  "./|"
+  "cartella/../lnk/e|"
+)
+for caso in "${casi_lista[@]}"; do
+  riga=${caso%%|*}
+  tolto=${caso#*|}
+  p="$tmp/lista"
+  rm -rf "$p"
+  mkdir -p "$p/opt/quirlo" "$p/share" "$p/cartella"
+  echo nostro >"$p/opt/quirlo/primo"
+  echo nostro >"$p/opt/quirlo/ultimo"
+  echo altro >"$p/share/f"
+  echo altro >"$p/cartella/g"
+  ln -s "$fuori" "$p/lnk"
+  ln -s share "$p/dentro"
+  printf '%s\n' opt/quirlo/primo "$riga" opt/quirlo/ultimo opt/quirlo/installazione.txt \
+    opt/quirlo/ opt/ >"$p/opt/quirlo/installazione.txt"
+  attesi=(cartella cartella/g dentro lnk share share/f)
+  for i in "${!attesi[@]}"; do [ "${attesi[$i]}" != "$tolto" ] || unset 'attesi[i]'; done
+  "$sorgenti/install" --uninstall --prefix "$p" >"$tmp/lista.log" 2>&1 && esito=0 || esito=$?
+  [ "$esito" = 0 ] || fallito "uninstall with '$riga' listed: status $esito: $(cat "$tmp/lista.log")"
+  grep -qF "Quirlo è stato disinstallato da $p." "$tmp/lista.log" ||
+    fallito "uninstall with '$riga' listed did not finish: $(cat "$tmp/lista.log")"
+  ! grep -q '^rm:' "$tmp/lista.log" || fallito "uninstall with '$riga' listed: $(grep '^rm:' "$tmp/lista.log")"
+  diff <(printf '%s\n' "${attesi[@]}") <(find "$p" -mindepth 1 -printf '%P\n' | sort) >"$tmp/lista.diff" ||
+    fallito "uninstall with '$riga' listed left (>) or removed (<) in the prefix: $(cat "$tmp/lista.diff")"
+  [ "$(albero "$fuori")" = "$stato_fuori" ] ||
+    fallito "uninstall with '$riga' listed changed a folder outside the prefix: $(albero "$fuori")"
+  mkdir -p "$fuori/vuota"
+  echo suo >"$fuori/e"
+done
+
 # --- usage errors ----------------------------------------------------------------
 for argomenti in "--sconosciuta" "--prefix" "--rimuovi-dizionario"; do
   # shellcheck disable=SC2086
