@@ -245,11 +245,79 @@ for caso in "${casi_lista[@]}"; do
   echo suo >"$fuori/e"
 done
 
-# --- usage errors ----------------------------------------------------------------
+# --- ./install itself, with prefixes as users type them ---------------------------
+# ./install configures and builds its own build-install/; here a cmake on the
+# PATH before the real one notes those steps and installs the build under test
+# instead, so the script runs whole without building anything. It runs from a
+# copy, so that nothing it does by mistake lands in the sources.
+copia="$tmp/copia"
+mkdir -p "$copia/tools"
+cp "$sorgenti/install" "$copia/"
+cp "$sorgenti/tools/installa-dipendenze" "$copia/tools/"
+finto="$tmp/finto-cmake"
+mkdir -p "$finto"
+{
+  echo '#!/usr/bin/env bash'
+  echo 'if [ "$1" = --install ]; then'
+  printf '  shift 2; exec %q --install %q "$@"\n' "$cmake_cmd" "$build"
+  echo 'fi'
+  printf 'echo "cmake $*" >>%q\n' "$tmp/compilato"
+} >"$finto/cmake"
+chmod +x "$finto/cmake"
+installa_script() { # the folder to run it from, then its arguments
+  local da=$1
+  shift
+  (cd "$da" && PATH="$finto:$PATH" "$copia/install" "$@")
+}
+
+# What a menu entry cannot carry, or cmake cannot install into: refused before
+# anything is built, with the reason.
+for nome in $'a capo\nqui' $'tab\tqui' $'del\x7fqui' $'latin1-citt\xe0' 'barra\inversa' 'punto;e virgola'; do
+  rm -f "$tmp/compilato"
+  installa_script "$tmp" --prefix "$tmp/rifiutati/$nome" >"$tmp/rifiuto.log" 2>&1 && esito=0 || esito=$?
+  mostra=$(printf '%q' "$nome")
+  [ "$esito" = 2 ] || fallito "./install --prefix $mostra: status $esito, not 2"
+  [ ! -e "$tmp/compilato" ] || fallito "./install --prefix $mostra ran: $(cat "$tmp/compilato")"
+  [ ! -e "$tmp/rifiutati" ] || fallito "./install --prefix $mostra created: $(find "$tmp/rifiutati")"
+  grep -q "^Impossibile installare" "$tmp/rifiuto.log" || fallito "./install --prefix $mostra said: $(cat "$tmp/rifiuto.log")"
+  rm -rf "$tmp/rifiutati"
+done
+
+# What it can carry: installed, and every command printed works as printed,
+# pasted in a POSIX shell. A relative prefix is the user's, from where they are.
+mkdir -p "$tmp/lavoro"
+strano="$tmp/l'arte di \"a\" \$HOME \`b\` & c"
+for caso in "$strano|$strano" "relativa/qui|$tmp/lavoro/relativa/qui"; do
+  dato=${caso%%|*}
+  atteso=${caso#*|}
+  installa_script "$tmp/lavoro" --prefix "$dato" >"$tmp/script.log" 2>&1 ||
+    fallito "./install --prefix $dato: $(cat "$tmp/script.log")"
+  [ -f "$atteso/opt/quirlo/quirlo.dat" ] || fallito "./install --prefix $dato: nothing in $atteso"
+  desktop-file-validate "$atteso/share/applications/quirlo.desktop" >"$tmp/validazione.log" 2>&1 ||
+    fallito "./install --prefix $dato: desktop-file-validate: $(cat "$tmp/validazione.log")"
+  percorso=$(grep -m1 '^ *PATH=' "$tmp/script.log" || true)
+  nuovo=$(sh -c "$percorso"' && printf %s "$PATH"' 2>&1) || true
+  [ "${nuovo%%:*}" = "$atteso/bin" ] || fallito "./install --prefix $dato: '$percorso' sets PATH to $nuovo"
+  disinstalla=$(sed -n 's/^Per disinstallarlo: //p' "$tmp/script.log")
+  (cd "$copia" && sh -c "$disinstalla") >"$tmp/script-via.log" 2>&1 ||
+    fallito "./install --prefix $dato: the printed '$disinstalla' failed: $(cat "$tmp/script-via.log")"
+  [ "$(find "$atteso" -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')" = "opt opt/quirlo opt/quirlo/quirlo.dat " ] ||
+    fallito "./install --prefix $dato: after the printed uninstall: $(find "$atteso")"
+  rimuovi=$(sed -n 's/^per toglierlo: //p' "$tmp/script-via.log")
+  (cd "$copia" && sh -c "$rimuovi") >/dev/null 2>&1 && [ ! -e "$atteso/opt" ] ||
+    fallito "./install --prefix $dato: the printed '$rimuovi' left $(find "$atteso")"
+done
+
+# --- usage --------------------------------------------------------------------------
 for argomenti in "--sconosciuta" "--prefix" "--rimuovi-dizionario"; do
   # shellcheck disable=SC2086
   "$sorgenti/install" $argomenti >/dev/null 2>&1 && esito=0 || esito=$?
   [ "$esito" = 2 ] || fallito "./install $argomenti: status $esito, not 2"
+done
+for argomento in --help -h; do
+  "$sorgenti/install" "$argomento" >"$tmp/aiuto.log" 2>&1 && esito=0 || esito=$?
+  [ "$esito" = 0 ] && grep -q "^Uso: ./install" "$tmp/aiuto.log" && grep -q -- --uninstall "$tmp/aiuto.log" ||
+    fallito "./install $argomento: status $esito: $(cat "$tmp/aiuto.log")"
 done
 
 [ "$errori" = 0 ] || { echo "$errori controlli falliti" >&2; exit 1; }
