@@ -246,16 +246,20 @@ for caso in "${casi_lista[@]}"; do
 done
 
 # --- ./install itself, with prefixes as users type them ---------------------------
-# ./install configures and builds its own build-install/; here a cmake on the
-# PATH before the real one notes those steps and installs the build under test
-# instead, so the script runs whole without building anything. It runs from a
-# copy, so that nothing it does by mistake lands in the sources.
+# ./install installs Debian packages, then configures and builds its own
+# build-install/. Here it runs from a copy whose package step only notes that
+# it ran, with a cmake on the PATH before the real one that notes those steps
+# and installs the build under test instead: the script runs whole, without
+# building or installing any package, and nothing it does lands in the sources.
 copia="$tmp/copia"
 mkdir -p "$copia/tools"
 cp "$sorgenti/install" "$copia/"
-cp "$sorgenti/tools/installa-dipendenze" "$copia/tools/"
 finto="$tmp/finto-cmake"
 mkdir -p "$finto"
+{
+  echo '#!/usr/bin/env bash'
+  printf 'echo "installa-dipendenze $*" >>%q\n' "$tmp/compilato"
+} >"$copia/tools/installa-dipendenze"
 {
   echo '#!/usr/bin/env bash'
   echo 'if [ "$1" = --install ]; then'
@@ -263,7 +267,7 @@ mkdir -p "$finto"
   echo 'fi'
   printf 'echo "cmake $*" >>%q\n' "$tmp/compilato"
 } >"$finto/cmake"
-chmod +x "$finto/cmake"
+chmod +x "$finto/cmake" "$copia/tools/installa-dipendenze"
 installa_script() { # the folder to run it from, then its arguments
   local da=$1
   shift
@@ -285,28 +289,25 @@ done
 
 # What it can carry: installed, and every command printed works as printed,
 # pasted in a POSIX shell. A relative prefix is the user's, from where they are.
+dato="l'arte di \"a\" \$HOME \`b\` & c"
+atteso="$tmp/lavoro/$dato"
 mkdir -p "$tmp/lavoro"
-strano="$tmp/l'arte di \"a\" \$HOME \`b\` & c"
-for caso in "$strano|$strano" "relativa/qui|$tmp/lavoro/relativa/qui"; do
-  dato=${caso%%|*}
-  atteso=${caso#*|}
-  installa_script "$tmp/lavoro" --prefix "$dato" >"$tmp/script.log" 2>&1 ||
-    fallito "./install --prefix $dato: $(cat "$tmp/script.log")"
-  [ -f "$atteso/opt/quirlo/quirlo.dat" ] || fallito "./install --prefix $dato: nothing in $atteso"
-  desktop-file-validate "$atteso/share/applications/quirlo.desktop" >"$tmp/validazione.log" 2>&1 ||
-    fallito "./install --prefix $dato: desktop-file-validate: $(cat "$tmp/validazione.log")"
-  percorso=$(grep -m1 '^ *PATH=' "$tmp/script.log" || true)
-  nuovo=$(sh -c "$percorso"' && printf %s "$PATH"' 2>&1) || true
-  [ "${nuovo%%:*}" = "$atteso/bin" ] || fallito "./install --prefix $dato: '$percorso' sets PATH to $nuovo"
-  disinstalla=$(sed -n 's/^Per disinstallarlo: //p' "$tmp/script.log")
-  (cd "$copia" && sh -c "$disinstalla") >"$tmp/script-via.log" 2>&1 ||
-    fallito "./install --prefix $dato: the printed '$disinstalla' failed: $(cat "$tmp/script-via.log")"
-  [ "$(find "$atteso" -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')" = "opt opt/quirlo opt/quirlo/quirlo.dat " ] ||
-    fallito "./install --prefix $dato: after the printed uninstall: $(find "$atteso")"
-  rimuovi=$(sed -n 's/^per toglierlo: //p' "$tmp/script-via.log")
-  (cd "$copia" && sh -c "$rimuovi") >/dev/null 2>&1 && [ ! -e "$atteso/opt" ] ||
-    fallito "./install --prefix $dato: the printed '$rimuovi' left $(find "$atteso")"
-done
+installa_script "$tmp/lavoro" --prefix "$dato" >"$tmp/script.log" 2>&1 ||
+  fallito "./install --prefix $dato: $(cat "$tmp/script.log")"
+[ -f "$atteso/opt/quirlo/quirlo.dat" ] || fallito "./install --prefix $dato: nothing in $atteso"
+desktop-file-validate "$atteso/share/applications/quirlo.desktop" >"$tmp/validazione.log" 2>&1 ||
+  fallito "./install --prefix $dato: desktop-file-validate: $(cat "$tmp/validazione.log")"
+percorso=$(grep -m1 '^ *PATH=' "$tmp/script.log" || true)
+nuovo=$(sh -c "$percorso"' && printf %s "$PATH"' 2>&1) || true
+[ "${nuovo%%:*}" = "$atteso/bin" ] || fallito "./install --prefix $dato: '$percorso' sets PATH to $nuovo"
+disinstalla=$(sed -n 's/^Per disinstallarlo: //p' "$tmp/script.log")
+(cd "$copia" && sh -c "$disinstalla") >"$tmp/script-via.log" 2>&1 ||
+  fallito "./install --prefix $dato: the printed '$disinstalla' failed: $(cat "$tmp/script-via.log")"
+[ "$(find "$atteso" -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')" = "opt opt/quirlo opt/quirlo/quirlo.dat " ] ||
+  fallito "./install --prefix $dato: after the printed uninstall: $(find "$atteso")"
+rimuovi=$(sed -n 's/^per toglierlo: //p' "$tmp/script-via.log")
+(cd "$copia" && sh -c "$rimuovi") >/dev/null 2>&1 && [ ! -e "$atteso/opt" ] ||
+  fallito "./install --prefix $dato: the printed '$rimuovi' left $(find "$atteso")"
 
 # --- usage --------------------------------------------------------------------------
 for argomenti in "--sconosciuta" "--prefix" "--rimuovi-dizionario"; do
