@@ -285,6 +285,15 @@ for nome in $'a capo\nqui' $'tab\tqui' $'del\x7fqui' $'latin1-citt\xe0' 'barra\i
   [ ! -e "$tmp/rifiutati" ] || fallito "./install --prefix $mostra created: $(find "$tmp/rifiutati")"
   grep -q "^Impossibile installare" "$tmp/rifiuto.log" || fallito "./install --prefix $mostra said: $(cat "$tmp/rifiuto.log")"
   rm -rf "$tmp/rifiutati"
+  # Installed by cmake itself, the same prefixes stop before the first file,
+  # except text that is not UTF-8, which only the script sees.
+  [ "$nome" != $'latin1-citt\xe0' ] || continue
+  "$cmake_cmd" --install "$build" --prefix "$tmp/rifiutati/$nome" >"$tmp/rifiuto.log" 2>&1 &&
+    fallito "cmake --install --prefix $mostra succeeded"
+  [ ! -e "$tmp/rifiutati" ] || fallito "cmake --install --prefix $mostra created: $(find "$tmp/rifiutati")"
+  grep -q "Impossibile installare" "$tmp/rifiuto.log" ||
+    fallito "cmake --install --prefix $mostra said: $(cat "$tmp/rifiuto.log")"
+  rm -rf "$tmp/rifiutati"
 done
 
 # What it can carry: installed, and every command printed works as printed,
