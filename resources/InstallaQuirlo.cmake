@@ -18,6 +18,19 @@ set(_cartella "${_radice}/${QUIRLO_CARTELLA}")
 set(_elenco "${_cartella}/installazione.txt")
 
 if(QUIRLO_FASE STREQUAL "inizio")
+  # The menu entry names the program by its path on one line of text, and what
+  # is installed is kept in cmake lists, which ";" splits; cmake takes "\" for
+  # a folder separator. Such a prefix stops the install before the first file.
+  string(ASCII 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29
+    30 31 127 _controlli)
+  if(_radice MATCHES "[${_controlli}]")
+    message(FATAL_ERROR "Impossibile installare in «${_radice}»: il percorso contiene un a capo "
+      "o un altro carattere di controllo, che la voce del menu non può contenere.")
+  endif()
+  if(_radice MATCHES "[;\\]")
+    message(FATAL_ERROR "Impossibile installare in «${_radice}»: il percorso contiene «\\» o "
+      "«;», che CMake non sa usare nel percorso di un'installazione.")
+  endif()
   set(QUIRLO_CARTELLE_CREATE "")
   set(QUIRLO_FILE_PRECEDENTI "")
   foreach(_rel ${QUIRLO_CARTELLE_DESTINAZIONE})

@@ -195,11 +195,139 @@ if ! diff <(printf '%s\n' bin bin/altro share share/applications share/applicati
   fallito "uninstall --rimuovi-dizionario left more or less than the files that were there before"
 fi
 
-# --- usage errors ----------------------------------------------------------------
+# --- uninstall of a list that names what is not the installation's -------------
+# The list is a file the user can edit, and folders inside the prefix may be
+# links to anywhere. Each case is one line of the list, between two files of
+# the installation, and what it may remove besides them: nothing outside the
+# prefix, nothing reached through a link, no folder as if it were a file; the
+# uninstall always finishes.
+fuori="$tmp/fuori"
+mkdir -p "$fuori/vuota"
+echo suo >"$fuori/e"
+stato_fuori=$(albero "$fuori")
+casi_lista=(
+  "lnk/e|"              # a file through a folder that is a link outside
+  "lnk/vuota/|"         # an empty folder there
+  "dentro/f|"           # a file through a link to a folder inside the prefix
+  "lnk|lnk"             # the link itself: removed as a link, not followed
+  "lnk/|"               # the same link named as a folder
+  "cartella|"           # a folder without its trailing slash
+  ".|"                  # the prefix itself
+  "./|"
+  "cartella/../lnk/e|"
+)
+for caso in "${casi_lista[@]}"; do
+  riga=${caso%%|*}
+  tolto=${caso#*|}
+  p="$tmp/lista"
+  rm -rf "$p"
+  mkdir -p "$p/opt/quirlo" "$p/share" "$p/cartella"
+  echo nostro >"$p/opt/quirlo/primo"
+  echo nostro >"$p/opt/quirlo/ultimo"
+  echo altro >"$p/share/f"
+  echo altro >"$p/cartella/g"
+  ln -s "$fuori" "$p/lnk"
+  ln -s share "$p/dentro"
+  printf '%s\n' opt/quirlo/primo "$riga" opt/quirlo/ultimo opt/quirlo/installazione.txt \
+    opt/quirlo/ opt/ >"$p/opt/quirlo/installazione.txt"
+  attesi=(cartella cartella/g dentro lnk share share/f)
+  for i in "${!attesi[@]}"; do [ "${attesi[$i]}" != "$tolto" ] || unset 'attesi[i]'; done
+  "$sorgenti/install" --uninstall --prefix "$p" >"$tmp/lista.log" 2>&1 && esito=0 || esito=$?
+  [ "$esito" = 0 ] || fallito "uninstall with '$riga' listed: status $esito: $(cat "$tmp/lista.log")"
+  grep -qF "Quirlo è stato disinstallato da $p." "$tmp/lista.log" ||
+    fallito "uninstall with '$riga' listed did not finish: $(cat "$tmp/lista.log")"
+  ! grep -q '^rm:' "$tmp/lista.log" || fallito "uninstall with '$riga' listed: $(grep '^rm:' "$tmp/lista.log")"
+  diff <(printf '%s\n' "${attesi[@]}") <(find "$p" -mindepth 1 -printf '%P\n' | sort) >"$tmp/lista.diff" ||
+    fallito "uninstall with '$riga' listed left (>) or removed (<) in the prefix: $(cat "$tmp/lista.diff")"
+  [ "$(albero "$fuori")" = "$stato_fuori" ] ||
+    fallito "uninstall with '$riga' listed changed a folder outside the prefix: $(albero "$fuori")"
+  mkdir -p "$fuori/vuota"
+  echo suo >"$fuori/e"
+done
+
+# --- ./install itself, with prefixes as users type them ---------------------------
+# ./install installs Debian packages, then configures and builds its own
+# build-install/. Here it runs from a copy whose package step only notes that
+# it ran, with a cmake on the PATH before the real one that notes those steps
+# and installs the build under test instead: the script runs whole, without
+# building or installing any package, and nothing it does lands in the sources.
+copia="$tmp/copia"
+mkdir -p "$copia/tools"
+cp "$sorgenti/install" "$copia/"
+finto="$tmp/finto-cmake"
+mkdir -p "$finto"
+{
+  echo '#!/usr/bin/env bash'
+  printf 'echo "installa-dipendenze $*" >>%q\n' "$tmp/compilato"
+} >"$copia/tools/installa-dipendenze"
+{
+  echo '#!/usr/bin/env bash'
+  echo 'if [ "$1" = --install ]; then'
+  printf '  shift 2; exec %q --install %q "$@"\n' "$cmake_cmd" "$build"
+  echo 'fi'
+  printf 'echo "cmake $*" >>%q\n' "$tmp/compilato"
+} >"$finto/cmake"
+chmod +x "$finto/cmake" "$copia/tools/installa-dipendenze"
+installa_script() { # the folder to run it from, then its arguments
+  local da=$1
+  shift
+  (cd "$da" && PATH="$finto:$PATH" "$copia/install" "$@")
+}
+
+# What a menu entry cannot carry, or cmake cannot install into: refused before
+# anything is built, with the reason.
+for nome in $'a capo\nqui' $'tab\tqui' $'del\x7fqui' $'latin1-citt\xe0' 'barra\inversa' 'punto;e virgola'; do
+  rm -f "$tmp/compilato"
+  installa_script "$tmp" --prefix "$tmp/rifiutati/$nome" >"$tmp/rifiuto.log" 2>&1 && esito=0 || esito=$?
+  mostra=$(printf '%q' "$nome")
+  [ "$esito" = 2 ] || fallito "./install --prefix $mostra: status $esito, not 2"
+  [ ! -e "$tmp/compilato" ] || fallito "./install --prefix $mostra ran: $(cat "$tmp/compilato")"
+  [ ! -e "$tmp/rifiutati" ] || fallito "./install --prefix $mostra created: $(find "$tmp/rifiutati")"
+  grep -q "^Impossibile installare" "$tmp/rifiuto.log" || fallito "./install --prefix $mostra said: $(cat "$tmp/rifiuto.log")"
+  rm -rf "$tmp/rifiutati"
+  # Installed by cmake itself, the same prefixes stop before the first file,
+  # except text that is not UTF-8, which only the script sees.
+  [ "$nome" != $'latin1-citt\xe0' ] || continue
+  "$cmake_cmd" --install "$build" --prefix "$tmp/rifiutati/$nome" >"$tmp/rifiuto.log" 2>&1 &&
+    fallito "cmake --install --prefix $mostra succeeded"
+  [ ! -e "$tmp/rifiutati" ] || fallito "cmake --install --prefix $mostra created: $(find "$tmp/rifiutati")"
+  grep -q "Impossibile installare" "$tmp/rifiuto.log" ||
+    fallito "cmake --install --prefix $mostra said: $(cat "$tmp/rifiuto.log")"
+  rm -rf "$tmp/rifiutati"
+done
+
+# What it can carry: installed, and every command printed works as printed,
+# pasted in a POSIX shell. A relative prefix is the user's, from where they are.
+dato="l'arte di \"a\" \$HOME \`b\` & c"
+atteso="$tmp/lavoro/$dato"
+mkdir -p "$tmp/lavoro"
+installa_script "$tmp/lavoro" --prefix "$dato" >"$tmp/script.log" 2>&1 ||
+  fallito "./install --prefix $dato: $(cat "$tmp/script.log")"
+[ -f "$atteso/opt/quirlo/quirlo.dat" ] || fallito "./install --prefix $dato: nothing in $atteso"
+desktop-file-validate "$atteso/share/applications/quirlo.desktop" >"$tmp/validazione.log" 2>&1 ||
+  fallito "./install --prefix $dato: desktop-file-validate: $(cat "$tmp/validazione.log")"
+percorso=$(grep -m1 '^ *PATH=' "$tmp/script.log" || true)
+nuovo=$(sh -c "$percorso"' && printf %s "$PATH"' 2>&1) || true
+[ "${nuovo%%:*}" = "$atteso/bin" ] || fallito "./install --prefix $dato: '$percorso' sets PATH to $nuovo"
+disinstalla=$(sed -n 's/^Per disinstallarlo: //p' "$tmp/script.log")
+(cd "$copia" && sh -c "$disinstalla") >"$tmp/script-via.log" 2>&1 ||
+  fallito "./install --prefix $dato: the printed '$disinstalla' failed: $(cat "$tmp/script-via.log")"
+[ "$(find "$atteso" -mindepth 1 -printf '%P\n' | sort | tr '\n' ' ')" = "opt opt/quirlo opt/quirlo/quirlo.dat " ] ||
+  fallito "./install --prefix $dato: after the printed uninstall: $(find "$atteso")"
+rimuovi=$(sed -n 's/^per toglierlo: //p' "$tmp/script-via.log")
+(cd "$copia" && sh -c "$rimuovi") >/dev/null 2>&1 && [ ! -e "$atteso/opt" ] ||
+  fallito "./install --prefix $dato: the printed '$rimuovi' left $(find "$atteso")"
+
+# --- usage --------------------------------------------------------------------------
 for argomenti in "--sconosciuta" "--prefix" "--rimuovi-dizionario"; do
   # shellcheck disable=SC2086
   "$sorgenti/install" $argomenti >/dev/null 2>&1 && esito=0 || esito=$?
   [ "$esito" = 2 ] || fallito "./install $argomenti: status $esito, not 2"
+done
+for argomento in --help -h; do
+  "$sorgenti/install" "$argomento" >"$tmp/aiuto.log" 2>&1 && esito=0 || esito=$?
+  [ "$esito" = 0 ] && grep -q "^Uso: ./install" "$tmp/aiuto.log" && grep -q -- --uninstall "$tmp/aiuto.log" ||
+    fallito "./install $argomento: status $esito: $(cat "$tmp/aiuto.log")"
 done
 
 [ "$errori" = 0 ] || { echo "$errori controlli falliti" >&2; exit 1; }
