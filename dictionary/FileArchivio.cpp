@@ -62,6 +62,19 @@ QString BersaglioFinale(const QString& percorso) {
   return p;
 }
 
+QString CitatoPerShell(const QString& testo) {
+  QString citato = testo;
+  citato.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+  return QLatin1Char('\'') + citato + QLatin1Char('\'');
+}
+
+QString ComandoRiparazione(const QString& percorso) {
+  const QString riparato =
+      QFileInfo(percorso).dir().filePath(QStringLiteral("quirlo-riparato.dat"));
+  return QStringLiteral("quirlo-tool repair %1 -o %2")
+      .arg(CitatoPerShell(Nativo(percorso)), CitatoPerShell(Nativo(riparato)));
+}
+
 QString DescriviErrno(int err) {
   switch (err) {
     case EACCES:
@@ -373,12 +386,10 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
         QStringLiteral("Il file «%1» termina con %2 byte che non formano un record completo: "
                        "potrebbero essere parte di una voce, e per non sovrascriverli il record "
                        "%3 non è stato salvato. Il file è rimasto com'era. Per poter aggiungere "
-                       "voci chiudete il programma, scrivete una copia riparata con "
-                       "«quirlo-tool repair %1 -o RIPARATO.dat», conservate l'originale e mettete "
-                       "la copia al suo posto.")
-            .arg(Nativo(h.percorso))
-            .arg(residui)
-            .arg(n));
+                       "voci chiudete il programma, scrivete una copia riparata con\n%4\n"
+                       "conservate l'originale e mettete la copia al suo posto.")
+            .arg(Nativo(h.percorso), QString::number(residui), QString::number(n),
+                 ComandoRiparazione(h.percorso)));
   // What the slot holds now, to be put back if the write fails: a whole record
   // for a rewrite, the bytes of a trailing partial slot, or nothing.
   Slot vecchio{};

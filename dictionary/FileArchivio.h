@@ -45,6 +45,14 @@ QString DescriviErrno(int err);
 // file exists; `percorso` itself when it is no link.
 QString BersaglioFinale(const QString& percorso);
 
+// `testo` as one word of a POSIX shell: in single quotes, each quote in it
+// written as '\''.
+QString CitatoPerShell(const QString& testo);
+
+// The command that writes a repaired copy of the dictionary at `percorso`
+// beside it, as "quirlo-riparato.dat", ready to be pasted into a shell.
+QString ComandoRiparazione(const QString& percorso);
+
 // DescriviErrno for the last failure of a Qt file, whose own text is the
 // system's in English; a failure with no system reason is told by its kind.
 QString DescriviErroreFile(const QFileDevice& file);

@@ -92,8 +92,8 @@ QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int 
                  .arg(byteResidui);
   frasi << QStringLiteral(
                "Una copia riparata, con ogni voce al suo numero, si ottiene a programma "
-               "chiuso con:\nquirlo-tool repair «%1» -o RIPARATO.dat")
-               .arg(file);
+               "chiuso con:\n%1")
+               .arg(ComandoRiparazione(percorso));
   return frasi.join(QStringLiteral("\n\n"));
 }
 

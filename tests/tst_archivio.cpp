@@ -228,7 +228,8 @@ void TestArchivio::conteggioSlotDanneggiati() {
   QVERIFY2(descrizione.contains(frase) && descrizione.contains(c.Percorso()),
            qPrintable(descrizione));
   // The user learns how to get a repaired copy.
-  QVERIFY2(descrizione.contains(QStringLiteral("quirlo-tool repair «%1» -o").arg(c.Percorso())),
+  QVERIFY2(descrizione.contains(QStringLiteral("quirlo-tool repair '%1' -o '%2'")
+                                    .arg(c.Percorso(), c.Percorso("quirlo-riparato.dat"))),
            qPrintable(descrizione));
   // Told once: the same damage met again says nothing new.
   QCOMPARE(AvvisoDanni(c.Percorso(), danneggiati, residui), QString());
@@ -663,11 +664,11 @@ void TestArchivio::codaParzialeConservata() {
   RecordCorrente = 4;
   const Voce nuova{"gatto", "cat", ""};
   const QString m = Messaggio([&] { accoda ? AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
-  QVERIFY2(
-      m.contains(QStringLiteral("«%1» termina con %2 byte").arg(c.Percorso()).arg(residui)) &&
-          m.contains(QStringLiteral("quirlo-tool repair %1 -o RIPARATO.dat").arg(c.Percorso())) &&
-          m.contains(QStringLiteral("rimasto com'era")),
-      qPrintable(m));
+  QVERIFY2(m.contains(QStringLiteral("«%1» termina con %2 byte").arg(c.Percorso()).arg(residui)) &&
+               m.contains(QStringLiteral("quirlo-tool repair '%1' -o '%2'")
+                              .arg(c.Percorso(), c.Percorso("quirlo-riparato.dat"))) &&
+               m.contains(QStringLiteral("rimasto com'era")),
+           qPrintable(m));
   QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
   QCOMPARE(static_cast<int>(NumRecord), 6);
   QCOMPARE(RecordCorrente, std::optional<int>(4));

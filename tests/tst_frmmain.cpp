@@ -81,6 +81,8 @@ class TestFrmMain : public QObject {
   void azioneSuDizionarioNonLeggibile_data();
   void azioneSuDizionarioNonLeggibile();
   void dizionarioSolaLettura();
+  void comandoDiRiparazione_data();
+  void comandoDiRiparazione();
   void avvioUnico_data();
   void avvioUnico();
   void avvioConCartellaNonScrivibile();
@@ -394,6 +396,56 @@ void TestFrmMain::dizionarioSolaLettura() {
   QCOMPARE(Fixture::Leggi(c.Percorso(QStringLiteral("Export.dat"))),
            Fixture::File(Fixture::Numerate(2, 3)));
   QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestFrmMain::comandoDiRiparazione_data() {
+  QTest::addColumn<QString>("nome");  // the program folder's name
+  QTest::newRow("plain") << QStringLiteral("quirlo");
+  QTest::newRow("a space and a quote") << QStringLiteral("cartella d'Anna");
+  QTest::newRow("what a shell would expand") << QStringLiteral("$HOME `ls` \\ \"*\" '' ;x");
+}
+
+// The repair command in the damage message works pasted into a shell as it
+// stands: it repairs the dictionary into a file beside it.
+void TestFrmMain::comandoDiRiparazione() {
+  QFETCH(QString, nome);
+  Fixture::Cartella c;
+  const QString cartella = QFileInfo(c.Percorso()).path() + QLatin1Char('/') + nome;
+  QVERIFY(QDir().mkpath(cartella));
+  ImpostaPercorsoApplicazione(cartella);
+  const QString percorso = cartella + QStringLiteral("/quirlo.dat");
+  QByteArray dizionario = Fixture::File(Fixture::DizionarioNumerato(5));
+  dizionario[5 * kDimensioneSlot] = '\x7f';  // record 6 runs past its slot
+  Fixture::Scrivi(percorso, dizionario);
+
+  CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString testo = ProvaMsgBox::Mostrati().first().testo;
+  QString comando;
+  for (const QString& riga : testo.split(QLatin1Char('\n')))
+    if (riga.startsWith(QStringLiteral("quirlo-tool "))) comando = riga;
+  QVERIFY2(!comando.isEmpty(), qPrintable(testo));
+
+  // Run from another folder, with the tool found where the user's shell finds it.
+  QProcess shell;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(QUIRLO_TOOL)).path() +
+                                              QLatin1Char(':') + ambiente.value("PATH"));
+  shell.setProcessEnvironment(ambiente);
+  shell.setProcessChannelMode(QProcess::MergedChannels);
+  shell.setWorkingDirectory(QFileInfo(c.Percorso()).path());
+  shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
+  QVERIFY(shell.waitForFinished(20000));
+  QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+           qPrintable(comando + QStringLiteral("\n") + QString::fromLocal8Bit(shell.readAll())));
+  const QByteArray riparato = Fixture::Leggi(cartella + QStringLiteral("/quirlo-riparato.dat"));
+  // Every entry keeps its number; the damaged one is an empty record.
+  QCOMPARE(riparato.size(), dizionario.size());
+  QCOMPARE(riparato.left(5 * kDimensioneSlot), dizionario.left(5 * kDimensioneSlot));
+  QCOMPARE(riparato.mid(6 * kDimensioneSlot), dizionario.mid(6 * kDimensioneSlot));
+  QCOMPARE(Fixture::Leggi(percorso), dizionario);
+  QCOMPARE(Fixture::Contenuto(cartella),
+           QStringList({QStringLiteral("quirlo-riparato.dat"), QStringLiteral("quirlo.dat")}));
 }
 
 void TestFrmMain::avvioUnico_data() {
