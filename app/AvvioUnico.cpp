@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
@@ -79,6 +80,9 @@ AvvioUnico::~AvvioUnico() {
 std::unique_ptr<AvvioUnico> AvviaProgramma() {
   auto blocco = std::make_unique<AvvioUnico>(PercorsoApplicazione());
   if (!blocco->Acquisito()) {
+    // Also for whoever started it from a terminal, where no window may show.
+    std::fprintf(stderr, "%s\n", blocco->Messaggio().toLocal8Bit().constData());
+    std::fflush(stderr);
     MsgBox(blocco->Messaggio(), vbOKOnly | vbExclamation);
     return nullptr;
   }
