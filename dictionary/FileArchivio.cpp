@@ -354,23 +354,32 @@ void LeggiRecordSuccessivo(int handle, Voce& voce) {
   LeggiRecord(handle, Aperto(handle).posizione, voce);
 }
 
-void ScriviRecord(int handle, int n, const Voce& voce) {
+void ScriviRecord(int handle, int n, const Voce& voce) { ScriviRecordSeguiti(handle, n, {voce}); }
+
+void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
   Handle& h = Aperto(handle);
   if (h.solaLettura)
     throw ErroreArchivio(
         QStringLiteral("Il file «%1» è di sola lettura: la voce non è stata salvata.")
             .arg(Nativo(h.percorso)));
   ControllaNumero(h, n);
-  Slot slot{};
-  CodificaVoce(voce, slot);
+  // The slots go to the file with one write, so they arrive all or none.
+  std::vector<unsigned char> dati(static_cast<size_t>(voci.size()) * kDimensioneSlot);
+  for (qsizetype i = 0; i < voci.size(); ++i) {
+    Slot slot{};
+    CodificaVoce(voci[i], slot);
+    std::copy(slot.begin(), slot.end(), dati.begin() + i * kDimensioneSlot);
+  }
+  // The record the user asked to save: the last one.
+  const int ultimo = n + static_cast<int>(voci.size()) - 1;
   const qint64 lunghezza = Lunghezza(h);
   const qint64 recordPresenti = lunghezza / kDimensioneSlot;
-  if (n > kRecordMassimi)
+  if (ultimo > kRecordMassimi)
     throw ErroreArchivio(QStringLiteral("Il file «%1» non può contenere più di %2 record: "
                                         "la voce non è stata salvata.")
                              .arg(Nativo(h.percorso))
                              .arg(kRecordMassimi));
-  if (n > recordPresenti + 1)
+  if (n > recordPresenti + 1 || (voci.size() > 1 && n <= recordPresenti))
     throw ErroreArchivio(
         QStringLiteral("Errore interno: il record %1 lascerebbe un vuoto nel file «%2», "
                        "che ha %3 record. Nulla è stato scritto.")
@@ -388,7 +397,7 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
                        "%3 non è stato salvato. Il file è rimasto com'era. Per poter aggiungere "
                        "voci chiudete il programma, scrivete una copia riparata con\n%4\n"
                        "conservate l'originale e mettete la copia al suo posto.")
-            .arg(Nativo(h.percorso), QString::number(residui), QString::number(n),
+            .arg(Nativo(h.percorso), QString::number(residui), QString::number(ultimo),
                  ComandoRiparazione(h.percorso)));
   // What the slot holds now, to be put back if the write fails: a whole record
   // for a rewrite, the bytes of a trailing partial slot, or nothing.
@@ -396,23 +405,24 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
   const size_t presenti = LeggiFinoA(
       h, vecchio.data(),
       static_cast<size_t>(std::clamp<qint64>(lunghezza - offset, 0, kDimensioneSlot)), offset);
-  const Ripristino ripristino{n, offset, vecchio.data(), presenti, lunghezza};
+  const Ripristino ripristino{ultimo, offset, vecchio.data(), presenti, lunghezza};
   ++generazioneScritture;
   ssize_t w = 0;
   do {
-    w = Guasti::Scrivi(h.fd, slot.data(), slot.size(), offset);
+    w = Guasti::Scrivi(h.fd, dati.data(), dati.size(), offset);
   } while (w < 0 && errno == EINTR);
   // A write that failed outright wrote nothing; a short one is not retried,
   // since the slot must reach the file in one piece or not at all.
-  if (w < 0) throw ErroreArchivio(Impossibile(h, "scrivere", DescriviErrno(errno)) + NonSalvato(n));
-  if (w != kDimensioneSlot)
+  if (w < 0)
+    throw ErroreArchivio(Impossibile(h, "scrivere", DescriviErrno(errno)) + NonSalvato(ultimo));
+  if (w != static_cast<ssize_t>(dati.size()))
     Ripristina(
         h, ripristino,
         Impossibile(h, "scrivere", QStringLiteral("il disco non ha accettato il record intero")));
   if (Guasti::Sincronizza(h.fd) != 0)
     Ripristina(h, ripristino, Impossibile(h, "salvare su disco", DescriviErrno(errno)));
   if (offset == h.codaPropria) h.codaPropria = -1;
-  h.posizione = n + 1;
+  h.posizione = ultimo + 1;
 }
 
 int PosizioneFile(int handle) { return Aperto(handle).posizione; }

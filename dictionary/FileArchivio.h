@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <QFileDevice>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -92,6 +93,10 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 // message say instead that the record may be damaged. A rewrite reads the old
 // slot first. Refused on a handle that can only read.
 void ScriviRecord(int handle, int n, const Voce& voce);
+
+// As ScriviRecord for `voci` as records n, n + 1, ..., with one write: all of
+// them reach the file or none. More than one only past the last record.
+void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci);
 
 // The handle's position: the record the next sequential read takes.
 int PosizioneFile(int handle);

@@ -108,7 +108,37 @@ QString AvvisoSolaLettura(const QString& percorso) {
       .arg(QDir::toNativeSeparators(percorso));
 }
 
-void AccodaRecord(int handle, const Voce& voce) {
+Voce IntestazioneNuova(int numero) {
+  switch (numero) {
+    case 1:
+      return {QStringLiteral("Italiano"), QStringLiteral("Inglese"), QString()};
+    case 2:
+      return {QStringLiteral("0"), QString(), QString()};
+    default:
+      return {};
+  }
+}
+
+QString AvvisoIntestazioneCompletata(const QString& percorso, int aggiunti, int record) {
+  QString cosa;
+  if (aggiunti >= kRecordIntestazione)
+    cosa = QStringLiteral(
+        "non aveva ancora i tre record d'intestazione che precedono le voci: "
+        "sono stati aggiunti, con le lingue Italiano e Inglese e nessuna voce "
+        "distribuita");
+  else if (aggiunti == 2)
+    cosa = QStringLiteral(
+        "aveva solo il primo dei tre record d'intestazione che precedono le "
+        "voci: sono stati aggiunti gli altri due, e il primo è rimasto com'era");
+  else
+    cosa = QStringLiteral(
+        "aveva solo due dei tre record d'intestazione che precedono le voci: "
+        "è stato aggiunto il terzo, e i primi due sono rimasti com'erano");
+  return QStringLiteral("Il dizionario «%1» %2. La voce è stata salvata come record %3.")
+      .arg(QDir::toNativeSeparators(percorso), cosa, QString::number(record));
+}
+
+int AccodaRecord(int handle, const Voce& voce) {
   using namespace Modulo1;
   const QString file = QDir::toNativeSeparators(PercorsoFile(handle));
   // Another program may have changed the file since it was counted: the entry
@@ -140,8 +170,27 @@ void AccodaRecord(int handle, const Voce& voce) {
             .arg(nelFile)
             .arg(contati)
             .arg(nelFile + 1));
-  const int nuovo = nelFile + 1;
-  ScriviRecord(handle, nuovo, voce);
+  // Entries start at record 4, whatever the file holds: the header records
+  // it lacks go in first, so that no entry is ever taken for a header.
+  QList<Voce> voci;
+  for (int n = nelFile + 1; n <= kRecordIntestazione; ++n) voci << IntestazioneNuova(n);
+  const int aggiunti = static_cast<int>(voci.size());
+  voci << voce;
+  const int nuovo = nelFile + static_cast<int>(voci.size());
+  ScriviRecordSeguiti(handle, nelFile + 1, voci);
   NumRecord = static_cast<qint16>(nuovo);
   RecordCorrente = nuovo;
+  if (aggiunti > 0) {
+    // The names a new start would read. A record 1 that was already there but
+    // cannot be read leaves them as they were, as at a start.
+    Voce intestazione = IntestazioneNuova(1);
+    try {
+      if (nelFile >= 1) LeggiRecord(handle, 1, intestazione);
+      Lingua1 = intestazione.Ita;
+      Lingua2 = intestazione.Ing;
+      Autore = intestazione.Nota;
+    } catch (const ErroreArchivio&) {
+    }
+  }
+  return aggiunti;
 }

@@ -87,4 +87,18 @@ QString AvvisoSolaLettura(const QString& percorso);
 // partial slot (ScriviRecord keeps its bytes), and once when it has shrunk
 // since it was counted, saying so: a second add then goes after the records
 // that are left.
-void AccodaRecord(int handle, const Voce& voce);
+//
+// An entry never goes into the header: a file shorter than its three header
+// records first gets the missing ones (IntestazioneNuova), in the same write
+// as the entry, which becomes record 4. Lingua1, Lingua2 and Autore are then
+// taken from record 1, as the next start would. Returns how many header
+// records were added, 0 for a file that had its header.
+int AccodaRecord(int handle, const Voce& voce);
+
+// Header record `numero` (1 to 3) of a file made by the program: the language
+// names Italiano and Inglese with no author; a shipped count of 0; no notice.
+Voce IntestazioneNuova(int numero);
+
+// What to tell the user once `aggiunti` header records were added to the
+// file at `percorso` before the entry saved as record `record`.
+QString AvvisoIntestazioneCompletata(const QString& percorso, int aggiunti, int record);

@@ -114,7 +114,10 @@ void FrmModifica::Salva() {
     const Voce voce{txtIta->text(), txtIng->text(), TestoNota()};
     if (statoAggiunta && ModoAggiunta == Vero) {
       VoceCorrente = voce;
-      AccodaRecord(kArchivio, VoceCorrente);
+      const int aggiunti = AccodaRecord(kArchivio, VoceCorrente);
+      if (aggiunti > 0)
+        MsgBox(AvvisoIntestazioneCompletata(PercorsoFile(kArchivio), aggiunti, *RecordCorrente),
+               vbOKOnly | vbInformation);
     } else {
       // Never write over an entry the editor was not opened on: not in add
       // state, not before a record was chosen, never over the header.

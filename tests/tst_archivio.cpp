@@ -59,7 +59,7 @@ QString ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda) {
   Arma(guasti);
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   const Voce nuova{"cane", "dog", ""};
-  return Messaggio([&] { accoda ? AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
+  return Messaggio([&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
 }
 
 // Builds in `c` the situation `caso` names for an open of `percorso`, which
@@ -135,6 +135,8 @@ class TestArchivio : public QObject {
   void codaParzialeConservata();
   void discoPieno();
 
+  void accodaSenzaIntestazioneConGuasti_data();
+  void accodaSenzaIntestazioneConGuasti();
   void scritturaFallita_data();
   void scritturaFallita();
   void ripristinoFallito_data();
@@ -663,7 +665,8 @@ void TestArchivio::codaParzialeConservata() {
   QCOMPARE(NumRecord, 6);
   RecordCorrente = 4;
   const Voce nuova{"gatto", "cat", ""};
-  const QString m = Messaggio([&] { accoda ? AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
+  const QString m =
+      Messaggio([&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
   QVERIFY2(m.contains(QStringLiteral("«%1» termina con %2 byte").arg(c.Percorso()).arg(residui)) &&
                m.contains(QStringLiteral("quirlo-tool repair '%1' -o '%2'")
                               .arg(c.Percorso(), c.Percorso("quirlo-riparato.dat"))) &&
@@ -766,6 +769,65 @@ void TestArchivio::scritturaFallita() {
     QCOMPARE(RecordNelFile(1), 6);
     QCOMPARE(RecordCorrente, std::optional<int>(4));
   }
+}
+
+void TestArchivio::accodaSenzaIntestazioneConGuasti_data() {
+  QTest::addColumn<int>("record");  // records in the file, all of them header records
+  QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::addColumn<QString>("frase");
+  for (int record : {0, 1, 2}) {
+    // The missing header records and the entry make one write of this many bytes.
+    const int byte = (kPrimaVoce - record) * kDimensioneSlot;
+    QTest::addRow("%d records: write fails", record)
+        << record << QList<Guasto>{ScritturaFallita(ENOSPC)} << QStringLiteral("il disco è pieno");
+    QTest::addRow("%d records: the header records written, the entry not", record)
+        << record << QList<Guasto>{ScritturaBreve(byte - kDimensioneSlot)}
+        << QStringLiteral("non ha accettato il record intero");
+    QTest::addRow("%d records: all but the last byte written", record)
+        << record << QList<Guasto>{ScritturaBreve(byte - 1)}
+        << QStringLiteral("non ha accettato il record intero");
+    QTest::addRow("%d records: flush fails", record)
+        << record << QList<Guasto>{SalvataggioFallito(EIO)} << QStringLiteral("salvare su disco");
+  }
+}
+
+// The header records an add completes go to the file with the entry, all or
+// nothing: a failed add leaves the short file as it was, and the next one
+// completes it.
+void TestArchivio::accodaSenzaIntestazioneConGuasti() {
+  QFETCH(int, record);
+  QFETCH(QList<Guasto>, guasti);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  const QList<Voce> propri = {{"Deutsch", "Englisch", "Chi"}, {"12", "", ""}};
+  c.ScriviDizionario(propri.mid(0, record));
+  const QByteArray prima = c.Dizionario();
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  RecordCorrente.reset();
+  Lingua1 = QStringLiteral("prima");
+  const Voce nuova{"cane", "dog", ""};
+  Arma(guasti);
+  const QString m = Messaggio([&] { AccodaRecord(1, nuova); });
+  QVERIFY2(m.contains(frase) && m.contains(QStringLiteral("record 4 non è stato salvato")) &&
+               m.contains(QStringLiteral("rimasto com'era")),
+           qPrintable(m));
+  QCOMPARE(Guasti::Pendenti(), 0);
+  QCOMPARE(c.Dizionario(), prima);
+  QCOMPARE(static_cast<int>(NumRecord), record);
+  QCOMPARE(RecordCorrente, std::nullopt);
+  QCOMPARE(Lingua1, QStringLiteral("prima"));
+
+  QCOMPARE(AccodaRecord(1, nuova), kRecordIntestazione - record);
+  const QList<Voce> nuovi = {{"Italiano", "Inglese", ""}, {"0", "", ""}, {}};
+  QCOMPARE(c.Dizionario(),
+           Fixture::File(propri.mid(0, record) + nuovi.mid(record) + QList<Voce>{nuova}));
+  QCOMPARE(static_cast<int>(NumRecord), kPrimaVoce);
+  QCOMPARE(RecordCorrente, std::optional<int>(kPrimaVoce));
+  QCOMPARE(Lingua1, record >= 1 ? QStringLiteral("Deutsch") : QStringLiteral("Italiano"));
+  // From then on an add is one record, and says so.
+  QCOMPARE(AccodaRecord(1, nuova), 0);
+  QCOMPARE(static_cast<int>(NumRecord), kPrimaVoce + 1);
 }
 
 void TestArchivio::ripristinoFallito_data() {

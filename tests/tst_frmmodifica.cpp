@@ -127,6 +127,8 @@ class TestFrmModifica : public QObject {
   void correzioneDaRicerca();
   void aggiuntaDaOfferta_data();
   void aggiuntaDaOfferta();
+  void aggiuntaAFileSenzaIntestazione_data();
+  void aggiuntaAFileSenzaIntestazione();
   void ricercaChiusaConEditorAperto_data();
   void ricercaChiusaConEditorAperto();
   void fuocoVisibile();
@@ -652,6 +654,111 @@ void TestFrmModifica::aggiuntaDaOfferta() {
   Gui::Cerca(*cerca, QStringLiteral("lupo"), itaIng);
   QCOMPARE(cerca->lstTrad->count(), 1);
   QCOMPARE(cerca->lstTrad->item(0)->text(), QStringLiteral("wolf"));
+}
+
+void TestFrmModifica::aggiuntaAFileSenzaIntestazione_data() {
+  QTest::addColumn<int>("record");      // records in the file at start; -1: no file
+  QTest::addColumn<bool>("daRicerca");  // added from the search window's offer, else by "Aggiungi"
+  for (bool ricerca : {false, true})
+    for (int record : {-1, 0, 1, 2, 3})
+      QTest::addRow("%s, %s",
+                    record < 0 ? "no file" : qPrintable(QStringLiteral("%1 records").arg(record)),
+                    ricerca ? "added from the search" : "added from the main window")
+          << record << ricerca;
+}
+
+// An entry is never written into the header: a file shorter than its three
+// header records gets the missing ones first, the user is told once, and
+// the entry becomes record 4. The windows then show what a new start would.
+void TestFrmModifica::aggiuntaAFileSenzaIntestazione() {
+  QFETCH(int, record);
+  QFETCH(bool, daRicerca);
+  Fixture::Cartella c;
+  // The records already there are kept byte for byte, names and all.
+  const QList<Voce> propri = {
+      {QStringLiteral("Deutsch"), QStringLiteral("Français"), QStringLiteral("Chi")},
+      {QStringLiteral("7"), QStringLiteral("x"), QString()},
+      {QStringLiteral("fonte"), QString(), QStringLiteral("licenza")}};
+  const QList<Voce> nuovi = {{QStringLiteral("Italiano"), QStringLiteral("Inglese"), QString()},
+                             {QStringLiteral("0"), QString(), QString()},
+                             {QString(), QString(), QString()}};
+  if (record >= 0) c.ScriviDizionario(propri.mid(0, record));
+  const Voce voce{QStringLiteral("casa"), QStringLiteral("house"), QStringLiteral("nota")};
+  const int presenti = qMax(record, 0);
+  const QByteArray atteso =
+      Fixture::File(propri.mid(0, presenti) + nuovi.mid(presenti) + QList<Voce>{voce});
+  const QString lingua1 = presenti >= 1 ? QStringLiteral("Deutsch") : QStringLiteral("Italiano");
+  const QString lingua2 = presenti >= 1 ? QStringLiteral("Français") : QStringLiteral("Inglese");
+  const QString autore = presenti >= 1 ? QStringLiteral("Chi") : QString();
+
+  FrmMain* main = &Riferisci<FrmMain>();
+  Mostra(*main);
+  QCOMPARE(main->lblRecord->Caption(), FormaVisualizzata(presenti - 3) + " voci nel dizionario");
+  FrmCerca* cerca = nullptr;
+  if (daRicerca) {
+    cerca = Gui::ApriRicerca(true);
+    QVERIFY(cerca);
+    ProvaMsgBox::RispostaSuccessiva(vbYes);
+    // The direction the window starts with: with no names in the file its
+    // options have no caption to click.
+    Gui::Cerca(*cerca, voce.Ing, false);
+    FrmModifica* e = Gui::Editor();
+    QVERIFY(e);
+    Gui::Digita(e->txtIta, voce.Ita);
+    Gui::Digita(e->txtNota, voce.Nota);
+    QTest::mouseClick(e->cmdAggiorna, Qt::LeftButton);
+  } else {
+    QTimer::singleShot(0, [&] {
+      FrmModifica& e = Riferisci<FrmModifica>();
+      Gui::Digita(e.txtIta, voce.Ita);
+      Gui::Digita(e.txtIng, voce.Ing);
+      Gui::Digita(e.txtNota, voce.Nota);
+      QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+    });
+    QTest::mouseClick(main->cmdAdd, Qt::LeftButton);
+  }
+  QVERIFY(!Gui::Editor());
+  QCOMPARE(c.Dizionario(), atteso);
+  QCOMPARE(NumRecord, 4);
+  QCOMPARE(RecordCorrente, std::optional<int>(4));
+  // Told once, and only when records were added to the header.
+  const int messaggi = daRicerca ? 1 : 0;  // the search's offer to add
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), messaggi + (record < 3 ? 1 : 0));
+  if (record < 3) {
+    const QString m = ProvaMsgBox::Mostrati().last().testo;
+    QVERIFY2(m.contains(QStringLiteral("intestazione")) && m.contains(QStringLiteral("record 4")),
+             qPrintable(m));
+  }
+  QCOMPARE(Lingua1, lingua1);
+  QCOMPARE(Lingua2, lingua2);
+  QCOMPARE(Autore, autore);
+  if (daRicerca) {
+    // The directions are named as a new search window would name them, and
+    // the entry is found.
+    QCOMPARE(cerca->optItaIng->accessibleName(),
+             QStringLiteral("Da %1 a %2").arg(lingua1, lingua2));
+    QCOMPARE(cerca->optIngIta->accessibleName(),
+             QStringLiteral("Da %1 a %2").arg(lingua2, lingua1));
+    Gui::Cerca(*cerca, voce.Ing, false);
+    QCOMPARE(cerca->lstTrad->count(), 1);
+    QCOMPARE(cerca->lstTrad->item(0)->text(), voce.Ita);
+    cerca->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(Caricata<FrmMain>());
+    main = &Riferisci<FrmMain>();
+  }
+  QCOMPARE(main->lblRecord->Caption(), QStringLiteral(" 1 voci nel dizionario"));
+  QCOMPARE(main->lblAutore->Caption(), QStringLiteral("File del dizionario creato da ") + autore);
+  // A new start shows the same.
+  Scarica(*main);
+  Reimposta();
+  ImpostaPercorsoApplicazione(QFileInfo(c.Percorso()).path());
+  main = &Riferisci<FrmMain>();
+  QCOMPARE(main->lblRecord->Caption(), QStringLiteral(" 1 voci nel dizionario"));
+  QCOMPARE(main->lblAutore->Caption(), QStringLiteral("File del dizionario creato da ") + autore);
+  QCOMPARE(Lingua1, lingua1);
+  QCOMPARE(Lingua2, lingua2);
+  QCOMPARE(c.Dizionario(), atteso);
 }
 
 void TestFrmModifica::ricercaChiusaConEditorAperto_data() {
