@@ -27,6 +27,7 @@ constexpr int kSlotPerLettura = 512;
 struct Handle {
   int fd = -1;
   QString percorso;
+  int modo = 0;  // how it was opened, to open it again so
   bool solaLettura = false;
   int posizione = 1;
   std::vector<unsigned char> finestra;
@@ -260,14 +261,10 @@ int FileLibero() {
 
 namespace {
 
-void Apri(int handle, const QString& percorso, int modo) {
-  if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))
-    throw ErroreArchivio(
-        QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
-            .arg(handle)
-            .arg(Nativo(percorso)));
+std::unique_ptr<Handle> Apri(const QString& percorso, int modo) {
   auto h = std::make_unique<Handle>();
   h->percorso = percorso;
+  h->modo = modo;
   const QByteArray nome = QFile::encodeName(percorso);
   // Non-blocking only for the open itself, so that a FIFO in the file's place
   // cannot hang the program before the regular-file check below.
@@ -319,16 +316,49 @@ void Apri(int handle, const QString& percorso, int modo) {
     throw ErroreArchivio(QStringLiteral("Impossibile aprire il file «%1»: non è un file normale.")
                              .arg(Nativo(percorso)));
   ::fcntl(h->fd, F_SETFL, ::fcntl(h->fd, F_GETFL) & ~O_NONBLOCK);
-  Tabella()[handle] = std::move(h);
+  if (modo == O_RDONLY) h->solaLettura = true;
+  return h;
+}
+
+void Apri(int handle, const QString& percorso, int modo) {
+  if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))
+    throw ErroreArchivio(
+        QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
+            .arg(handle)
+            .arg(Nativo(percorso)));
+  Tabella()[handle] = Apri(percorso, modo);
+}
+
+// Refuses a write through `h` when the file at its path is not the one it
+// has open: the write would go to a file that is no longer the dictionary.
+void ControllaStessoFile(const Handle& h) {
+  struct stat aperto {};
+  struct stat alPercorso {};
+  if (::fstat(h.fd, &aperto) != 0) ErroreSistema(h, "scrivere", errno);
+  const bool presente = ::stat(QFile::encodeName(h.percorso).constData(), &alPercorso) == 0;
+  if (presente && alPercorso.st_dev == aperto.st_dev && alPercorso.st_ino == aperto.st_ino) return;
+  throw ErroreArchivio(
+      QStringLiteral("Il dizionario «%1» è stato %2 sul disco da un altro programma mentre Quirlo "
+                     "lo usava: la voce non è stata salvata, né nel file nuovo né in quello "
+                     "vecchio.")
+          .arg(Nativo(h.percorso),
+               presente ? QStringLiteral("sostituito") : QStringLiteral("spostato o cancellato")),
+      ErroreArchivio::Causa::FileSostituito);
 }
 
 }  // namespace
 
 void ApriFile(int handle, const QString& percorso) { Apri(handle, percorso, O_RDWR | O_CREAT); }
 
-void ApriFileInLettura(int handle, const QString& percorso) {
-  Apri(handle, percorso, O_RDONLY);
-  Aperto(handle).solaLettura = true;
+void ApriFileInLettura(int handle, const QString& percorso) { Apri(handle, percorso, O_RDONLY); }
+
+void RiapriFile(int handle) {
+  const Handle& vecchio = Aperto(handle);
+  // Opened before the old one is closed: a failure leaves the handle working.
+  std::unique_ptr<Handle> nuovo = Apri(vecchio.percorso, vecchio.modo);
+  Tabella()[handle] = std::move(nuovo);
+  // Whatever a read window holds came from the old file.
+  ++generazioneScritture;
 }
 
 void ChiudiFile(int handle) { Tabella().erase(handle); }
@@ -362,6 +392,7 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
     throw ErroreArchivio(
         QStringLiteral("Il file «%1» è di sola lettura: la voce non è stata salvata.")
             .arg(Nativo(h.percorso)));
+  ControllaStessoFile(h);
   ControllaNumero(h, n);
   // The slots go to the file with one write, so they arrive all or none.
   std::vector<unsigned char> dati(static_cast<size_t>(voci.size()) * kDimensioneSlot);

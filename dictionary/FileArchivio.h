@@ -71,6 +71,10 @@ void ApriFile(int handle, const QString& percorso);
 // a write through the handle fails. For tools that must leave their inputs alone.
 void ApriFileInLettura(int handle, const QString& percorso);
 
+// Opens again, as the same handle and in the same way, the file that stands
+// at the handle's path now. If that fails, the handle stays as it was.
+void RiapriFile(int handle);
+
 // Closes the handle; closing a number that is not open does nothing.
 void ChiudiFile(int handle);
 
@@ -91,7 +95,10 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 // stops short or is not flushed is undone, the slot's previous bytes put back
 // and flushed, before the error is thrown. Only when even that fails does the
 // message say instead that the record may be damaged. A rewrite reads the old
-// slot first. Refused on a handle that can only read.
+// slot first. Refused on a handle that can only read, and refused with the
+// cause FileSostituito, writing nothing anywhere, when the file at the
+// handle's path is no longer the one the handle has open (another program
+// renamed a new file over it, or moved or removed it).
 void ScriviRecord(int handle, int n, const Voce& voce);
 
 // As ScriviRecord for `voci` as records n, n + 1, ..., with one write: all of

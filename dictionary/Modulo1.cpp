@@ -138,6 +138,26 @@ QString AvvisoIntestazioneCompletata(const QString& percorso, int aggiunti, int 
       .arg(QDir::toNativeSeparators(percorso), cosa, QString::number(record));
 }
 
+namespace {
+
+// Lingua1, Lingua2 and Autore from record 1 of a file that has its header, as
+// a start reads them. A record 1 that cannot be read leaves them as they
+// were, as at a start; what is wrong with it is told where it is read.
+void RileggiNomi(int handle) {
+  using namespace Modulo1;
+  Voce intestazione;
+  try {
+    LeggiRecord(handle, 1, intestazione);
+  } catch (const ErroreArchivio&) {
+    return;
+  }
+  Lingua1 = intestazione.Ita;
+  Lingua2 = intestazione.Ing;
+  Autore = intestazione.Nota;
+}
+
+}  // namespace
+
 int AccodaRecord(int handle, const Voce& voce) {
   using namespace Modulo1;
   const QString file = QDir::toNativeSeparators(PercorsoFile(handle));
@@ -180,17 +200,20 @@ int AccodaRecord(int handle, const Voce& voce) {
   ScriviRecordSeguiti(handle, nelFile + 1, voci);
   NumRecord = static_cast<qint16>(nuovo);
   RecordCorrente = nuovo;
-  if (aggiunti > 0) {
-    // The names a new start would read. A record 1 that was already there but
-    // cannot be read leaves them as they were, as at a start.
-    Voce intestazione = IntestazioneNuova(1);
-    try {
-      if (nelFile >= 1) LeggiRecord(handle, 1, intestazione);
-      Lingua1 = intestazione.Ita;
-      Lingua2 = intestazione.Ing;
-      Autore = intestazione.Nota;
-    } catch (const ErroreArchivio&) {
-    }
-  }
+  if (aggiunti > 0) RileggiNomi(handle);
   return aggiunti;
+}
+
+QString RiapriArchivio(int handle) {
+  using namespace Modulo1;
+  RiapriFile(handle);
+  NumRecord = ContaRecord(handle);
+  if (NumRecord >= kRecordIntestazione) RileggiNomi(handle);
+  QString avviso = QStringLiteral("Quirlo ora usa il file che si trova al suo posto, con %1 voci.")
+                       .arg(qMax(NumRecord - kRecordIntestazione, 0));
+  if (AlRiaprireArchivio) {
+    const QString altro = AlRiaprireArchivio(PercorsoFile(handle));
+    if (!altro.isEmpty()) avviso += QLatin1Char(' ') + altro;
+  }
+  return avviso;
 }

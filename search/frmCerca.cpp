@@ -110,7 +110,16 @@ void FrmCerca::MostraEditor(FrmModifica& editor) {
   // An add to a file without its header gives it the names a new start
   // would show: the directions take them at once.
   connect(&editor, &Finestra::Scaricamento, this, &FrmCerca::NominaDirezioni, Qt::UniqueConnection);
+  connect(&editor, &FrmModifica::ArchivioRiaperto, this, &FrmCerca::ArchivioRiaperto,
+          Qt::UniqueConnection);
   Mostra(editor);
+}
+
+void FrmCerca::ArchivioRiaperto() {
+  // Their record numbers would lead into the new file.
+  lstTrad->clear();
+  lblStatus->ImpostaCaption(QString());
+  NominaDirezioni();
 }
 
 bool FrmCerca::QueryUnload() {

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtTest>
 #include <cerrno>
@@ -135,6 +137,8 @@ class TestArchivio : public QObject {
   void codaParzialeConservata();
   void discoPieno();
 
+  void fileSostituito_data();
+  void fileSostituito();
   void accodaSenzaIntestazioneConGuasti_data();
   void accodaSenzaIntestazioneConGuasti();
   void scritturaFallita_data();
@@ -768,6 +772,82 @@ void TestArchivio::scritturaFallita() {
     QCOMPARE(static_cast<int>(NumRecord), 6);
     QCOMPARE(RecordNelFile(1), 6);
     QCOMPARE(RecordCorrente, std::optional<int>(4));
+  }
+}
+
+void TestArchivio::fileSostituito_data() {
+  QTest::addColumn<QString>("come");  // what another program did to the open file
+  QTest::addColumn<bool>("accoda");   // an append, else a rewrite of record 5
+  for (bool accoda : {false, true})
+    for (const char* come : {"a new file renamed over it", "moved away", "removed",
+                             "a link to a copy put in its place"})
+      QTest::addRow("%s, %s", come, accoda ? "append" : "rewrite")
+          << QString::fromLatin1(come) << accoda;
+}
+
+// A write through a handle whose file is no longer the one at its path writes
+// nothing anywhere, and says why; the dictionary opened again is the new file.
+void TestArchivio::fileSostituito() {
+  QFETCH(QString, come);
+  QFETCH(bool, accoda);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
+  const QByteArray vecchio = c.Dizionario();
+  const QByteArray nuovo = Fixture::File(Fixture::Dizionario(Fixture::Numerate(1, 4), "Altro"));
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  RecordCorrente = 5;
+  const QByteArray percorso = QFile::encodeName(c.Percorso());
+  const QString altrove = c.Percorso(QStringLiteral("altrove.dat"));
+  // The old file, wherever it goes, is still read through this descriptor.
+  const int fdVecchio = ::open(percorso.constData(), O_RDONLY | O_CLOEXEC);
+  QVERIFY(fdVecchio >= 0);
+  const auto chiusura = qScopeGuard([fdVecchio] { ::close(fdVecchio); });
+  if (come.startsWith(QStringLiteral("a new file"))) {
+    Fixture::Scrivi(altrove, nuovo);
+    QCOMPARE(::rename(QFile::encodeName(altrove).constData(), percorso.constData()), 0);
+  } else if (come == QStringLiteral("moved away")) {
+    QCOMPARE(::rename(percorso.constData(), QFile::encodeName(altrove).constData()), 0);
+  } else if (come == QStringLiteral("removed")) {
+    QCOMPARE(::unlink(percorso.constData()), 0);
+  } else {
+    Fixture::Scrivi(altrove, nuovo);
+    QCOMPARE(::unlink(percorso.constData()), 0);
+    QVERIFY(QFile::link(altrove, c.Percorso()));
+  }
+  const QStringList contenuto = Fixture::Contenuto(QFileInfo(c.Percorso()).path());
+
+  const Voce voce{"cane", "dog", ""};
+  try {
+    accoda ? (void)AccodaRecord(1, voce) : ScriviRecord(1, 5, voce);
+    QFAIL("the write went through");
+  } catch (const ErroreArchivio& e) {
+    QCOMPARE(e.Motivo(), ErroreArchivio::Causa::FileSostituito);
+    QVERIFY2(e.Messaggio().contains(QStringLiteral("non è stata salvata")) &&
+                 e.Messaggio().contains(c.Percorso()),
+             qPrintable(e.Messaggio()));
+  }
+  QByteArray restato(vecchio.size() + 1, '\0');
+  QCOMPARE(::pread(fdVecchio, restato.data(), restato.size(), 0), ssize_t(vecchio.size()));
+  QCOMPARE(restato.left(vecchio.size()), vecchio);
+  QCOMPARE(Fixture::Contenuto(QFileInfo(c.Percorso()).path()), contenuto);
+  if (QFileInfo::exists(altrove) && come != QStringLiteral("moved away"))
+    QCOMPARE(Fixture::Leggi(altrove), nuovo);
+  QCOMPARE(static_cast<int>(NumRecord), 6);
+  QCOMPARE(RecordCorrente, std::optional<int>(5));
+
+  // Opened again, the handle is what stands at the path now: a missing file
+  // is created empty, as at a start.
+  const bool presente = come.startsWith(QStringLiteral("a "));
+  const QString avviso = RiapriArchivio(1);
+  QVERIFY2(avviso.contains(QStringLiteral("con %1 voci").arg(presente ? 4 : 0)),
+           qPrintable(avviso));
+  QCOMPARE(static_cast<int>(NumRecord), presente ? 7 : 0);
+  if (presente) QCOMPARE(Autore, QStringLiteral("Altro"));
+  if (presente) {
+    ScriviRecord(1, 5, voce);
+    QCOMPARE(Fixture::Leggi(c.Percorso()).mid(4 * kDimensioneSlot, 13),
+             Fixture::Slot(voce).left(13));
   }
 }
 

@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QtTest>
 
+#include "app/AvvioUnico.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
@@ -129,6 +134,8 @@ class TestFrmModifica : public QObject {
   void aggiuntaDaOfferta();
   void aggiuntaAFileSenzaIntestazione_data();
   void aggiuntaAFileSenzaIntestazione();
+  void dizionarioSostituito_data();
+  void dizionarioSostituito();
   void ricercaChiusaConEditorAperto_data();
   void ricercaChiusaConEditorAperto();
   void fuocoVisibile();
@@ -759,6 +766,91 @@ void TestFrmModifica::aggiuntaAFileSenzaIntestazione() {
   QCOMPARE(Lingua1, lingua1);
   QCOMPARE(Lingua2, lingua2);
   QCOMPARE(c.Dizionario(), atteso);
+}
+
+void TestFrmModifica::dizionarioSostituito_data() {
+  QTest::addColumn<bool>("aggiunta");  // the editor adds, else it corrects an entry
+  QTest::newRow("correcting an entry") << false;
+  QTest::newRow("adding from the search") << true;
+}
+
+// Another program puts a new dictionary in place of the open one while the
+// search window holds it: no save goes into the old file, the user is told,
+// and what follows works on the new file, whose lock the program now holds.
+void TestFrmModifica::dizionarioSostituito() {
+  QFETCH(bool, aggiunta);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(10));  // 13 records
+  const QByteArray vecchio = c.Dizionario();
+  AvvioUnico blocco(QFileInfo(c.Percorso()).path());
+  QVERIFY(blocco.Acquisito());
+  FrmCerca* cerca = Gui::ApriRicerca(aggiunta);
+  QVERIFY(cerca);
+  if (aggiunta) ProvaMsgBox::RispostaSuccessiva(vbYes);
+  Gui::Cerca(*cerca, aggiunta ? QStringLiteral("lupo") : QStringLiteral("ita5"), true);
+  if (!aggiunta) Gui::ClicRiga(*cerca, 0, true);
+  FrmModifica* e = Gui::Editor();
+  QVERIFY(e);
+  Gui::Digita(aggiunta ? static_cast<QWidget*>(e->txtIng) : e->txtNota, QStringLiteral("wolf"));
+  ProvaMsgBox::Mostrati().clear();
+
+  // The old file stays reachable through a descriptor of its own.
+  const int fdVecchio = ::open(QFile::encodeName(c.Percorso()).constData(), O_RDONLY | O_CLOEXEC);
+  QVERIFY(fdVecchio >= 0);
+  const auto chiusura = qScopeGuard([fdVecchio] { ::close(fdVecchio); });
+  const QByteArray nuovo =
+      Fixture::File(Fixture::Dizionario(Fixture::Numerate(1, 4), QStringLiteral("Altro autore")));
+  Fixture::Scrivi(c.Percorso(QStringLiteral("nuovo.dat")), nuovo);
+  QVERIFY(::rename(QFile::encodeName(c.Percorso(QStringLiteral("nuovo.dat"))).constData(),
+                   QFile::encodeName(c.Percorso()).constData()) == 0);
+
+  QTest::keyClick(aggiunta ? e->txtIng : e->txtIta, Qt::Key_Return);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(QStringLiteral("sostituito")) &&
+               m.contains(QStringLiteral("non è stata salvata")) && m.contains(c.Percorso()),
+           qPrintable(m));
+  QCOMPARE(c.Dizionario(), nuovo);
+  QByteArray restato(vecchio.size() + 1, '\0');
+  QCOMPARE(::pread(fdVecchio, restato.data(), restato.size(), 0), ssize_t(vecchio.size()));
+  QCOMPARE(restato.left(vecchio.size()), vecchio);
+  // Handle 1 is the new file now, counted, and the names are its own.
+  QCOMPARE(NumRecord, 7);
+  QCOMPARE(Autore, QStringLiteral("Altro autore"));
+  QCOMPARE(PercorsoFile(kArchivio), c.Percorso());
+  // The results of the old file lead nowhere in the new one.
+  QCOMPARE(cerca->lstTrad->count(), 0);
+  // The lock went with the dictionary: another copy would meet it on the new file.
+  QVERIFY(!AvvioUnico(QFileInfo(c.Percorso()).path()).Acquisito());
+  QVERIFY(::flock(fdVecchio, LOCK_EX | LOCK_NB) == 0);
+
+  if (aggiunta) {
+    // The editor is still there with what was typed: saving again adds to the new file.
+    QVERIFY(Gui::Editor());
+    QTest::keyClick(e->txtIng, Qt::Key_Return);
+    QVERIFY(!Gui::Editor());
+    QCOMPARE(c.Dizionario(), nuovo + Fixture::Slot({QStringLiteral("lupo"), "wolf", ""}));
+  } else {
+    // The entry opened belongs to the old file: a correction starts from the new one.
+    if (Gui::Editor()) QTest::mouseClick(e->cmdAnnulla, Qt::LeftButton);
+    QVERIFY(!Gui::Editor());
+    Gui::Cerca(*cerca, QStringLiteral("ita3"), true);
+    QCOMPARE(cerca->lstTrad->count(), 1);
+    Gui::ClicRiga(*cerca, 0, true);
+    e = Gui::Editor();
+    QVERIFY(e);
+    QCOMPARE(e->txtIta->text(), QStringLiteral("ita3"));
+    e->txtNota->setPlainText(QStringLiteral("corretta"));
+    QTest::keyClick(e->txtIta, Qt::Key_Return);
+    QVERIFY(!Gui::Editor());
+    QByteArray atteso = nuovo;
+    atteso.replace(5 * kDimensioneSlot, kDimensioneSlot,
+                   Fixture::Slot({QStringLiteral("ita3"), "eng3", "corretta"}));
+    QCOMPARE(c.Dizionario().left(5 * kDimensioneSlot), atteso.left(5 * kDimensioneSlot));
+    QCOMPARE(c.Dizionario().mid(5 * kDimensioneSlot, 25), atteso.mid(5 * kDimensioneSlot, 25));
+    QCOMPARE(c.Dizionario().mid(6 * kDimensioneSlot), atteso.mid(6 * kDimensioneSlot));
+  }
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
 }
 
 void TestFrmModifica::ricercaChiusaConEditorAperto_data() {
