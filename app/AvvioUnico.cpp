@@ -8,11 +8,20 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
+#include "dictionary/Modulo1.h"
 #include "ui/Finestre.h"
 #include "ui/MessaggiBox.h"
+
+namespace {
+
+// The lock the dictionary's replacement moves: the last one taken.
+AvvioUnico* attivo = nullptr;
+
+}  // namespace
 
 // The lock is flock(2) on the dictionary file itself, held on a descriptor
 // kept open for the whole run. Why the file and not a lock file beside it or
@@ -53,6 +62,11 @@ AvvioUnico::AvvioUnico(const QString& cartellaProgramma) {
   // No dictionary this program could open has nothing to write through: the
   // main window names the problem.
   acquisito_ = file_ < 0 || Blocca(file_, percorso);
+  if (!acquisito_) return;
+  attivo = this;
+  AlRiaprireArchivio = [this](const QString& dizionario) {
+    return SeguiDizionario(dizionario);
+  };
 }
 
 bool AvvioUnico::Blocca(int fd, const QString& percorso) {
@@ -74,11 +88,34 @@ bool AvvioUnico::Blocca(int fd, const QString& percorso) {
 AvvioUnico::~AvvioUnico() {
   for (int fd : {file_, cartella_})
     if (fd >= 0) ::close(fd);
+  if (attivo != this) return;
+  attivo = nullptr;
+  AlRiaprireArchivio = nullptr;
+}
+
+QString AvvioUnico::SeguiDizionario(const QString& percorso) {
+  const int fd =
+      ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Blocca(fd, percorso)) {
+    if (file_ >= 0) ::close(file_);
+    file_ = fd;
+    return {};
+  }
+  if (fd >= 0) ::close(fd);
+  return messaggio_.startsWith(QStringLiteral("Quirlo è già in esecuzione"))
+             ? QStringLiteral(
+                   "Un'altra copia di Quirlo sta già usando il nuovo file: chiudete "
+                   "questa e usate l'altra.")
+             : QStringLiteral("Quirlo non può impedire che un'altra copia apra il nuovo file.");
 }
 
 std::unique_ptr<AvvioUnico> AvviaProgramma() {
   auto blocco = std::make_unique<AvvioUnico>(PercorsoApplicazione());
   if (!blocco->Acquisito()) {
+    // Also for whoever started it from a terminal, where no window may show.
+    std::fprintf(stderr, "%s\n", blocco->Messaggio().toLocal8Bit().constData());
+    std::fflush(stderr);
     MsgBox(blocco->Messaggio(), vbOKOnly | vbExclamation);
     return nullptr;
   }

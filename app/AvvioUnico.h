@@ -20,6 +20,11 @@ class AvvioUnico {
   // Why the lock was not taken, for the user.
   QString Messaggio() const { return messaggio_; }
 
+  // Another program put a new file at the dictionary's path: the lock moves
+  // to it, so that a second copy started now meets it there. Returns what to
+  // tell the user when it cannot: the old file's lock is then kept.
+  QString SeguiDizionario(const QString& percorso);
+
  private:
   // Takes the lock on `fd`; false, with the message set, when it is not taken.
   bool Blocca(int fd, const QString& percorso);
@@ -30,7 +35,8 @@ class AvvioUnico {
 };
 
 // What the program does once the application exists: takes the lock of the
-// dictionary in the program's folder and shows the main window. Null, after
+// dictionary in the program's folder and shows the main window. While the
+// lock lives, it follows the dictionary when it is replaced on disk. Null, after
 // telling the user, when another copy already works on that dictionary;
 // otherwise the lock, to be held until the program ends.
 std::unique_ptr<AvvioUnico> AvviaProgramma();

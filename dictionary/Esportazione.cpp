@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,9 +29,11 @@ bool Cifra(QChar c) { return c >= u'0' && c <= u'9'; }
 
 QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
 
-// The temporary file is named after the export plus a dot and the six
-// letters or digits mkstemp puts in place of these.
-constexpr char kModelloTemporaneo[] = ".XXXXXX";
+// A named temporary file of the export's is hidden and carries the program's
+// name, then six letters or digits: ".Export.dat.quirlo-tmp.a1B2c3". Only
+// such names are ever removed, so no copy the user keeps beside the export
+// ("Export.dat.backup") can be taken for one.
+constexpr char kInfissoTemporaneo[] = ".quirlo-tmp.";
 constexpr int kLettereCasuali = 6;
 // Bytes encoded and written at a time: 512 slots.
 constexpr size_t kByteBlocco = size_t{512} * kDimensioneSlot;
@@ -40,16 +43,20 @@ QString Impossibile(const char* cosa, const QString& percorso, int err) {
       .arg(QString::fromUtf8(cosa), Nativo(percorso), DescriviErrno(err));
 }
 
-// A temporary file of an earlier export: the export's name, a dot, then six
-// letters or digits.
+QString PrefissoTemporaneo(const QString& nomeExport) {
+  return QLatin1Char('.') + nomeExport + QLatin1String(kInfissoTemporaneo);
+}
+
+bool Alfanumerico(QChar c) {
+  return Cifra(c) || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// A temporary file of an earlier export of `nomeExport`.
 bool AvanzoDi(const QString& nome, const QString& nomeExport) {
-  if (nome.size() != nomeExport.size() + 1 + kLettereCasuali || !nome.startsWith(nomeExport) ||
-      nome[nomeExport.size()] != u'.')
-    return false;
-  for (qsizetype i = nomeExport.size() + 1; i < nome.size(); ++i)
-    if (!(Cifra(nome[i]) || (nome[i] >= u'a' && nome[i] <= u'z') ||
-          (nome[i] >= u'A' && nome[i] <= u'Z')))
-      return false;
+  const QString prefisso = PrefissoTemporaneo(nomeExport);
+  if (nome.size() != prefisso.size() + kLettereCasuali || !nome.startsWith(prefisso)) return false;
+  for (qsizetype i = prefisso.size(); i < nome.size(); ++i)
+    if (!Alfanumerico(nome[i])) return false;
   return true;
 }
 
@@ -76,32 +83,82 @@ mode_t ModoExport(const QByteArray& exportNativo) {
   return 0666 & ~maschera;
 }
 
-// The temporary file, removed on any throw unless it has become the export.
+// Where a descriptor can be linked from: the system shows each open file there.
+constexpr char kDescrittori[] = "/proc/self/fd";
+
+// The file the export is written to before it takes the export's place. Where
+// the filesystem allows, it has no name at all until it is whole, so that an
+// export killed while it writes leaves nothing behind; elsewhere it has one of
+// the program's own names. Removed on any throw unless it has become the export.
 class Temporaneo {
  public:
   explicit Temporaneo(const QString& percorsoExport)
-      : nome_(QFile::encodeName(percorsoExport) + kModelloTemporaneo) {
-    fd_ = ::mkstemp(nome_.data());
-    if (fd_ < 0 && (errno == EACCES || errno == EPERM))
+      : percorsoExport_(percorsoExport),
+        prefisso_(QFile::encodeName(
+            QFileInfo(percorsoExport)
+                .absoluteDir()
+                .filePath(PrefissoTemporaneo(QFileInfo(percorsoExport).fileName())))) {
+    const QByteArray cartella = QFile::encodeName(QFileInfo(percorsoExport).absolutePath());
+    // Linking it later needs the descriptors' folder; without it, or on a
+    // filesystem that has no unnamed files, a named one does the same job.
+    if (::access(kDescrittori, X_OK) == 0)
+      fd_ = Guasti::CreaSenzaNome(cartella.constData(), O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    nome_ = prefisso_ + QByteArray(kLettereCasuali, 'X');
+    fd_ = ::mkostemp(nome_.data(), O_CLOEXEC);
+    if (fd_ >= 0) return;
+    nome_.clear();
+    if (errno == EACCES || errno == EPERM)
       throw ErroreArchivio(QStringLiteral("Impossibile creare il file «%1»: nella cartella non "
                                           "si possono creare file.")
                                .arg(Nativo(percorsoExport)));
-    if (fd_ < 0) throw ErroreArchivio(Impossibile("creare", percorsoExport, errno));
+    throw ErroreArchivio(Impossibile("creare", percorsoExport, errno));
   }
   ~Temporaneo() {
     if (fd_ >= 0) ::close(fd_);
-    if (!rinominato_) ::unlink(nome_.constData());
+    if (!nome_.isEmpty() && !sostituito_) ::unlink(nome_.constData());
   }
   Temporaneo(const Temporaneo&) = delete;
   Temporaneo& operator=(const Temporaneo&) = delete;
   int Fd() const { return fd_; }
-  const char* Nome() const { return nome_.constData(); }
-  void Rinominato() { rinominato_ = true; }
+
+  // Puts the whole file in the export's place with one rename, so that the
+  // export is at every moment the old file or the new one. An unnamed file
+  // first gets a name of the program's own beside it.
+  void Sostituisci() {
+    if (nome_.isEmpty()) Nomina();
+    if (Guasti::Rinomina(nome_.constData(), QFile::encodeName(percorsoExport_).constData()) != 0)
+      throw ErroreArchivio(
+          QStringLiteral("Impossibile sostituire il file «%1» con quello nuovo: %2.")
+              .arg(Nativo(percorsoExport_), DescriviErrno(errno)));
+    sostituito_ = true;
+  }
 
  private:
-  QByteArray nome_;
+  void Nomina() {
+    const QByteArray descrittore = QByteArray(kDescrittori) + '/' + QByteArray::number(fd_);
+    constexpr int kTentativi = 100;  // names already taken, each one unlikely
+    for (int i = 0; i < kTentativi; ++i) {
+      QByteArray nome = prefisso_;
+      for (int k = 0; k < kLettereCasuali; ++k) {
+        constexpr char kLettere[] =
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        nome += kLettere[QRandomGenerator::global()->bounded(int{sizeof kLettere} - 1)];
+      }
+      if (Guasti::Collega(descrittore.constData(), nome.constData()) == 0) {
+        nome_ = nome;
+        return;
+      }
+      if (errno != EEXIST) break;
+    }
+    throw ErroreArchivio(Impossibile("creare", percorsoExport_, errno));
+  }
+
+  QString percorsoExport_;
+  QByteArray prefisso_;  // the folder and the start of the program's own names
+  QByteArray nome_;      // empty while the file has no name
   int fd_ = -1;
-  bool rinominato_ = false;
+  bool sostituito_ = false;
 };
 
 // Writes the export to a temporary file beside the old one, flushes it to
@@ -133,10 +190,7 @@ void Copia(int archivio, int primo, int ultimo, const QString& percorsoExport) {
   }
   if (Guasti::Sincronizza(temporaneo.Fd()) != 0)
     throw ErroreArchivio(Impossibile("salvare su disco", percorsoExport, errno));
-  if (Guasti::Rinomina(temporaneo.Nome(), exportNativo.constData()) != 0)
-    throw ErroreArchivio(QStringLiteral("Impossibile sostituire il file «%1» con quello nuovo: %2.")
-                             .arg(Nativo(percorsoExport), DescriviErrno(errno)));
-  temporaneo.Rinominato();
+  temporaneo.Sostituisci();
   // The new export is whole and in place: flushing the folder only makes the
   // rename last through a crash, so its failure is no failure of the export.
   const int cartella =

@@ -27,6 +27,7 @@ constexpr int kSlotPerLettura = 512;
 struct Handle {
   int fd = -1;
   QString percorso;
+  int modo = 0;  // how it was opened, to open it again so
   bool solaLettura = false;
   int posizione = 1;
   std::vector<unsigned char> finestra;
@@ -60,6 +61,19 @@ QString BersaglioFinale(const QString& percorso) {
   for (int i = 0; i < kCollegamentiMassimi && QFileInfo(p).isSymLink(); ++i)
     p = QFileInfo(p).symLinkTarget();
   return p;
+}
+
+QString CitatoPerShell(const QString& testo) {
+  QString citato = testo;
+  citato.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+  return QLatin1Char('\'') + citato + QLatin1Char('\'');
+}
+
+QString ComandoRiparazione(const QString& percorso) {
+  const QString riparato =
+      QFileInfo(percorso).dir().filePath(QStringLiteral("quirlo-riparato.dat"));
+  return QStringLiteral("quirlo-tool repair %1 -o %2")
+      .arg(CitatoPerShell(Nativo(percorso)), CitatoPerShell(Nativo(riparato)));
 }
 
 QString DescriviErrno(int err) {
@@ -247,14 +261,10 @@ int FileLibero() {
 
 namespace {
 
-void Apri(int handle, const QString& percorso, int modo) {
-  if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))
-    throw ErroreArchivio(
-        QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
-            .arg(handle)
-            .arg(Nativo(percorso)));
+std::unique_ptr<Handle> Apri(const QString& percorso, int modo) {
   auto h = std::make_unique<Handle>();
   h->percorso = percorso;
+  h->modo = modo;
   const QByteArray nome = QFile::encodeName(percorso);
   // Non-blocking only for the open itself, so that a FIFO in the file's place
   // cannot hang the program before the regular-file check below.
@@ -306,16 +316,49 @@ void Apri(int handle, const QString& percorso, int modo) {
     throw ErroreArchivio(QStringLiteral("Impossibile aprire il file «%1»: non è un file normale.")
                              .arg(Nativo(percorso)));
   ::fcntl(h->fd, F_SETFL, ::fcntl(h->fd, F_GETFL) & ~O_NONBLOCK);
-  Tabella()[handle] = std::move(h);
+  if (modo == O_RDONLY) h->solaLettura = true;
+  return h;
+}
+
+void Apri(int handle, const QString& percorso, int modo) {
+  if (handle < 1 || handle > kHandleMassimo || Tabella().count(handle))
+    throw ErroreArchivio(
+        QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
+            .arg(handle)
+            .arg(Nativo(percorso)));
+  Tabella()[handle] = Apri(percorso, modo);
+}
+
+// Refuses a write through `h` when the file at its path is not the one it
+// has open: the write would go to a file that is no longer the dictionary.
+void ControllaStessoFile(const Handle& h) {
+  struct stat aperto {};
+  struct stat alPercorso {};
+  if (::fstat(h.fd, &aperto) != 0) ErroreSistema(h, "scrivere", errno);
+  const bool presente = ::stat(QFile::encodeName(h.percorso).constData(), &alPercorso) == 0;
+  if (presente && alPercorso.st_dev == aperto.st_dev && alPercorso.st_ino == aperto.st_ino) return;
+  throw ErroreArchivio(
+      QStringLiteral("Il dizionario «%1» è stato %2 sul disco da un altro programma mentre Quirlo "
+                     "lo usava: la voce non è stata salvata, né nel file nuovo né in quello "
+                     "vecchio.")
+          .arg(Nativo(h.percorso),
+               presente ? QStringLiteral("sostituito") : QStringLiteral("spostato o cancellato")),
+      ErroreArchivio::Causa::FileSostituito);
 }
 
 }  // namespace
 
 void ApriFile(int handle, const QString& percorso) { Apri(handle, percorso, O_RDWR | O_CREAT); }
 
-void ApriFileInLettura(int handle, const QString& percorso) {
-  Apri(handle, percorso, O_RDONLY);
-  Aperto(handle).solaLettura = true;
+void ApriFileInLettura(int handle, const QString& percorso) { Apri(handle, percorso, O_RDONLY); }
+
+void RiapriFile(int handle) {
+  const Handle& vecchio = Aperto(handle);
+  // Opened before the old one is closed: a failure leaves the handle working.
+  std::unique_ptr<Handle> nuovo = Apri(vecchio.percorso, vecchio.modo);
+  Tabella()[handle] = std::move(nuovo);
+  // Whatever a read window holds came from the old file.
+  ++generazioneScritture;
 }
 
 void ChiudiFile(int handle) { Tabella().erase(handle); }
@@ -341,23 +384,33 @@ void LeggiRecordSuccessivo(int handle, Voce& voce) {
   LeggiRecord(handle, Aperto(handle).posizione, voce);
 }
 
-void ScriviRecord(int handle, int n, const Voce& voce) {
+void ScriviRecord(int handle, int n, const Voce& voce) { ScriviRecordSeguiti(handle, n, {voce}); }
+
+void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
   Handle& h = Aperto(handle);
   if (h.solaLettura)
     throw ErroreArchivio(
         QStringLiteral("Il file «%1» è di sola lettura: la voce non è stata salvata.")
             .arg(Nativo(h.percorso)));
+  ControllaStessoFile(h);
   ControllaNumero(h, n);
-  Slot slot{};
-  CodificaVoce(voce, slot);
+  // The slots go to the file with one write, so they arrive all or none.
+  std::vector<unsigned char> dati(static_cast<size_t>(voci.size()) * kDimensioneSlot);
+  for (qsizetype i = 0; i < voci.size(); ++i) {
+    Slot slot{};
+    CodificaVoce(voci[i], slot);
+    std::copy(slot.begin(), slot.end(), dati.begin() + i * kDimensioneSlot);
+  }
+  // The record the user asked to save: the last one.
+  const int ultimo = n + static_cast<int>(voci.size()) - 1;
   const qint64 lunghezza = Lunghezza(h);
   const qint64 recordPresenti = lunghezza / kDimensioneSlot;
-  if (n > kRecordMassimi)
+  if (ultimo > kRecordMassimi)
     throw ErroreArchivio(QStringLiteral("Il file «%1» non può contenere più di %2 record: "
                                         "la voce non è stata salvata.")
                              .arg(Nativo(h.percorso))
                              .arg(kRecordMassimi));
-  if (n > recordPresenti + 1)
+  if (n > recordPresenti + 1 || (voci.size() > 1 && n <= recordPresenti))
     throw ErroreArchivio(
         QStringLiteral("Errore interno: il record %1 lascerebbe un vuoto nel file «%2», "
                        "che ha %3 record. Nulla è stato scritto.")
@@ -373,35 +426,34 @@ void ScriviRecord(int handle, int n, const Voce& voce) {
         QStringLiteral("Il file «%1» termina con %2 byte che non formano un record completo: "
                        "potrebbero essere parte di una voce, e per non sovrascriverli il record "
                        "%3 non è stato salvato. Il file è rimasto com'era. Per poter aggiungere "
-                       "voci chiudete il programma, scrivete una copia riparata con "
-                       "«quirlo-tool repair %1 -o RIPARATO.dat», conservate l'originale e mettete "
-                       "la copia al suo posto.")
-            .arg(Nativo(h.percorso))
-            .arg(residui)
-            .arg(n));
+                       "voci chiudete il programma, scrivete una copia riparata con\n%4\n"
+                       "conservate l'originale e mettete la copia al suo posto.")
+            .arg(Nativo(h.percorso), QString::number(residui), QString::number(ultimo),
+                 ComandoRiparazione(h.percorso)));
   // What the slot holds now, to be put back if the write fails: a whole record
   // for a rewrite, the bytes of a trailing partial slot, or nothing.
   Slot vecchio{};
   const size_t presenti = LeggiFinoA(
       h, vecchio.data(),
       static_cast<size_t>(std::clamp<qint64>(lunghezza - offset, 0, kDimensioneSlot)), offset);
-  const Ripristino ripristino{n, offset, vecchio.data(), presenti, lunghezza};
+  const Ripristino ripristino{ultimo, offset, vecchio.data(), presenti, lunghezza};
   ++generazioneScritture;
   ssize_t w = 0;
   do {
-    w = Guasti::Scrivi(h.fd, slot.data(), slot.size(), offset);
+    w = Guasti::Scrivi(h.fd, dati.data(), dati.size(), offset);
   } while (w < 0 && errno == EINTR);
   // A write that failed outright wrote nothing; a short one is not retried,
   // since the slot must reach the file in one piece or not at all.
-  if (w < 0) throw ErroreArchivio(Impossibile(h, "scrivere", DescriviErrno(errno)) + NonSalvato(n));
-  if (w != kDimensioneSlot)
+  if (w < 0)
+    throw ErroreArchivio(Impossibile(h, "scrivere", DescriviErrno(errno)) + NonSalvato(ultimo));
+  if (w != static_cast<ssize_t>(dati.size()))
     Ripristina(
         h, ripristino,
         Impossibile(h, "scrivere", QStringLiteral("il disco non ha accettato il record intero")));
   if (Guasti::Sincronizza(h.fd) != 0)
     Ripristina(h, ripristino, Impossibile(h, "salvare su disco", DescriviErrno(errno)));
   if (offset == h.codaPropria) h.codaPropria = -1;
-  h.posizione = n + 1;
+  h.posizione = ultimo + 1;
 }
 
 int PosizioneFile(int handle) { return Aperto(handle).posizione; }

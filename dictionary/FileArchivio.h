@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <QFileDevice>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -45,6 +46,14 @@ QString DescriviErrno(int err);
 // file exists; `percorso` itself when it is no link.
 QString BersaglioFinale(const QString& percorso);
 
+// `testo` as one word of a POSIX shell: in single quotes, each quote in it
+// written as '\''.
+QString CitatoPerShell(const QString& testo);
+
+// The command that writes a repaired copy of the dictionary at `percorso`
+// beside it, as "quirlo-riparato.dat", ready to be pasted into a shell.
+QString ComandoRiparazione(const QString& percorso);
+
 // DescriviErrno for the last failure of a Qt file, whose own text is the
 // system's in English; a failure with no system reason is told by its kind.
 QString DescriviErroreFile(const QFileDevice& file);
@@ -61,6 +70,10 @@ void ApriFile(int handle, const QString& percorso);
 // As ApriFile, for reading only: a missing file is an error, not created, and
 // a write through the handle fails. For tools that must leave their inputs alone.
 void ApriFileInLettura(int handle, const QString& percorso);
+
+// Opens again, as the same handle and in the same way, the file that stands
+// at the handle's path now. If that fails, the handle stays as it was.
+void RiapriFile(int handle);
 
 // Closes the handle; closing a number that is not open does nothing.
 void ChiudiFile(int handle);
@@ -82,8 +95,15 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 // stops short or is not flushed is undone, the slot's previous bytes put back
 // and flushed, before the error is thrown. Only when even that fails does the
 // message say instead that the record may be damaged. A rewrite reads the old
-// slot first. Refused on a handle that can only read.
+// slot first. Refused on a handle that can only read, and refused with the
+// cause FileSostituito, writing nothing anywhere, when the file at the
+// handle's path is no longer the one the handle has open (another program
+// renamed a new file over it, or moved or removed it).
 void ScriviRecord(int handle, int n, const Voce& voce);
+
+// As ScriviRecord for `voci` as records n, n + 1, ..., with one write: all of
+// them reach the file or none. More than one only past the last record.
+void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci);
 
 // The handle's position: the record the next sequential read takes.
 int PosizioneFile(int handle);

@@ -1,5 +1,7 @@
 #include "dictionary/Guasti.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -95,6 +97,15 @@ int Tronca(int fd, off_t lunghezza) {
 
 int Rinomina(const char* da, const char* a) {
   return Fallisce(Chiamata::Rinomina) ? -1 : ::rename(da, a);
+}
+
+int CreaSenzaNome(const char* cartella, int opzioni, mode_t modo) {
+  return Fallisce(Chiamata::CreazioneSenzaNome) ? -1 : ::open(cartella, O_TMPFILE | opzioni, modo);
+}
+
+int Collega(const char* da, const char* a) {
+  return Fallisce(Chiamata::Collegamento) ? -1
+                                          : ::linkat(AT_FDCWD, da, AT_FDCWD, a, AT_SYMLINK_FOLLOW);
 }
 
 }  // namespace interno

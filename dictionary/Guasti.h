@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -7,7 +8,8 @@
 #include <cstdio>
 
 // The one seam through which the file layer makes the system calls that change
-// a file: write, flush, truncate and rename. In the program each wrapper is the
+// a file: write, flush, truncate and rename, and the creation and linking of
+// an unnamed temporary file. In the program each wrapper is the
 // system call itself behind one branch on a flag that only a test sets, so the
 // error paths behind these calls can be tested by making them fail on purpose.
 //
@@ -20,7 +22,14 @@
 // each case, so a fault armed and never reached does not leak into the next.
 namespace Guasti {
 
-enum class Chiamata { Scrittura, Sincronizzazione, Troncamento, Rinomina };
+enum class Chiamata {
+  Scrittura,
+  Sincronizzazione,
+  Troncamento,
+  Rinomina,
+  CreazioneSenzaNome,
+  Collegamento
+};
 
 // The `ennesima`-th next call of kind `chiamata` (1: the very next one) fails
 // with `errore`, a nonzero errno value. Arming a fault for a call that
@@ -43,6 +52,8 @@ ssize_t Scrivi(int fd, const void* dati, size_t n, off_t offset);
 int Sincronizza(int fd);
 int Tronca(int fd, off_t lunghezza);
 int Rinomina(const char* da, const char* a);
+int CreaSenzaNome(const char* cartella, int opzioni, mode_t modo);
+int Collega(const char* da, const char* a);
 }  // namespace interno
 
 // pwrite(2).
@@ -71,6 +82,20 @@ inline int Rinomina(const char* da, const char* a) {
   if (interno::armati) [[unlikely]]
     return interno::Rinomina(da, a);
   return ::rename(da, a);
+}
+
+// open(2) of an unnamed file (O_TMPFILE) in `cartella`.
+inline int CreaSenzaNome(const char* cartella, int opzioni, mode_t modo) {
+  if (interno::armati) [[unlikely]]
+    return interno::CreaSenzaNome(cartella, opzioni, modo);
+  return ::open(cartella, O_TMPFILE | opzioni, modo);
+}
+
+// linkat(2) following `da` when it is a link, as /proc/self/fd/N is.
+inline int Collega(const char* da, const char* a) {
+  if (interno::armati) [[unlikely]]
+    return interno::Collega(da, a);
+  return ::linkat(AT_FDCWD, da, AT_FDCWD, a, AT_SYMLINK_FOLLOW);
 }
 
 }  // namespace Guasti

@@ -92,8 +92,8 @@ QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int 
                  .arg(byteResidui);
   frasi << QStringLiteral(
                "Una copia riparata, con ogni voce al suo numero, si ottiene a programma "
-               "chiuso con:\nquirlo-tool repair «%1» -o RIPARATO.dat")
-               .arg(file);
+               "chiuso con:\n%1")
+               .arg(ComandoRiparazione(percorso));
   return frasi.join(QStringLiteral("\n\n"));
 }
 
@@ -108,7 +108,57 @@ QString AvvisoSolaLettura(const QString& percorso) {
       .arg(QDir::toNativeSeparators(percorso));
 }
 
-void AccodaRecord(int handle, const Voce& voce) {
+Voce IntestazioneNuova(int numero) {
+  switch (numero) {
+    case 1:
+      return {QStringLiteral("Italiano"), QStringLiteral("Inglese"), QString()};
+    case 2:
+      return {QStringLiteral("0"), QString(), QString()};
+    default:
+      return {};
+  }
+}
+
+QString AvvisoIntestazioneCompletata(const QString& percorso, int aggiunti, int record) {
+  QString cosa;
+  if (aggiunti >= kRecordIntestazione)
+    cosa = QStringLiteral(
+        "non aveva ancora i tre record d'intestazione che precedono le voci: "
+        "sono stati aggiunti, con le lingue Italiano e Inglese e nessuna voce "
+        "distribuita");
+  else if (aggiunti == 2)
+    cosa = QStringLiteral(
+        "aveva solo il primo dei tre record d'intestazione che precedono le "
+        "voci: sono stati aggiunti gli altri due, e il primo è rimasto com'era");
+  else
+    cosa = QStringLiteral(
+        "aveva solo due dei tre record d'intestazione che precedono le voci: "
+        "è stato aggiunto il terzo, e i primi due sono rimasti com'erano");
+  return QStringLiteral("Il dizionario «%1» %2. La voce è stata salvata come record %3.")
+      .arg(QDir::toNativeSeparators(percorso), cosa, QString::number(record));
+}
+
+namespace {
+
+// Lingua1, Lingua2 and Autore from record 1 of a file that has its header, as
+// a start reads them. A record 1 that cannot be read leaves them as they
+// were, as at a start; what is wrong with it is told where it is read.
+void RileggiNomi(int handle) {
+  using namespace Modulo1;
+  Voce intestazione;
+  try {
+    LeggiRecord(handle, 1, intestazione);
+  } catch (const ErroreArchivio&) {
+    return;
+  }
+  Lingua1 = intestazione.Ita;
+  Lingua2 = intestazione.Ing;
+  Autore = intestazione.Nota;
+}
+
+}  // namespace
+
+int AccodaRecord(int handle, const Voce& voce) {
   using namespace Modulo1;
   const QString file = QDir::toNativeSeparators(PercorsoFile(handle));
   // Another program may have changed the file since it was counted: the entry
@@ -140,8 +190,30 @@ void AccodaRecord(int handle, const Voce& voce) {
             .arg(nelFile)
             .arg(contati)
             .arg(nelFile + 1));
-  const int nuovo = nelFile + 1;
-  ScriviRecord(handle, nuovo, voce);
+  // Entries start at record 4, whatever the file holds: the header records
+  // it lacks go in first, so that no entry is ever taken for a header.
+  QList<Voce> voci;
+  for (int n = nelFile + 1; n <= kRecordIntestazione; ++n) voci << IntestazioneNuova(n);
+  const int aggiunti = static_cast<int>(voci.size());
+  voci << voce;
+  const int nuovo = nelFile + static_cast<int>(voci.size());
+  ScriviRecordSeguiti(handle, nelFile + 1, voci);
   NumRecord = static_cast<qint16>(nuovo);
   RecordCorrente = nuovo;
+  if (aggiunti > 0) RileggiNomi(handle);
+  return aggiunti;
+}
+
+QString RiapriArchivio(int handle) {
+  using namespace Modulo1;
+  RiapriFile(handle);
+  NumRecord = ContaRecord(handle);
+  if (NumRecord >= kRecordIntestazione) RileggiNomi(handle);
+  QString avviso = QStringLiteral("Quirlo ora usa il file che si trova al suo posto, con %1 voci.")
+                       .arg(qMax(NumRecord - kRecordIntestazione, 0));
+  if (AlRiaprireArchivio) {
+    const QString altro = AlRiaprireArchivio(PercorsoFile(handle));
+    if (!altro.isEmpty()) avviso += QLatin1Char(' ') + altro;
+  }
+  return avviso;
 }

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "dictionary/Voce.h"
@@ -87,4 +88,31 @@ QString AvvisoSolaLettura(const QString& percorso);
 // partial slot (ScriviRecord keeps its bytes), and once when it has shrunk
 // since it was counted, saying so: a second add then goes after the records
 // that are left.
-void AccodaRecord(int handle, const Voce& voce);
+//
+// An entry never goes into the header: a file shorter than its three header
+// records first gets the missing ones (IntestazioneNuova), in the same write
+// as the entry, which becomes record 4. Lingua1, Lingua2 and Autore are then
+// taken from record 1, as the next start would. Returns how many header
+// records were added, 0 for a file that had its header.
+int AccodaRecord(int handle, const Voce& voce);
+
+// The dictionary open as `handle` was replaced on disk (a write through it
+// was refused with the cause FileSostituito): opens the file now at its path
+// as the same handle, counts it into NumRecord and, when it has its header,
+// reads Lingua1, Lingua2 and Autore from it, as a new start would. Then hands
+// the path to AlRiaprireArchivio, if set. Returns what to tell the user about
+// the new file.
+QString RiapriArchivio(int handle);
+
+// Called by RiapriArchivio with the dictionary's path once the new file is
+// open, by whoever must follow the dictionary to it (the lock against a
+// second copy); returns a warning for the user, empty when all is well.
+inline std::function<QString(const QString& percorso)> AlRiaprireArchivio;
+
+// Header record `numero` (1 to 3) of a file made by the program: the language
+// names Italiano and Inglese with no author; a shipped count of 0; no notice.
+Voce IntestazioneNuova(int numero);
+
+// What to tell the user once `aggiunti` header records were added to the
+// file at `percorso` before the entry saved as record `record`.
+QString AvvisoIntestazioneCompletata(const QString& percorso, int aggiunti, int record);

@@ -111,33 +111,55 @@ void FrmModifica::GestisciTasto(qint16 codice) {
 void FrmModifica::Salva() {
   EseguiEvento([this] {
     const bool statoAggiunta = cmdAggiorna->text() == QStringLiteral("Aggiungi");
-    const Voce voce{txtIta->text(), txtIng->text(), TestoNota()};
-    if (statoAggiunta && ModoAggiunta == Vero) {
-      VoceCorrente = voce;
-      AccodaRecord(kArchivio, VoceCorrente);
-    } else {
-      // Never write over an entry the editor was not opened on: not in add
-      // state, not before a record was chosen, never over the header.
-      if (statoAggiunta)
-        throw ErroreArchivio(
-            QStringLiteral("La voce non è stata salvata: l'aggiunta di nuove voci non "
-                           "è più attiva. Chiudete questa finestra e usate "
-                           "«Aggiungi» o «Cerca e Aggiungi»."));
-      if (!RecordCorrente)
-        throw ErroreArchivio(
-            QStringLiteral("Nessuna voce da aggiornare è stata scelta: la voce non è "
-                           "stata salvata. Fate doppio clic su una traduzione per "
-                           "modificarla."));
-      if (*RecordCorrente <= kRecordIntestazione || *RecordCorrente > NumRecord)
-        throw ErroreArchivio(
-            QStringLiteral("Il record %1 non è una voce del dizionario: la voce non è "
-                           "stata salvata.")
-                .arg(*RecordCorrente));
-      VoceCorrente = voce;
-      ScriviRecord(kArchivio, *RecordCorrente, VoceCorrente);
+    const bool accoda = statoAggiunta && ModoAggiunta == Vero;
+    try {
+      Scrivi(statoAggiunta, accoda);
+    } catch (const ErroreArchivio& errore) {
+      if (errore.Motivo() != ErroreArchivio::Causa::FileSostituito) throw;
+      // Nothing was written. From now on the program works on the file that
+      // took the dictionary's place; the entry opened here was the old file's.
+      QString messaggio = errore.Messaggio() + QLatin1Char(' ') + RiapriArchivio(kArchivio);
+      if (accoda) {
+        messaggio += QStringLiteral(" Salvate di nuovo per aggiungere la voce al nuovo file.");
+      } else {
+        RecordCorrente.reset();
+        messaggio += QStringLiteral(" Per correggere la voce cercatela nel nuovo file.");
+      }
+      emit ArchivioRiaperto();
+      throw ErroreArchivio(messaggio);
     }
     Scarica(*this);
   });
+}
+
+void FrmModifica::Scrivi(bool statoAggiunta, bool accoda) {
+  const Voce voce{txtIta->text(), txtIng->text(), TestoNota()};
+  if (accoda) {
+    VoceCorrente = voce;
+    const int aggiunti = AccodaRecord(kArchivio, VoceCorrente);
+    if (aggiunti > 0)
+      MsgBox(AvvisoIntestazioneCompletata(PercorsoFile(kArchivio), aggiunti, *RecordCorrente),
+             vbOKOnly | vbInformation);
+    return;
+  }
+  // Never write over an entry the editor was not opened on: not in add
+  // state, not before a record was chosen, never over the header.
+  if (statoAggiunta)
+    throw ErroreArchivio(
+        QStringLiteral("La voce non è stata salvata: l'aggiunta di nuove voci non "
+                       "è più attiva. Chiudete questa finestra e usate "
+                       "«Aggiungi» o «Cerca e Aggiungi»."));
+  if (!RecordCorrente)
+    throw ErroreArchivio(
+        QStringLiteral("Nessuna voce da aggiornare è stata scelta: la voce non è "
+                       "stata salvata. Fate doppio clic su una traduzione per "
+                       "modificarla."));
+  if (*RecordCorrente <= kRecordIntestazione || *RecordCorrente > NumRecord)
+    throw ErroreArchivio(QStringLiteral("Il record %1 non è una voce del dizionario: la voce non è "
+                                        "stata salvata.")
+                             .arg(*RecordCorrente));
+  VoceCorrente = voce;
+  ScriviRecord(kArchivio, *RecordCorrente, VoceCorrente);
 }
 
 void FrmModifica::Annulla() { Scarica(*this); }

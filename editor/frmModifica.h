@@ -33,6 +33,11 @@ class FrmModifica : public Finestra {
   QString TestoNota() const;
   void ImpostaTestoNota(const QString& nota);
 
+ signals:
+  // A save found the dictionary replaced on disk, and handle 1 is now the
+  // file that took its place: what was read from the old one is stale.
+  void ArchivioRiaperto();
+
  protected:
   void Load() override;
   void Activate() override;
@@ -41,6 +46,9 @@ class FrmModifica : public Finestra {
  private:
   void GestisciTasto(qint16 codice);
   void Salva();
+  // Writes the entry the boxes hold: appended when `accoda`, else over
+  // RecordCorrente. `statoAggiunta`: the save button reads "Aggiungi".
+  void Scrivi(bool statoAggiunta, bool accoda);
   void Annulla();
   void ImpostaCaptionRecord();
 

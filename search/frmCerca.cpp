@@ -86,6 +86,11 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
 }
 
 void FrmCerca::Load() {
+  NominaDirezioni();
+  optIngIta->setChecked(true);
+}
+
+void FrmCerca::NominaDirezioni() {
   // The design widths suit a narrower font than the platform's: a caption is
   // never cut, and may reach the list's right edge (the language names come
   // from the file and may be long), past which it ends in an ellipsis.
@@ -99,7 +104,22 @@ void FrmCerca::Load() {
       NomeDirezione(Lingua2, Lingua1, QStringLiteral("seconda"), QStringLiteral("prima")));
   optItaIng->setAccessibleName(
       NomeDirezione(Lingua1, Lingua2, QStringLiteral("prima"), QStringLiteral("seconda")));
-  optIngIta->setChecked(true);
+}
+
+void FrmCerca::MostraEditor(FrmModifica& editor) {
+  // An add to a file without its header gives it the names a new start
+  // would show: the directions take them at once.
+  connect(&editor, &Finestra::Scaricamento, this, &FrmCerca::NominaDirezioni, Qt::UniqueConnection);
+  connect(&editor, &FrmModifica::ArchivioRiaperto, this, &FrmCerca::ArchivioRiaperto,
+          Qt::UniqueConnection);
+  Mostra(editor);
+}
+
+void FrmCerca::ArchivioRiaperto() {
+  // Their record numbers would lead into the new file.
+  lstTrad->clear();
+  lblStatus->ImpostaCaption(QString());
+  NominaDirezioni();
 }
 
 bool FrmCerca::QueryUnload() {
@@ -161,7 +181,7 @@ void FrmCerca::Cerca() {
   FrmModifica& editor = Riferisci<FrmModifica>();
   editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
   editor.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
-  Mostra(editor);
+  MostraEditor(editor);
 }
 
 void FrmCerca::lstTrad_Click() {
@@ -181,5 +201,5 @@ void FrmCerca::lstTrad_DblClick() {
     editor.txtIng->setText(VoceCorrente.Ing);
     editor.ImpostaTestoNota(VoceCorrente.Nota);
   });
-  Mostra(Riferisci<FrmModifica>());
+  MostraEditor(Riferisci<FrmModifica>());
 }

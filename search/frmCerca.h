@@ -3,6 +3,8 @@
 #include "ui/Controlli.h"
 #include "ui/MessaggiBox.h"
 
+class FrmModifica;
+
 // The search window: looks a term up in either direction, lists the
 // translations, shows their notes and leads to the editor. The dictionary is
 // open as handle 1 for as long as the window is loaded.
@@ -35,4 +37,10 @@ class FrmCerca : public Finestra {
   void lstTrad_Click();
   void lstTrad_DblClick();
   void Cerca();
+  // Names the two directions after Lingua1 and Lingua2.
+  void NominaDirezioni();
+  // The dictionary was replaced on disk: the results were the old file's.
+  void ArchivioRiaperto();
+  // Shows the editor, whose save may give the file the language names it lacked.
+  void MostraEditor(FrmModifica& editor);
 };

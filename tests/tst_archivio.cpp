@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtTest>
 #include <cerrno>
@@ -59,7 +61,7 @@ QString ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda) {
   Arma(guasti);
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   const Voce nuova{"cane", "dog", ""};
-  return Messaggio([&] { accoda ? AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
+  return Messaggio([&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
 }
 
 // Builds in `c` the situation `caso` names for an open of `percorso`, which
@@ -135,6 +137,10 @@ class TestArchivio : public QObject {
   void codaParzialeConservata();
   void discoPieno();
 
+  void fileSostituito_data();
+  void fileSostituito();
+  void accodaSenzaIntestazioneConGuasti_data();
+  void accodaSenzaIntestazioneConGuasti();
   void scritturaFallita_data();
   void scritturaFallita();
   void ripristinoFallito_data();
@@ -228,7 +234,8 @@ void TestArchivio::conteggioSlotDanneggiati() {
   QVERIFY2(descrizione.contains(frase) && descrizione.contains(c.Percorso()),
            qPrintable(descrizione));
   // The user learns how to get a repaired copy.
-  QVERIFY2(descrizione.contains(QStringLiteral("quirlo-tool repair «%1» -o").arg(c.Percorso())),
+  QVERIFY2(descrizione.contains(QStringLiteral("quirlo-tool repair '%1' -o '%2'")
+                                    .arg(c.Percorso(), c.Percorso("quirlo-riparato.dat"))),
            qPrintable(descrizione));
   // Told once: the same damage met again says nothing new.
   QCOMPARE(AvvisoDanni(c.Percorso(), danneggiati, residui), QString());
@@ -662,12 +669,13 @@ void TestArchivio::codaParzialeConservata() {
   QCOMPARE(NumRecord, 6);
   RecordCorrente = 4;
   const Voce nuova{"gatto", "cat", ""};
-  const QString m = Messaggio([&] { accoda ? AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
-  QVERIFY2(
-      m.contains(QStringLiteral("«%1» termina con %2 byte").arg(c.Percorso()).arg(residui)) &&
-          m.contains(QStringLiteral("quirlo-tool repair %1 -o RIPARATO.dat").arg(c.Percorso())) &&
-          m.contains(QStringLiteral("rimasto com'era")),
-      qPrintable(m));
+  const QString m =
+      Messaggio([&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
+  QVERIFY2(m.contains(QStringLiteral("«%1» termina con %2 byte").arg(c.Percorso()).arg(residui)) &&
+               m.contains(QStringLiteral("quirlo-tool repair '%1' -o '%2'")
+                              .arg(c.Percorso(), c.Percorso("quirlo-riparato.dat"))) &&
+               m.contains(QStringLiteral("rimasto com'era")),
+           qPrintable(m));
   QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
   QCOMPARE(static_cast<int>(NumRecord), 6);
   QCOMPARE(RecordCorrente, std::optional<int>(4));
@@ -765,6 +773,141 @@ void TestArchivio::scritturaFallita() {
     QCOMPARE(RecordNelFile(1), 6);
     QCOMPARE(RecordCorrente, std::optional<int>(4));
   }
+}
+
+void TestArchivio::fileSostituito_data() {
+  QTest::addColumn<QString>("come");  // what another program did to the open file
+  QTest::addColumn<bool>("accoda");   // an append, else a rewrite of record 5
+  for (bool accoda : {false, true})
+    for (const char* come : {"a new file renamed over it", "moved away", "removed",
+                             "a link to a copy put in its place"})
+      QTest::addRow("%s, %s", come, accoda ? "append" : "rewrite")
+          << QString::fromLatin1(come) << accoda;
+}
+
+// A write through a handle whose file is no longer the one at its path writes
+// nothing anywhere, and says why; the dictionary opened again is the new file.
+void TestArchivio::fileSostituito() {
+  QFETCH(QString, come);
+  QFETCH(bool, accoda);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
+  const QByteArray vecchio = c.Dizionario();
+  const QByteArray nuovo = Fixture::File(Fixture::Dizionario(Fixture::Numerate(1, 4), "Altro"));
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  RecordCorrente = 5;
+  const QByteArray percorso = QFile::encodeName(c.Percorso());
+  const QString altrove = c.Percorso(QStringLiteral("altrove.dat"));
+  // The old file, wherever it goes, is still read through this descriptor.
+  const int fdVecchio = ::open(percorso.constData(), O_RDONLY | O_CLOEXEC);
+  QVERIFY(fdVecchio >= 0);
+  const auto chiusura = qScopeGuard([fdVecchio] { ::close(fdVecchio); });
+  if (come.startsWith(QStringLiteral("a new file"))) {
+    Fixture::Scrivi(altrove, nuovo);
+    QCOMPARE(::rename(QFile::encodeName(altrove).constData(), percorso.constData()), 0);
+  } else if (come == QStringLiteral("moved away")) {
+    QCOMPARE(::rename(percorso.constData(), QFile::encodeName(altrove).constData()), 0);
+  } else if (come == QStringLiteral("removed")) {
+    QCOMPARE(::unlink(percorso.constData()), 0);
+  } else {
+    Fixture::Scrivi(altrove, nuovo);
+    QCOMPARE(::unlink(percorso.constData()), 0);
+    QVERIFY(QFile::link(altrove, c.Percorso()));
+  }
+  const QStringList contenuto = Fixture::Contenuto(QFileInfo(c.Percorso()).path());
+
+  const Voce voce{"cane", "dog", ""};
+  try {
+    accoda ? (void)AccodaRecord(1, voce) : ScriviRecord(1, 5, voce);
+    QFAIL("the write went through");
+  } catch (const ErroreArchivio& e) {
+    QCOMPARE(e.Motivo(), ErroreArchivio::Causa::FileSostituito);
+    QVERIFY2(e.Messaggio().contains(QStringLiteral("non è stata salvata")) &&
+                 e.Messaggio().contains(c.Percorso()),
+             qPrintable(e.Messaggio()));
+  }
+  QByteArray restato(vecchio.size() + 1, '\0');
+  QCOMPARE(::pread(fdVecchio, restato.data(), restato.size(), 0), ssize_t(vecchio.size()));
+  QCOMPARE(restato.left(vecchio.size()), vecchio);
+  QCOMPARE(Fixture::Contenuto(QFileInfo(c.Percorso()).path()), contenuto);
+  if (QFileInfo::exists(altrove) && come != QStringLiteral("moved away"))
+    QCOMPARE(Fixture::Leggi(altrove), nuovo);
+  QCOMPARE(static_cast<int>(NumRecord), 6);
+  QCOMPARE(RecordCorrente, std::optional<int>(5));
+
+  // Opened again, the handle is what stands at the path now: a missing file
+  // is created empty, as at a start.
+  const bool presente = come.startsWith(QStringLiteral("a "));
+  const QString avviso = RiapriArchivio(1);
+  QVERIFY2(avviso.contains(QStringLiteral("con %1 voci").arg(presente ? 4 : 0)),
+           qPrintable(avviso));
+  QCOMPARE(static_cast<int>(NumRecord), presente ? 7 : 0);
+  if (presente) QCOMPARE(Autore, QStringLiteral("Altro"));
+  if (presente) {
+    ScriviRecord(1, 5, voce);
+    QCOMPARE(Fixture::Leggi(c.Percorso()).mid(4 * kDimensioneSlot, 13),
+             Fixture::Slot(voce).left(13));
+  }
+}
+
+void TestArchivio::accodaSenzaIntestazioneConGuasti_data() {
+  QTest::addColumn<int>("record");  // records in the file, all of them header records
+  QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::addColumn<QString>("frase");
+  for (int record : {0, 1, 2}) {
+    // The missing header records and the entry make one write of this many bytes.
+    const int byte = (kPrimaVoce - record) * kDimensioneSlot;
+    QTest::addRow("%d records: write fails", record)
+        << record << QList<Guasto>{ScritturaFallita(ENOSPC)} << QStringLiteral("il disco è pieno");
+    QTest::addRow("%d records: the header records written, the entry not", record)
+        << record << QList<Guasto>{ScritturaBreve(byte - kDimensioneSlot)}
+        << QStringLiteral("non ha accettato il record intero");
+    QTest::addRow("%d records: all but the last byte written", record)
+        << record << QList<Guasto>{ScritturaBreve(byte - 1)}
+        << QStringLiteral("non ha accettato il record intero");
+    QTest::addRow("%d records: flush fails", record)
+        << record << QList<Guasto>{SalvataggioFallito(EIO)} << QStringLiteral("salvare su disco");
+  }
+}
+
+// The header records an add completes go to the file with the entry, all or
+// nothing: a failed add leaves the short file as it was, and the next one
+// completes it.
+void TestArchivio::accodaSenzaIntestazioneConGuasti() {
+  QFETCH(int, record);
+  QFETCH(QList<Guasto>, guasti);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  const QList<Voce> propri = {{"Deutsch", "Englisch", "Chi"}, {"12", "", ""}};
+  c.ScriviDizionario(propri.mid(0, record));
+  const QByteArray prima = c.Dizionario();
+  ApriFile(1, c.Percorso());
+  NumRecord = ContaRecord(1);
+  RecordCorrente.reset();
+  Lingua1 = QStringLiteral("prima");
+  const Voce nuova{"cane", "dog", ""};
+  Arma(guasti);
+  const QString m = Messaggio([&] { AccodaRecord(1, nuova); });
+  QVERIFY2(m.contains(frase) && m.contains(QStringLiteral("record 4 non è stato salvato")) &&
+               m.contains(QStringLiteral("rimasto com'era")),
+           qPrintable(m));
+  QCOMPARE(Guasti::Pendenti(), 0);
+  QCOMPARE(c.Dizionario(), prima);
+  QCOMPARE(static_cast<int>(NumRecord), record);
+  QCOMPARE(RecordCorrente, std::nullopt);
+  QCOMPARE(Lingua1, QStringLiteral("prima"));
+
+  QCOMPARE(AccodaRecord(1, nuova), kRecordIntestazione - record);
+  const QList<Voce> nuovi = {{"Italiano", "Inglese", ""}, {"0", "", ""}, {}};
+  QCOMPARE(c.Dizionario(),
+           Fixture::File(propri.mid(0, record) + nuovi.mid(record) + QList<Voce>{nuova}));
+  QCOMPARE(static_cast<int>(NumRecord), kPrimaVoce);
+  QCOMPARE(RecordCorrente, std::optional<int>(kPrimaVoce));
+  QCOMPARE(Lingua1, record >= 1 ? QStringLiteral("Deutsch") : QStringLiteral("Italiano"));
+  // From then on an add is one record, and says so.
+  QCOMPARE(AccodaRecord(1, nuova), 0);
+  QCOMPARE(static_cast<int>(NumRecord), kPrimaVoce + 1);
 }
 
 void TestArchivio::ripristinoFallito_data() {

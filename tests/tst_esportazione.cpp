@@ -108,6 +108,8 @@ class TestEsportazione : public QObject {
   void guasti_data();
   void guasti();
   void scritturaBreveProsegue();
+  void fileUtenteConservati_data();
+  void fileUtenteConservati();
   void avanziRimossi();
   void permessiConservati();
   void discoPieno_data();
@@ -365,6 +367,21 @@ void TestEsportazione::guasti_data() {
     QTest::addRow("%d entries: rename fails", aggiunte)
         << aggiunte << true << QList<Guasto>{{Guasti::Chiamata::Rinomina, EIO}}
         << QStringLiteral("Impossibile sostituire");
+    QTest::addRow("%d entries: the whole file cannot be given a name", aggiunte)
+        << aggiunte << true << QList<Guasto>{{Guasti::Chiamata::Collegamento, ENOSPC}}
+        << QStringLiteral("il disco è pieno");
+    // Where the filesystem has no unnamed files, a named one goes the same way.
+    const Guasto senzaNome{Guasti::Chiamata::CreazioneSenzaNome, EOPNOTSUPP};
+    QTest::addRow("%d entries, named temporary file: part written, then disk full", aggiunte)
+        << aggiunte << true
+        << QList<Guasto>{senzaNome, ScritturaBreve(100), ScritturaFallita(ENOSPC, 2)}
+        << QStringLiteral("il disco è pieno");
+    QTest::addRow("%d entries, named temporary file: flush fails", aggiunte)
+        << aggiunte << true << QList<Guasto>{senzaNome, {Guasti::Chiamata::Sincronizzazione, EIO}}
+        << QStringLiteral("Impossibile salvare su disco");
+    QTest::addRow("%d entries, named temporary file: rename fails", aggiunte)
+        << aggiunte << true << QList<Guasto>{senzaNome, {Guasti::Chiamata::Rinomina, EIO}}
+        << QStringLiteral("Impossibile sostituire");
   }
   QTest::newRow("1500 entries: the second write fails")
       << 1500 << true << QList<Guasto>{ScritturaFallita(EIO, 2)}
@@ -420,38 +437,77 @@ void TestEsportazione::scritturaBreveProsegue() {
   ConfrontaExport(c, Fixture::Numerate(3, 602));
 }
 
+void TestEsportazione::fileUtenteConservati_data() {
+  QTest::addColumn<QString>("nome");
+  QTest::addColumn<bool>("senzaNome");  // the filesystem offers unnamed files
+  // Names a user gives copies of the export: six letters or digits after the
+  // dot, as a temporary file of the system's own making would have.
+  const QStringList nomi = {
+      QStringLiteral("Export.dat.backup"), QStringLiteral("Export.dat.vecchi"),
+      QStringLiteral("Export.dat.2024ok"), QStringLiteral("Export.dat.a1B2c3"),
+      QStringLiteral(".Export.dat.a1B2c3")};
+  for (const QString& nome : nomi) {
+    QTest::addRow("%s, unnamed temporary file", qPrintable(nome)) << nome << true;
+    QTest::addRow("%s, named temporary file", qPrintable(nome)) << nome << false;
+  }
+}
+
+void TestEsportazione::fileUtenteConservati() {
+  QFETCH(QString, nome);
+  QFETCH(bool, senzaNome);
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConAggiunte(3));
+  Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
+  const QByteArray contenuto = "copia dell'utente: " + nome.toUtf8();
+  Fixture::Scrivi(c.Percorso(nome), contenuto);
+  Conta(c);
+
+  for (int volta = 1; volta <= 2; ++volta) {
+    if (!senzaNome) Guasti::Programma(Guasti::Chiamata::CreazioneSenzaNome, EOPNOTSUPP);
+    QCOMPARE(Esporta(c), 3);
+    QCOMPARE(Guasti::Pendenti(), 0);
+    ConfrontaExport(c, Fixture::Numerate(3, 5));
+    QStringList attesi = {kExport, nome, QStringLiteral("quirlo.dat")};
+    attesi.sort();
+    QCOMPARE(Fixture::Contenuto(Cartella(c)), attesi);
+    QCOMPARE(Fixture::Leggi(c.Percorso(nome)), contenuto);
+  }
+}
+
 void TestEsportazione::avanziRimossi() {
   Fixture::Cartella c;
   const QString cartella = Cartella(c);
   c.ScriviDizionario(ConAggiunte(3));
   Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
   // Left by two exports killed half-way.
-  Fixture::Scrivi(c.Percorso(QStringLiteral("Export.dat.a1B2c3")), "avanzo");
-  Fixture::Scrivi(c.Percorso(QStringLiteral("Export.dat.ZZZZZZ")), QByteArray());
+  Fixture::Scrivi(c.Percorso(QStringLiteral(".Export.dat.quirlo-tmp.a1B2c3")), "avanzo");
+  Fixture::Scrivi(c.Percorso(QStringLiteral(".Export.dat.quirlo-tmp.ZZZZZZ")), QByteArray());
   // Not the export's own: they stay.
-  const QStringList altri = {
-      QStringLiteral("Export.dat.bak"),     QStringLiteral("Export.dat.12345"),
-      QStringLiteral("Export.dat.1234567"), QStringLiteral("Export.dat.ab-def"),
-      QStringLiteral("Export.datXabcdef"),  QStringLiteral("Altro.dat.abcdef"),
-      QStringLiteral("export.dat.abcdef")};
+  const QStringList altri = {QStringLiteral(".Export.dat.quirlo-tmp.12345"),
+                             QStringLiteral(".Export.dat.quirlo-tmp.1234567"),
+                             QStringLiteral(".Export.dat.quirlo-tmp.ab-def"),
+                             QStringLiteral("Export.dat.quirlo-tmp.abcdef"),
+                             QStringLiteral(".Altro.dat.quirlo-tmp.abcdef"),
+                             QStringLiteral(".export.dat.quirlo-tmp.abcdef"),
+                             QStringLiteral("Export.dat.a1B2c3")};
   for (const QString& nome : altri) Fixture::Scrivi(c.Percorso(nome), nome.toUtf8());
-  QVERIFY(QDir(cartella).mkdir(QStringLiteral("Export.dat.cartel")));
-  Fixture::Scrivi(c.Percorso(QStringLiteral("Export.dat.cartel/dentro")), "resta");
-  QVERIFY(QFile::link(c.Percorso(QStringLiteral("Altro.dat.abcdef")),
-                      c.Percorso(QStringLiteral("Export.dat.link01"))));
+  const QString cartellaSimile = QStringLiteral(".Export.dat.quirlo-tmp.cartel");
+  const QString collegamento = QStringLiteral(".Export.dat.quirlo-tmp.link01");
+  QVERIFY(QDir(cartella).mkdir(cartellaSimile));
+  Fixture::Scrivi(c.Percorso(cartellaSimile + QStringLiteral("/dentro")), "resta");
+  QVERIFY(QFile::link(c.Percorso(altri.last()), c.Percorso(collegamento)));
   Conta(c);
 
   QCOMPARE(Esporta(c), 3);
   ConfrontaExport(c, Fixture::Numerate(3, 5));
   QStringList attesi = altri;
-  attesi << kExport << QStringLiteral("Export.dat.cartel") << QStringLiteral("Export.dat.link01")
-         << QStringLiteral("quirlo.dat");
+  attesi << kExport << cartellaSimile << collegamento << QStringLiteral("quirlo.dat");
   attesi.sort();
   QCOMPARE(Fixture::Contenuto(cartella), attesi);
   for (const QString& nome : altri) QCOMPARE(Fixture::Leggi(c.Percorso(nome)), nome.toUtf8());
-  QCOMPARE(Fixture::Leggi(c.Percorso(QStringLiteral("Export.dat.cartel/dentro"))),
+  QCOMPARE(Fixture::Leggi(c.Percorso(cartellaSimile + QStringLiteral("/dentro"))),
            QByteArray("resta"));
-  QVERIFY(QFileInfo(c.Percorso(QStringLiteral("Export.dat.link01"))).isSymLink());
+  QVERIFY(QFileInfo(c.Percorso(collegamento)).isSymLink());
 }
 
 void TestEsportazione::permessiConservati() {

@@ -34,6 +34,13 @@ constexpr qint64 kByteConfrontati = qint64{64} << 20;
 const Voce kCorretta{QStringLiteral("ita1 corretta"), QStringLiteral("eng1"),
                      QStringLiteral("nota1")};
 const Voce kNuova{QStringLiteral("nuova"), QStringLiteral("new"), {}};
+// What an add to a file without its header says: the header was completed
+// first, and the entry saved after it.
+const QString kIntestazioneCompletata =
+    QStringLiteral("non aveva ancora i tre record d'intestazione");
+
+// The add went through: nothing was said, or only that the header was completed.
+bool Aggiunta(const QString& frase) { return frase.isEmpty() || frase == kIntestazioneCompletata; }
 
 // What stands at a path, to tell whether anything changed there.
 struct Impronta {
@@ -208,9 +215,9 @@ void TestFileOstili::ostile_data() {
     QTest::newRow(tag) << caso << altro << frase << frase << false << QString() << frase << frase;
   };
   QTest::newRow("missing file") << "manca" << false << QString() << QString() << false << QString()
-                                << QString() << nessuna;
+                                << kIntestazioneCompletata << una;
   QTest::newRow("empty file") << "vuoto" << false << QString() << QString() << false << QString()
-                              << QString() << nessuna;
+                              << kIntestazioneCompletata << una;
   for (int n : {1, 127, 129}) {
     const QString residui =
         QStringLiteral("«%1» termina con ") + QString::number(n % kDimensioneSlot) + " byte";
@@ -306,7 +313,12 @@ void TestFileOstili::ostile() {
     attesa.tipo = QStringLiteral("file");
     if (trovata && salvataggio.isEmpty())
       attesa.byte.replace(3 * kDimensioneSlot, kDimensioneSlot, Fixture::Slot(kCorretta));
-    if (aggiunta.isEmpty()) attesa.byte += Fixture::Slot(kNuova);
+    // An entry is added after the header, which a file without one gets first.
+    if (aggiunta == kIntestazioneCompletata)
+      attesa.byte += Fixture::File({{QStringLiteral("Italiano"), QStringLiteral("Inglese"), {}},
+                                    {QStringLiteral("0"), {}, {}},
+                                    {}});
+    if (Aggiunta(aggiunta)) attesa.byte += Fixture::Slot(kNuova);
     if (attesa.blocchi < 0) attesa.dimensione = attesa.byte.size();
   }
   const Impronta dopo = Rileva(dat);
@@ -392,7 +404,7 @@ void TestFileOstili::EseguiProgramma() {
           });
           QTest::mouseClick(Riferisci<FrmMain>().cmdAdd, Qt::LeftButton);
         });
-        QCOMPARE(salvata, aggiunta.isEmpty());
+        QCOMPARE(salvata, Aggiunta(aggiunta));
       },
       [&] {
         Passo("Esporta", esportazione,

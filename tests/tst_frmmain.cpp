@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QtTest>
@@ -50,6 +52,26 @@ void AvviaCopia(QProcess& copia, const QString& cartella, bool altro, bool tieni
   Fixture::AvviaFiglio(copia, {}, env, cartella, altro);
 }
 
+// Whether another process holds the lock on the file at `percorso`: a lock
+// of our own cannot be taken now.
+bool Bloccato(const QString& percorso) {
+  const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool bloccato = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return bloccato;
+}
+
+// Starts the real program from `cartella`, which holds a copy of it: that is
+// its program folder, where it finds its dictionary.
+void AvviaProgrammaVero(QProcess& programma, const QString& cartella) {
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  programma.setProcessEnvironment(ambiente);
+  programma.setWorkingDirectory(cartella);
+  programma.start(cartella + QStringLiteral("/quirlo"), {});
+}
+
 // What a copy that tries the lock of `cartella` once says.
 QString ProvaCopia(const QString& cartella, bool altro) {
   QProcess copia;
@@ -81,12 +103,15 @@ class TestFrmMain : public QObject {
   void azioneSuDizionarioNonLeggibile_data();
   void azioneSuDizionarioNonLeggibile();
   void dizionarioSolaLettura();
+  void comandoDiRiparazione_data();
+  void comandoDiRiparazione();
   void avvioUnico_data();
   void avvioUnico();
   void avvioConCartellaNonScrivibile();
   void avvioDiUnaSecondaCopia();
   void bloccoDiUnaCopiaUccisa_data();
   void bloccoDiUnaCopiaUccisa();
+  void programmaVeroTieneIlBlocco();
   void programmaConAggiunta();
   void aggiuntaDopoUnAltroProgramma_data();
   void aggiuntaDopoUnAltroProgramma();
@@ -396,6 +421,56 @@ void TestFrmMain::dizionarioSolaLettura() {
   QCOMPARE(c.Dizionario(), prima);
 }
 
+void TestFrmMain::comandoDiRiparazione_data() {
+  QTest::addColumn<QString>("nome");  // the program folder's name
+  QTest::newRow("plain") << QStringLiteral("quirlo");
+  QTest::newRow("a space and a quote") << QStringLiteral("cartella d'Anna");
+  QTest::newRow("what a shell would expand") << QStringLiteral("$HOME `ls` \\ \"*\" '' ;x");
+}
+
+// The repair command in the damage message works pasted into a shell as it
+// stands: it repairs the dictionary into a file beside it.
+void TestFrmMain::comandoDiRiparazione() {
+  QFETCH(QString, nome);
+  Fixture::Cartella c;
+  const QString cartella = QFileInfo(c.Percorso()).path() + QLatin1Char('/') + nome;
+  QVERIFY(QDir().mkpath(cartella));
+  ImpostaPercorsoApplicazione(cartella);
+  const QString percorso = cartella + QStringLiteral("/quirlo.dat");
+  QByteArray dizionario = Fixture::File(Fixture::DizionarioNumerato(5));
+  dizionario[5 * kDimensioneSlot] = '\x7f';  // record 6 runs past its slot
+  Fixture::Scrivi(percorso, dizionario);
+
+  CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString testo = ProvaMsgBox::Mostrati().first().testo;
+  QString comando;
+  for (const QString& riga : testo.split(QLatin1Char('\n')))
+    if (riga.startsWith(QStringLiteral("quirlo-tool "))) comando = riga;
+  QVERIFY2(!comando.isEmpty(), qPrintable(testo));
+
+  // Run from another folder, with the tool found where the user's shell finds it.
+  QProcess shell;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(QUIRLO_TOOL)).path() +
+                                              QLatin1Char(':') + ambiente.value("PATH"));
+  shell.setProcessEnvironment(ambiente);
+  shell.setProcessChannelMode(QProcess::MergedChannels);
+  shell.setWorkingDirectory(QFileInfo(c.Percorso()).path());
+  shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
+  QVERIFY(shell.waitForFinished(20000));
+  QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+           qPrintable(comando + QStringLiteral("\n") + QString::fromLocal8Bit(shell.readAll())));
+  const QByteArray riparato = Fixture::Leggi(cartella + QStringLiteral("/quirlo-riparato.dat"));
+  // Every entry keeps its number; the damaged one is an empty record.
+  QCOMPARE(riparato.size(), dizionario.size());
+  QCOMPARE(riparato.left(5 * kDimensioneSlot), dizionario.left(5 * kDimensioneSlot));
+  QCOMPARE(riparato.mid(6 * kDimensioneSlot), dizionario.mid(6 * kDimensioneSlot));
+  QCOMPARE(Fixture::Leggi(percorso), dizionario);
+  QCOMPARE(Fixture::Contenuto(cartella),
+           QStringList({QStringLiteral("quirlo-riparato.dat"), QStringLiteral("quirlo.dat")}));
+}
+
 void TestFrmMain::avvioUnico_data() {
   QTest::addColumn<QString>("secondo");  // how the second program folder reaches a dictionary
   QTest::addColumn<bool>("stesso");      // whether it is the first one's
@@ -508,6 +583,68 @@ void TestFrmMain::bloccoDiUnaCopiaUccisa() {
   QCOMPARE(primo.exitStatus(), QProcess::CrashExit);
   QCOMPARE(ProvaCopia(cartella.path(), secondoAltro), QStringLiteral("preso"));
   QCOMPARE(Fixture::Contenuto(cartella.path()), QStringList{"quirlo.dat"});
+}
+
+// The real program, started as a user starts it: while it runs, its
+// dictionary is locked, and a second copy on the same folder is refused.
+void TestFrmMain::programmaVeroTieneIlBlocco() {
+  QTemporaryDir cartella;
+  const QString programma = cartella.filePath(QStringLiteral("quirlo"));
+  // A copy, not a link: the program finds its folder from its own file.
+  QVERIFY(QFile::copy(QStringLiteral(QUIRLO_PROGRAMMA), programma));
+  const QString dizionario = cartella.filePath(QStringLiteral("quirlo.dat"));
+  Fixture::Scrivi(dizionario, Fixture::File(Fixture::DizionarioNumerato(3)));
+  const QByteArray prima = Fixture::Leggi(dizionario);
+  QVERIFY(!Bloccato(dizionario));
+
+  QProcess primo;
+  QProcess secondo;
+  // Whatever fails, no copy outlives the test.
+  const auto fine = qScopeGuard([&] {
+    for (QProcess* p : {&primo, &secondo}) {
+      p->kill();
+      p->waitForFinished(10000);
+    }
+  });
+  AvviaProgrammaVero(primo, cartella.path());
+  QVERIFY2(primo.waitForStarted(10000), qPrintable(primo.errorString()));
+  // Started once it holds the lock; it is given a long time, and checked often.
+  QDeadlineTimer limite(20000);
+  while (!Bloccato(dizionario) && primo.state() == QProcess::Running && !limite.hasExpired())
+    QTest::qWait(20);
+  QVERIFY2(primo.state() == QProcess::Running,
+           qPrintable(QStringLiteral("quirlo ended at start: ") +
+                      QString::fromLocal8Bit(primo.readAllStandardError())));
+  QVERIFY2(Bloccato(dizionario), "quirlo runs, but its dictionary is not locked");
+  // Still locked a while later: the lock is held, not only taken at start.
+  QTest::qWait(300);
+  QVERIFY2(Bloccato(dizionario), "quirlo runs, but it no longer locks its dictionary");
+
+  // The second copy is refused: it says so (in its message box, and on its
+  // error output for whoever started it from a terminal) and waits there for
+  // the user's OK, which no one here can press; it opens no window of its own.
+  AvviaProgrammaVero(secondo, cartella.path());
+  secondo.setReadChannel(QProcess::StandardError);
+  const QString rifiuto =
+      QStringLiteral("Quirlo è già in esecuzione: usate la finestra già aperta.");
+  QString detto;
+  limite.setRemainingTime(20000);
+  while (!detto.contains(rifiuto) && secondo.state() != QProcess::NotRunning &&
+         !limite.hasExpired())
+    if (secondo.waitForReadyRead(100))
+      detto += QString::fromLocal8Bit(secondo.readAllStandardError());
+  detto += QString::fromLocal8Bit(secondo.readAllStandardError());
+  QVERIFY2(detto.contains(rifiuto), qPrintable(QStringLiteral("the second copy said: ") + detto));
+  QCOMPARE(secondo.state(), QProcess::Running);  // waiting for the OK
+  secondo.kill();
+  QVERIFY(secondo.waitForFinished(10000));
+  QVERIFY2(Bloccato(dizionario), "the refused copy took the first one's lock away");
+  QCOMPARE(primo.state(), QProcess::Running);
+
+  primo.kill();
+  QVERIFY(primo.waitForFinished(10000));
+  QVERIFY(!Bloccato(dizionario));
+  QCOMPARE(Fixture::Leggi(dizionario), prima);
 }
 
 // The whole program, with its real rules: "Aggiungi" shows the editor modal,

@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QtTest>
 
+#include "app/AvvioUnico.h"
 #include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
@@ -127,6 +132,10 @@ class TestFrmModifica : public QObject {
   void correzioneDaRicerca();
   void aggiuntaDaOfferta_data();
   void aggiuntaDaOfferta();
+  void aggiuntaAFileSenzaIntestazione_data();
+  void aggiuntaAFileSenzaIntestazione();
+  void dizionarioSostituito_data();
+  void dizionarioSostituito();
   void ricercaChiusaConEditorAperto_data();
   void ricercaChiusaConEditorAperto();
   void fuocoVisibile();
@@ -652,6 +661,196 @@ void TestFrmModifica::aggiuntaDaOfferta() {
   Gui::Cerca(*cerca, QStringLiteral("lupo"), itaIng);
   QCOMPARE(cerca->lstTrad->count(), 1);
   QCOMPARE(cerca->lstTrad->item(0)->text(), QStringLiteral("wolf"));
+}
+
+void TestFrmModifica::aggiuntaAFileSenzaIntestazione_data() {
+  QTest::addColumn<int>("record");      // records in the file at start; -1: no file
+  QTest::addColumn<bool>("daRicerca");  // added from the search window's offer, else by "Aggiungi"
+  for (bool ricerca : {false, true})
+    for (int record : {-1, 0, 1, 2, 3})
+      QTest::addRow("%s, %s",
+                    record < 0 ? "no file" : qPrintable(QStringLiteral("%1 records").arg(record)),
+                    ricerca ? "added from the search" : "added from the main window")
+          << record << ricerca;
+}
+
+// An entry is never written into the header: a file shorter than its three
+// header records gets the missing ones first, the user is told once, and
+// the entry becomes record 4. The windows then show what a new start would.
+void TestFrmModifica::aggiuntaAFileSenzaIntestazione() {
+  QFETCH(int, record);
+  QFETCH(bool, daRicerca);
+  Fixture::Cartella c;
+  // The records already there are kept byte for byte, names and all.
+  const QList<Voce> propri = {
+      {QStringLiteral("Deutsch"), QStringLiteral("Français"), QStringLiteral("Chi")},
+      {QStringLiteral("7"), QStringLiteral("x"), QString()},
+      {QStringLiteral("fonte"), QString(), QStringLiteral("licenza")}};
+  const QList<Voce> nuovi = {{QStringLiteral("Italiano"), QStringLiteral("Inglese"), QString()},
+                             {QStringLiteral("0"), QString(), QString()},
+                             {QString(), QString(), QString()}};
+  if (record >= 0) c.ScriviDizionario(propri.mid(0, record));
+  const Voce voce{QStringLiteral("casa"), QStringLiteral("house"), QStringLiteral("nota")};
+  const int presenti = qMax(record, 0);
+  const QByteArray atteso =
+      Fixture::File(propri.mid(0, presenti) + nuovi.mid(presenti) + QList<Voce>{voce});
+  const QString lingua1 = presenti >= 1 ? QStringLiteral("Deutsch") : QStringLiteral("Italiano");
+  const QString lingua2 = presenti >= 1 ? QStringLiteral("Français") : QStringLiteral("Inglese");
+  const QString autore = presenti >= 1 ? QStringLiteral("Chi") : QString();
+
+  FrmMain* main = &Riferisci<FrmMain>();
+  Mostra(*main);
+  QCOMPARE(main->lblRecord->Caption(), FormaVisualizzata(presenti - 3) + " voci nel dizionario");
+  FrmCerca* cerca = nullptr;
+  if (daRicerca) {
+    cerca = Gui::ApriRicerca(true);
+    QVERIFY(cerca);
+    ProvaMsgBox::RispostaSuccessiva(vbYes);
+    // The direction the window starts with: with no names in the file its
+    // options have no caption to click.
+    Gui::Cerca(*cerca, voce.Ing, false);
+    FrmModifica* e = Gui::Editor();
+    QVERIFY(e);
+    Gui::Digita(e->txtIta, voce.Ita);
+    Gui::Digita(e->txtNota, voce.Nota);
+    QTest::mouseClick(e->cmdAggiorna, Qt::LeftButton);
+  } else {
+    QTimer::singleShot(0, [&] {
+      FrmModifica& e = Riferisci<FrmModifica>();
+      Gui::Digita(e.txtIta, voce.Ita);
+      Gui::Digita(e.txtIng, voce.Ing);
+      Gui::Digita(e.txtNota, voce.Nota);
+      QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
+    });
+    QTest::mouseClick(main->cmdAdd, Qt::LeftButton);
+  }
+  QVERIFY(!Gui::Editor());
+  QCOMPARE(c.Dizionario(), atteso);
+  QCOMPARE(NumRecord, 4);
+  QCOMPARE(RecordCorrente, std::optional<int>(4));
+  // Told once, and only when records were added to the header.
+  const int messaggi = daRicerca ? 1 : 0;  // the search's offer to add
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), messaggi + (record < 3 ? 1 : 0));
+  if (record < 3) {
+    const QString m = ProvaMsgBox::Mostrati().last().testo;
+    QVERIFY2(m.contains(QStringLiteral("intestazione")) && m.contains(QStringLiteral("record 4")),
+             qPrintable(m));
+  }
+  QCOMPARE(Lingua1, lingua1);
+  QCOMPARE(Lingua2, lingua2);
+  QCOMPARE(Autore, autore);
+  if (daRicerca) {
+    // The directions are named as a new search window would name them, and
+    // the entry is found.
+    QCOMPARE(cerca->optItaIng->accessibleName(),
+             QStringLiteral("Da %1 a %2").arg(lingua1, lingua2));
+    QCOMPARE(cerca->optIngIta->accessibleName(),
+             QStringLiteral("Da %1 a %2").arg(lingua2, lingua1));
+    Gui::Cerca(*cerca, voce.Ing, false);
+    QCOMPARE(cerca->lstTrad->count(), 1);
+    QCOMPARE(cerca->lstTrad->item(0)->text(), voce.Ita);
+    cerca->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(Caricata<FrmMain>());
+    main = &Riferisci<FrmMain>();
+  }
+  QCOMPARE(main->lblRecord->Caption(), QStringLiteral(" 1 voci nel dizionario"));
+  QCOMPARE(main->lblAutore->Caption(), QStringLiteral("File del dizionario creato da ") + autore);
+  // A new start shows the same.
+  Scarica(*main);
+  Reimposta();
+  ImpostaPercorsoApplicazione(QFileInfo(c.Percorso()).path());
+  main = &Riferisci<FrmMain>();
+  QCOMPARE(main->lblRecord->Caption(), QStringLiteral(" 1 voci nel dizionario"));
+  QCOMPARE(main->lblAutore->Caption(), QStringLiteral("File del dizionario creato da ") + autore);
+  QCOMPARE(Lingua1, lingua1);
+  QCOMPARE(Lingua2, lingua2);
+  QCOMPARE(c.Dizionario(), atteso);
+}
+
+void TestFrmModifica::dizionarioSostituito_data() {
+  QTest::addColumn<bool>("aggiunta");  // the editor adds, else it corrects an entry
+  QTest::newRow("correcting an entry") << false;
+  QTest::newRow("adding from the search") << true;
+}
+
+// Another program puts a new dictionary in place of the open one while the
+// search window holds it: no save goes into the old file, the user is told,
+// and what follows works on the new file, whose lock the program now holds.
+void TestFrmModifica::dizionarioSostituito() {
+  QFETCH(bool, aggiunta);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(10));  // 13 records
+  const QByteArray vecchio = c.Dizionario();
+  AvvioUnico blocco(QFileInfo(c.Percorso()).path());
+  QVERIFY(blocco.Acquisito());
+  FrmCerca* cerca = Gui::ApriRicerca(aggiunta);
+  QVERIFY(cerca);
+  if (aggiunta) ProvaMsgBox::RispostaSuccessiva(vbYes);
+  Gui::Cerca(*cerca, aggiunta ? QStringLiteral("lupo") : QStringLiteral("ita5"), true);
+  if (!aggiunta) Gui::ClicRiga(*cerca, 0, true);
+  FrmModifica* e = Gui::Editor();
+  QVERIFY(e);
+  Gui::Digita(aggiunta ? static_cast<QWidget*>(e->txtIng) : e->txtNota, QStringLiteral("wolf"));
+  ProvaMsgBox::Mostrati().clear();
+
+  // The old file stays reachable through a descriptor of its own.
+  const int fdVecchio = ::open(QFile::encodeName(c.Percorso()).constData(), O_RDONLY | O_CLOEXEC);
+  QVERIFY(fdVecchio >= 0);
+  const auto chiusura = qScopeGuard([fdVecchio] { ::close(fdVecchio); });
+  const QByteArray nuovo =
+      Fixture::File(Fixture::Dizionario(Fixture::Numerate(1, 4), QStringLiteral("Altro autore")));
+  Fixture::Scrivi(c.Percorso(QStringLiteral("nuovo.dat")), nuovo);
+  QVERIFY(::rename(QFile::encodeName(c.Percorso(QStringLiteral("nuovo.dat"))).constData(),
+                   QFile::encodeName(c.Percorso()).constData()) == 0);
+
+  QTest::keyClick(aggiunta ? e->txtIng : e->txtIta, Qt::Key_Return);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const QString m = ProvaMsgBox::Mostrati().first().testo;
+  QVERIFY2(m.contains(QStringLiteral("sostituito")) &&
+               m.contains(QStringLiteral("non è stata salvata")) && m.contains(c.Percorso()),
+           qPrintable(m));
+  QCOMPARE(c.Dizionario(), nuovo);
+  QByteArray restato(vecchio.size() + 1, '\0');
+  QCOMPARE(::pread(fdVecchio, restato.data(), restato.size(), 0), ssize_t(vecchio.size()));
+  QCOMPARE(restato.left(vecchio.size()), vecchio);
+  // Handle 1 is the new file now, counted, and the names are its own.
+  QCOMPARE(NumRecord, 7);
+  QCOMPARE(Autore, QStringLiteral("Altro autore"));
+  QCOMPARE(PercorsoFile(kArchivio), c.Percorso());
+  // The results of the old file lead nowhere in the new one.
+  QCOMPARE(cerca->lstTrad->count(), 0);
+  // The lock went with the dictionary: another copy would meet it on the new file.
+  QVERIFY(!AvvioUnico(QFileInfo(c.Percorso()).path()).Acquisito());
+  QVERIFY(::flock(fdVecchio, LOCK_EX | LOCK_NB) == 0);
+
+  if (aggiunta) {
+    // The editor is still there with what was typed: saving again adds to the new file.
+    QVERIFY(Gui::Editor());
+    QTest::keyClick(e->txtIng, Qt::Key_Return);
+    QVERIFY(!Gui::Editor());
+    QCOMPARE(c.Dizionario(), nuovo + Fixture::Slot({QStringLiteral("lupo"), "wolf", ""}));
+  } else {
+    // The entry opened belongs to the old file: a correction starts from the new one.
+    if (Gui::Editor()) QTest::mouseClick(e->cmdAnnulla, Qt::LeftButton);
+    QVERIFY(!Gui::Editor());
+    Gui::Cerca(*cerca, QStringLiteral("ita3"), true);
+    QCOMPARE(cerca->lstTrad->count(), 1);
+    Gui::ClicRiga(*cerca, 0, true);
+    e = Gui::Editor();
+    QVERIFY(e);
+    QCOMPARE(e->txtIta->text(), QStringLiteral("ita3"));
+    e->txtNota->setPlainText(QStringLiteral("corretta"));
+    QTest::keyClick(e->txtIta, Qt::Key_Return);
+    QVERIFY(!Gui::Editor());
+    QByteArray atteso = nuovo;
+    atteso.replace(5 * kDimensioneSlot, kDimensioneSlot,
+                   Fixture::Slot({QStringLiteral("ita3"), "eng3", "corretta"}));
+    QCOMPARE(c.Dizionario().left(5 * kDimensioneSlot), atteso.left(5 * kDimensioneSlot));
+    QCOMPARE(c.Dizionario().mid(5 * kDimensioneSlot, 25), atteso.mid(5 * kDimensioneSlot, 25));
+    QCOMPARE(c.Dizionario().mid(6 * kDimensioneSlot), atteso.mid(6 * kDimensioneSlot));
+  }
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
 }
 
 void TestFrmModifica::ricercaChiusaConEditorAperto_data() {

@@ -265,12 +265,14 @@ class VerificaExport : public Verifica {
     if (inVolo && trovato == inVolo && trovato != ultimo) ++nuoviGiaNelFile;
     presente_ = trovato;
 
-    // A kill leaves at most the temporary file of the export it cut off: the
-    // next export removes it, so left-overs never pile up.
+    // A kill leaves at most the temporary file of the export it cut off, and
+    // only once that file has its name, just before it replaces the export:
+    // the next export removes it, so left-overs never pile up.
     QStringList estranei = Fixture::Contenuto(cartella);
     for (const char* nome : {"A.dat", "B.dat", "Export.dat", "registro.txt"})
       estranei.removeAll(QString::fromLatin1(nome));
-    const QRegularExpression temporaneo(QStringLiteral("^Export\\.dat\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpression temporaneo(
+        QStringLiteral("^\\.Export\\.dat\\.quirlo-tmp\\.[A-Za-z0-9]{6}$"));
     QVERIFY2(estranei.size() <= (ucciso ? 1 : 0) &&
                  (estranei.isEmpty() || temporaneo.match(estranei[0]).hasMatch()),
              qPrintable(dove + QStringLiteral(": file rimasti nella cartella: ") +
