@@ -330,6 +330,28 @@ void TestStrumento::check_data() {
       << QStringList{"indica 9 voci distribuite, ma il file ne ha 4"};
   QTest::newRow("export file") << Fixture::File(kVociPiccolo) << QStringList{"--esportazione"} << 0
                                << QStringList{"Record: 4 (file di esportazione"};
+  // A file that lost its header: the first entries the user added stand as records 1 to 3.
+  QList<Voce> casa;
+  for (int i = 0; i < 5; ++i)
+    casa.append({QStringLiteral("casa%1").arg(i), QStringLiteral("house%1").arg(i),
+                 QStringLiteral("nota%1").arg(i)});
+  QTest::newRow("first three records are entries casa0 to casa2")
+      << Fixture::File(casa) << QStringList() << 1
+      << QStringList{"il record 1 non contiene i nomi di due lingue ma «casa0» e «house0»",
+                     "il record 2 non contiene un numero di voci scritto in cifre ma «casa1»",
+                     "i record 1-3 sembrano voci"};
+  QList<Voce> spedito = Fixture::Dizionario(kVociPiccolo, "Progetto Quirlo");
+  spedito[2] = {"FreeDict ita-eng 0.2 + FreeDict eng-ita 0.1", "GNU GPL 2.0 o successiva", {}};
+  QTest::newRow("shipped kind of header")
+      << Fixture::File(spedito) << QStringList() << 0
+      << QStringList{"Fonte (record 3): «FreeDict ita-eng 0.2 + FreeDict eng-ita 0.1»",
+                     "Nessun danno trovato."};
+  QTest::newRow("header the program completes, then an entry")
+      << Fixture::File({{"Italiano", "Inglese", {}}, {"0", {}, {}}, {}, {"casa", "house", {}}})
+      << QStringList() << 0 << QStringList{"Voci aggiunte dopo la distribuzione: 1"};
+  QTest::newRow("record 2 a word, not a count")
+      << Fixture::File(Fixture::ConRecord2(kVociPiccolo, "gatto")) << QStringList() << 1
+      << QStringList{"il record 2 non contiene un numero di voci scritto in cifre ma «gatto»"};
   QTest::newRow("too short for a dictionary")
       << Fixture::File(kVociPiccolo.mid(0, 2)) << QStringList() << 1
       << QStringList{"non ha i 3 record d'intestazione"};

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -161,6 +162,42 @@ std::optional<int> VociSpedite(const Voce& record2) {
   return static_cast<int>(n);
 }
 
+// A language's name: some letter, no digit and no control character.
+bool NomeDiLingua(const QString& testo) {
+  bool lettera = false;
+  for (QChar c : testo) {
+    if (c.isDigit() || c.category() == QChar::Other_Control) return false;
+    lettera = lettera || c.isLetter();
+  }
+  return lettera;
+}
+
+// The shipped count as the format writes it: decimal digits only, blanks
+// around them allowed since the program's reading skips them.
+bool ConteggioInCifre(const QString& testo) {
+  const QString cifre = testo.trimmed();
+  return !cifre.isEmpty() &&
+         std::all_of(cifre.cbegin(), cifre.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Why records 1 and 2 do not read as a header, one line each: entries written
+// where the header should be (a file that lost it, or an export) have terms
+// in record 1 and a term in record 2. Empty when they read as one; a damaged
+// record is told as damaged instead.
+QStringList ProblemiIntestazione(const QList<Voce>& record, const QList<int>& danneggiati) {
+  QStringList problemi;
+  if (record.size() < kRecordIntestazione) return problemi;
+  const Voce& r1 = record[0];
+  if (!danneggiati.contains(1) && !(NomeDiLingua(r1.Ita) && NomeDiLingua(r1.Ing)))
+    problemi << QStringLiteral("il record 1 non contiene i nomi di due lingue ma %1 e %2")
+                    .arg(Citato(r1.Ita), Citato(r1.Ing));
+  const QString& conteggio = record[kRecordSpedite - 1].Ita;
+  if (!danneggiati.contains(kRecordSpedite) && !ConteggioInCifre(conteggio))
+    problemi << QStringLiteral("il record 2 non contiene un numero di voci scritto in cifre ma %1")
+                    .arg(Citato(conteggio));
+  return problemi;
+}
+
 QString Chiave(const Voce& v) { return v.Ita + u'\t' + v.Ing; }
 
 void ControllaDimensione(qsizetype voci, const QString& cosa) {
@@ -291,7 +328,15 @@ Esito Controlla(const QString& file, bool esportazione) {
       const std::optional<int> spedite = VociSpedite(f.record[kRecordSpedite - 1]);
       r << QStringLiteral("Voci distribuite (record 2): %1")
                .arg(Citato(f.record[kRecordSpedite - 1].Ita));
-      if (!f.danneggiati.contains(kRecordSpedite)) {
+      const QStringList intestazione = ProblemiIntestazione(f.record, f.danneggiati);
+      problemi += intestazione;
+      if (!intestazione.isEmpty()) {
+        problemi << QStringLiteral("i record 1-3 sembrano voci, non un'intestazione");
+        esito.messaggi << QStringLiteral(
+                              "Se è un file di esportazione (solo voci, senza intestazione): "
+                              "«quirlo-tool check --esportazione %1».")
+                              .arg(Nativo(file));
+      } else if (!f.danneggiati.contains(kRecordSpedite)) {
         if (!spedite)
           problemi << QStringLiteral("il record 2 non contiene un numero di voci valido");
         else if (*spedite > totale - kRecordIntestazione)
