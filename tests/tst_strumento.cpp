@@ -1,3 +1,8 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QProcess>
@@ -17,11 +22,34 @@ struct Uscita {
   QString err;
 };
 
-Uscita Esegui(const QStringList& argomenti) {
+// How the tool is run: a watchdog, a memory limit and what its standard
+// output is, for the cases that would otherwise hang, eat the machine's memory
+// or write to a terminal.
+struct Condizioni {
+  int attesaMs = 60000;
+  rlim_t memoria = 0;  // bytes of address space; 0: no limit
+  enum class Stdout { Tubo, DiscoPieno, Chiuso } stdoutFile = Stdout::Tubo;
+  QString cartella;  // the working folder; empty: the test's own
+};
+
+Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
   QProcess p;
+  if (c.stdoutFile == Condizioni::Stdout::DiscoPieno)
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+  const rlim_t memoria = c.memoria;
+  const bool chiuso = c.stdoutFile == Condizioni::Stdout::Chiuso;
+  p.setChildProcessModifier([memoria, chiuso] {
+    if (memoria) {
+      const rlimit limite{memoria, memoria};
+      ::setrlimit(RLIMIT_AS, &limite);
+    }
+    if (chiuso) ::close(STDOUT_FILENO);
+  });
+  if (!c.cartella.isEmpty()) p.setWorkingDirectory(c.cartella);
   p.start(QStringLiteral(QUIRLO_TOOL), argomenti);
   Uscita u;
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return u;
+  // A run past the watchdog is killed when p goes out of scope.
+  if (!p.waitForFinished(c.attesaMs) || p.exitStatus() != QProcess::NormalExit) return u;
   u.codice = p.exitCode();
   u.out = QString::fromUtf8(p.readAllStandardOutput());
   u.err = QString::fromUtf8(p.readAllStandardError());
@@ -120,6 +148,34 @@ QByteArray ConLunghezze(QByteArray slot, int campo, int lunghezza) {
 const QList<Voce> kVociPiccolo{
     {"cane", "dog", "animale"}, {"gatto", "cat", {}}, {"casa", "house", {}}, {"casa", "home", {}}};
 
+// The files the tests of wrong inputs work on, in `cartella`, by the
+// placeholder a row names them with.
+QHash<QString, QString> FileDiProva(const QString& cartella) {
+  const QDir d(cartella);
+  const QHash<QString, QString> file{
+      {"DIZ", d.filePath("quirlo.dat")},   {"ALTRO", d.filePath("altro.dat")},
+      {"EXP", d.filePath("Export.dat")},   {"TSV", d.filePath("mie.tsv")},
+      {"TESTO", d.filePath("passwd")},     {"MANCA", d.filePath("manca.dat")},
+      {"OUT", d.filePath("nuovo.dat")},    {"CARTELLA", d.filePath("cartella")},
+      {"GRANDE", d.filePath("grande.dat")}};
+  Fixture::Scrivi(file["DIZ"], Fixture::File(Fixture::Dizionario(kVociPiccolo)));
+  Fixture::Scrivi(file["ALTRO"], Fixture::File(Fixture::Dizionario({{"uccello", "bird", {}}})));
+  Fixture::Scrivi(file["EXP"], Fixture::File(kVociPiccolo));
+  Fixture::Scrivi(file["TSV"], "cane\tdog\tanimale\ngatto\tcat\n");
+  Fixture::Scrivi(file["TESTO"],
+                  "root:x:0:0:root:/root:/bin/bash\n"
+                  "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+                  "bin:x:2:2:bin:/bin:/usr/sbin/nologin\n"
+                  "sys:x:3:3:sys:/dev:/usr/sbin/nologin\n");
+  QDir().mkpath(file["CARTELLA"]);
+  return file;
+}
+
+QStringList ConFile(QStringList argomenti, const QHash<QString, QString>& file) {
+  for (QString& a : argomenti) a = file.value(a, a);
+  return argomenti;
+}
+
 }  // namespace
 
 class TestStrumento : public QObject {
@@ -152,6 +208,9 @@ class TestStrumento : public QObject {
 
   void aiutoEVersione_data();
   void aiutoEVersione();
+
+  void tipoSbagliato_data();
+  void tipoSbagliato();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -247,7 +306,7 @@ void TestStrumento::buildErrori_data() {
   QTest::newRow("unknown option") << QStringList{"build", "--forza", "-o", "OUT", ita} << 2
                                   << "--forza";
   QTest::newRow("option without value") << QStringList{"build", ita, "-o"} << 2 << "valore";
-  QTest::newRow("missing source") << QStringList{"build", "-o", "OUT", "manca.tsv"} << 2
+  QTest::newRow("missing source") << QStringList{"build", "-o", "OUT", "manca.tsv"} << 1
                                   << "non esiste";
   QTest::newRow("output is an input")
       << QStringList{"build", "--force", "-o", ita, ita} << 2 << "uno dei file letti";
@@ -413,6 +472,13 @@ void TestStrumento::dumpSuStdout() {
   QCOMPARE(s.codice, 0);
   QCOMPARE(s.out.toUtf8(), Fixture::Leggi(d.filePath("a.tsv")));
   QVERIFY(s.out.contains("cane\tscoundrel\tn, masc; fig.; offensive\n"));
+  // "-o -" is standard output too, and names no file.
+  Condizioni c;
+  c.cartella = d.path();
+  const Uscita t = Esegui({"dump", dictd_, "-o", "-"}, c);
+  QCOMPARE(t.codice, 0);
+  QCOMPARE(t.out, s.out);
+  QVERIFY(!QFile::exists(d.filePath("-")));
   // A damaged file is refused, pointing to repair.
   Fixture::Scrivi(d.filePath("rotto.dat"), Fixture::Leggi(dictd_) + "xx");
   u = Esegui({"dump", d.filePath("rotto.dat"), "-o", d.filePath("rotto.tsv")});
@@ -542,6 +608,70 @@ void TestStrumento::aiutoEVersione() {
   const Uscita u = Esegui(argomenti);
   QCOMPARE(u.codice, codice);
   QVERIFY2((codice == 0 ? u.out : u.err).contains(testo), qPrintable(u.out + u.err));
+}
+
+void TestStrumento::tipoSbagliato_data() {
+  QTest::addColumn<QStringList>("argomenti");  // placeholders of FileDiProva
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QString>("messaggio");  // in stderr
+  QTest::addColumn<QString>("assente");    // neither in stdout nor in stderr
+  QTest::newRow("merge: a whole dictionary in place of an export")
+      << QStringList{"merge", "DIZ", "ALTRO", "-o", "OUT"} << 1 << "è un dizionario intero"
+      << "voci aggiunte";
+  QTest::newRow("merge: a word list in place of an export")
+      << QStringList{"merge", "DIZ", "TSV", "-o", "OUT"} << 1 << "sembra un file di testo"
+      << "repair";
+  QTest::newRow("merge: a word list in place of the dictionary")
+      << QStringList{"merge", "TSV", "EXP", "-o", "OUT"} << 1 << "sembra un file di testo"
+      << "repair";
+  QTest::newRow("merge: an export in place of the dictionary")
+      << QStringList{"merge", "EXP", "DIZ", "-o", "OUT"} << 1 << "i record 1-3 sembrano voci"
+      << "voci aggiunte";
+  QTest::newRow("dump: an export without --esportazione")
+      << QStringList{"dump", "EXP"} << 1 << "quirlo-tool dump --esportazione" << "#@record";
+  QTest::newRow("dump -o: an export without --esportazione")
+      << QStringList{"dump", "EXP", "-o", "OUT"} << 1 << "quirlo-tool dump --esportazione"
+      << "voci scritte";
+  QTest::newRow("check: an export without --esportazione")
+      << QStringList{"check", "EXP"} << 1 << "quirlo-tool check --esportazione" << "repair";
+  QTest::newRow("check: a plain text file")
+      << QStringList{"check", "TESTO"} << 1 << "non è un dizionario" << "repair";
+  QTest::newRow("check: a missing file")
+      << QStringList{"check", "MANCA"} << 1 << "il file non esiste" << "Uso:";
+  QTest::newRow("dump: a missing file")
+      << QStringList{"dump", "MANCA", "-o", "OUT"} << 1 << "il file non esiste" << "Uso:";
+  QTest::newRow("merge: a folder as an export")
+      << QStringList{"merge", "DIZ", "CARTELLA", "-o", "OUT"} << 1 << "non è un file normale"
+      << "Uso:";
+  QTest::newRow("unknown option: one line and where the help is")
+      << QStringList{"check", "--forza", "DIZ"} << 2 << "quirlo-tool check --help" << "Uso:";
+  QTest::newRow("too many files: one line and where the help is")
+      << QStringList{"check", "DIZ", "EXP"} << 2 << "quirlo-tool check --help" << "Uso:";
+  QTest::newRow("build -o - refused")
+      << QStringList{"build", "-o", "-", "TSV"} << 2 << "standard output" << "creato";
+  QTest::newRow("repair -o - refused")
+      << QStringList{"repair", "DIZ", "-o", "-"} << 2 << "standard output" << "Copia";
+  QTest::newRow("merge -o - refused")
+      << QStringList{"merge", "DIZ", "EXP", "-o", "-"} << 2 << "standard output" << "creato";
+}
+
+void TestStrumento::tipoSbagliato() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(int, codice);
+  QFETCH(QString, messaggio);
+  QFETCH(QString, assente);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiProva(d.path());
+  const QStringList prima = Contenuto(d);
+  Condizioni c;
+  c.cartella = d.path();
+  const Uscita u = Esegui(ConFile(argomenti, file), c);
+  QCOMPARE(u.codice, codice);
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QVERIFY2(!(u.out + u.err).contains(assente), qPrintable(u.out + u.err));
+  // One line that says what is wrong, and for a wrong use where the help is.
+  QVERIFY2(u.err.trimmed().split(u'\n').size() <= 2, qPrintable(u.err));
+  QCOMPARE(Contenuto(d), prima);
 }
 
 void TestStrumento::dizionarioSpedito() {

@@ -62,12 +62,32 @@ struct FileRecord {
   int byteResidui = 0;
 };
 
+// Every slot a writer of records makes holds a zero byte: the high byte of its
+// first length, which is at most 122. A file whose first bytes hold none was
+// never a file of records, and is not one that repair could mend.
+void RifiutaNonRecord(const QString& percorso) {
+  QFile file(percorso);
+  if (!file.open(QIODevice::ReadOnly)) return;  // the scan names the reason
+  const QByteArray inizio = file.read(kDimensioneSlot);
+  if (inizio.size() < kByteLunghezza || inizio.contains('\0')) return;
+  const bool testo = std::all_of(inizio.cbegin(), inizio.cend(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+  });
+  throw ErroreArchivio(
+      QStringLiteral("Il file %1 non è un dizionario di Quirlo né un file di esportazione: %2.")
+          .arg(Citato(Nativo(percorso)),
+               testo ? QStringLiteral("sembra un file di testo (un elenco di voci si trasforma "
+                                      "in dizionario con «quirlo-tool build»)")
+                     : QStringLiteral("i suoi primi byte non formano un record")));
+}
+
 FileRecord LeggiFileRecord(const QString& percorso) {
   FileRecord f;
   f.percorso = percorso;
   const int handle = FileLibero();
   ApriFileInLettura(handle, percorso);
   ChiusuraHandle chiusura(handle);
+  RifiutaNonRecord(percorso);
   const int totale = RecordNelFile(handle);
   f.byteResidui = ByteResidui(handle);
   f.record.reserve(totale);
@@ -196,6 +216,20 @@ QStringList ProblemiIntestazione(const QList<Voce>& record, const QList<int>& da
     problemi << QStringLiteral("il record 2 non contiene un numero di voci scritto in cifre ma %1")
                     .arg(Citato(conteggio));
   return problemi;
+}
+
+// Refuses a file whose records 1 to 3 are not a dictionary's header, saying
+// what the file looks like and what to do with it.
+void RichiediIntestazione(const FileRecord& f, const QString& seManca) {
+  QString motivo;
+  if (f.record.size() < kRecordIntestazione)
+    motivo = QStringLiteral("non ha i %1 record d'intestazione").arg(kRecordIntestazione);
+  else if (const QStringList p = ProblemiIntestazione(f.record, f.danneggiati); !p.isEmpty())
+    motivo = QStringLiteral("i record 1-3 sembrano voci (%1)").arg(p.join(QStringLiteral("; ")));
+  else
+    return;
+  throw ErroreArchivio(QStringLiteral("Il file %1 non è un dizionario: %2. %3")
+                           .arg(Citato(Nativo(f.percorso)), motivo, seManca));
 }
 
 QString Chiave(const Voce& v) { return v.Ita + u'\t' + v.Ing; }
@@ -379,6 +413,10 @@ Esito Scarica(const QString& file, bool esportazione, const QString& uscita) {
   Esito esito;
   const FileRecord f = LeggiFileRecord(file);
   RifiutaDanni(f);
+  if (!esportazione)
+    RichiediIntestazione(f, QStringLiteral("Se è un file di esportazione: «quirlo-tool dump "
+                                           "--esportazione %1».")
+                                .arg(Nativo(file)));
   QStringList righe;
   righe << QStringLiteral(
                "# Voci di %1 scritte da quirlo-tool dump: italiano, tabulazione, "
@@ -458,11 +496,8 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
   Esito esito;
   const FileRecord base = LeggiFileRecord(dizionario);
   RifiutaDanni(base);
-  if (base.record.size() < kRecordIntestazione)
-    throw ErroreArchivio(QStringLiteral("Il file %1 non è un dizionario: non ha i %2 record "
-                                        "d'intestazione.")
-                             .arg(Citato(Nativo(dizionario)))
-                             .arg(kRecordIntestazione));
+  RichiediIntestazione(base, QStringLiteral("Il primo file di merge è il dizionario, poi vengono "
+                                            "i file di esportazione."));
   QList<Voce> record = base.record;
   QSet<QString> presenti;
   for (qsizetype i = kRecordIntestazione; i < record.size(); ++i)
@@ -470,6 +505,13 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
   for (const QString& e : esportazioni) {
     const FileRecord esportate = LeggiFileRecord(e);
     RifiutaDanni(esportate);
+    // Its header would become three entries.
+    if (esportate.record.size() >= kRecordIntestazione &&
+        ProblemiIntestazione(esportate.record, esportate.danneggiati).isEmpty())
+      throw ErroreArchivio(QStringLiteral("Il file %1 è un dizionario intero, non un file di "
+                                          "esportazione: merge aggiunge solo le voci di un "
+                                          "Export.dat. Nessun file è stato creato.")
+                               .arg(Citato(Nativo(e))));
     int aggiunte = 0, doppie = 0;
     for (const Voce& v : esportate.record) {
       if (presenti.contains(Chiave(v))) {

@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
 
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
 #include "tools/Comandi.h"
 
 namespace {
@@ -111,9 +113,23 @@ QString AiutoComando(const Comando& c) {
   return testo;
 }
 
-int UsoSbagliato(const QString& messaggio, const QString& aiuto) {
-  Stampa(stderr, messaggio + QStringLiteral("\n\n") + aiuto);
+// One line for what is wrong and one for where the help is: the whole help
+// would bury the line that matters.
+int UsoSbagliato(const QString& messaggio, const QString& verbo = {}) {
+  const QString aiuto = verbo.isEmpty() ? QStringLiteral("quirlo-tool --help")
+                                        : QStringLiteral("quirlo-tool %1 --help").arg(verbo);
+  Stampa(stderr, messaggio + QStringLiteral("\nPer l'aiuto: «%1».").arg(aiuto));
   return kUsoSbagliato;
+}
+
+// Why `percorso` cannot be read as an input, or empty when it is a regular
+// file; a missing or unreadable file is a problem with the data, not a wrong use.
+QString ProblemaIngresso(const QString& percorso) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(percorso).constData(), &st) != 0)
+    return errno == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(errno);
+  if (!S_ISREG(st.st_mode)) return QStringLiteral("non è un file normale");
+  return {};
 }
 
 // The same file, also under another name or through a link.
@@ -133,7 +149,7 @@ int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("quirlo-tool"));
   QCoreApplication::setApplicationVersion(QStringLiteral(QUIRLO_VERSIONE));
   const QStringList argomenti = app.arguments();
-  if (argomenti.size() < 2) return UsoSbagliato(QStringLiteral("Manca il comando."), Uso());
+  if (argomenti.size() < 2) return UsoSbagliato(QStringLiteral("Manca il comando."));
   const QString verbo = argomenti[1];
   if (verbo == u"-h" || verbo == u"--help" || verbo == u"help") {
     Stampa(stdout, Uso());
@@ -146,8 +162,7 @@ int main(int argc, char* argv[]) {
   const Comando* comando = nullptr;
   for (const Comando& c : kComandi)
     if (verbo == QString::fromUtf8(c.nome)) comando = &c;
-  if (!comando) return UsoSbagliato(QStringLiteral("Comando sconosciuto: %1").arg(verbo), Uso());
-  const QString aiuto = AiutoComando(*comando);
+  if (!comando) return UsoSbagliato(QStringLiteral("Comando sconosciuto: %1").arg(verbo));
 
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -183,10 +198,10 @@ int main(int argc, char* argv[]) {
     else
       errore = QStringLiteral("Argomenti non validi per %1: a un'opzione manca il valore (%2).")
                    .arg(nome, parser.errorText());
-    return UsoSbagliato(errore, aiuto);
+    return UsoSbagliato(errore, nome);
   }
   if (parser.isSet(optAiuto)) {
-    Stampa(stdout, aiuto);
+    Stampa(stdout, AiutoComando(*comando));
     return 0;
   }
   const QStringList file = parser.positionalArguments();
@@ -195,16 +210,26 @@ int main(int argc, char* argv[]) {
         file.size() < comando->minimi
             ? QStringLiteral("Mancano dei file per %1.").arg(nome)
             : QStringLiteral("Troppi file per %1: %2.").arg(nome, file.join(QStringLiteral(" "))),
-        aiuto);
-  for (const QString& f : file)
-    if (!QFileInfo(f).isFile())
-      return UsoSbagliato(
-          QStringLiteral("Il file %1 non esiste o non è un file.").arg(QDir::toNativeSeparators(f)),
-          aiuto);
+        nome);
   const bool conUscita = comando->uscitaObbligatoria || nome == u"dump";
-  const QString uscita = conUscita ? parser.value(optUscita) : QString();
+  QString uscita = conUscita ? parser.value(optUscita) : QString();
   if (comando->uscitaObbligatoria && uscita.isEmpty())
-    return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), aiuto);
+    return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), nome);
+  // "-" is standard output, which only text can go to.
+  if (uscita == u"-") {
+    if (nome != u"dump")
+      return UsoSbagliato(QStringLiteral("%1 scrive un file, non lo standard output: «-o -» vale "
+                                         "solo per dump.")
+                              .arg(nome),
+                          nome);
+    uscita.clear();
+  }
+  for (const QString& f : file)
+    if (const QString problema = ProblemaIngresso(f); !problema.isEmpty()) {
+      Stampa(stderr, QStringLiteral("Impossibile leggere il file «%1»: %2.")
+                         .arg(QDir::toNativeSeparators(f), problema));
+      return kProblemaNeiDati;
+    }
   if (!uscita.isEmpty()) {
     for (const QString& f : file)
       if (StessoFile(f, uscita))
@@ -212,13 +237,13 @@ int main(int argc, char* argv[]) {
             QStringLiteral("Il file d'uscita %1 è anche uno dei file letti: scegliete un altro "
                            "nome.")
                 .arg(QDir::toNativeSeparators(uscita)),
-            aiuto);
+            nome);
     const QFileInfo info(uscita);
     if ((info.exists() || info.isSymLink()) && !parser.isSet(optForza))
       return UsoSbagliato(QStringLiteral("Il file %1 esiste già: non viene sostituito senza "
                                          "--force.")
                               .arg(QDir::toNativeSeparators(uscita)),
-                          aiuto);
+                          nome);
   }
 
   try {
