@@ -148,6 +148,8 @@ QByteArray ConLunghezze(QByteArray slot, int campo, int lunghezza) {
 const QList<Voce> kVociPiccolo{
     {"cane", "dog", "animale"}, {"gatto", "cat", {}}, {"casa", "house", {}}, {"casa", "home", {}}};
 
+QByteArray Nativo(const QString& percorso) { return QFile::encodeName(percorso); }
+
 // The files the tests of wrong inputs work on, in `cartella`, by the
 // placeholder a row names them with.
 QHash<QString, QString> FileDiProva(const QString& cartella) {
@@ -310,6 +312,13 @@ void TestStrumento::buildErrori_data() {
                                   << "non esiste";
   QTest::newRow("output is an input")
       << QStringList{"build", "--force", "-o", ita, ita} << 2 << "uno dei file letti";
+  // The data file beside an index is read too, under any of its names.
+  QTest::newRow("output is the data beside the index")
+      << QStringList{"build", "--force", "-o", "DATI", "COPIA"} << 2 << "uno dei file letti";
+  QTest::newRow("output is a hard link to the data beside the index")
+      << QStringList{"build", "--force", "-o", "FISICO", "COPIA"} << 2 << "uno dei file letti";
+  QTest::newRow("output is a link to the data beside the index")
+      << QStringList{"build", "--force", "-o", "SIMBOLICO", "COPIA"} << 2 << "uno dei file letti";
   QTest::newRow("bad lines of a text source, each named")
       << QStringList{"build", "-o", "OUT", "BAD"} << 1 << "riga 2: servono";
   QTest::newRow("index beyond the data")
@@ -331,6 +340,13 @@ void TestStrumento::buildErrori() {
   Fixture::Scrivi(d.filePath("oltre-ita-eng.dict.dz"), Gzip("cane\ndog\n"));
   Fixture::Scrivi(d.filePath("nongzip-ita-eng.index"), "cane\tA\tJ\n");
   Fixture::Scrivi(d.filePath("nongzip-ita-eng.dict.dz"), "cane\ndog\n");
+  const QString dati = d.filePath("copia-ita-eng.dict.dz");
+  Fixture::Scrivi(d.filePath("copia-ita-eng.index"),
+                  Fixture::Leggi(dir_.filePath("prova-ita-eng.index")));
+  Fixture::Scrivi(dati, Fixture::Leggi(dir_.filePath("prova-ita-eng.dict.dz")));
+  QCOMPARE(::link(Nativo(dati), Nativo(d.filePath("fisico.dat"))), 0);
+  QVERIFY(QFile::link(dati, d.filePath("simbolico.dat")));
+  const QByteArray datiPrima = Fixture::Leggi(dati);
   const QStringList prima = Contenuto(d);
   for (QString& a : argomenti) {
     if (a == u"OUT") a = d.filePath("nuovo.dat");
@@ -338,6 +354,10 @@ void TestStrumento::buildErrori() {
     if (a == u"BAD") a = d.filePath("bad.tsv");
     if (a == u"OLTRE") a = d.filePath("oltre-ita-eng.index");
     if (a == u"NONGZIP") a = d.filePath("nongzip-ita-eng.index");
+    if (a == u"COPIA") a = d.filePath("copia-ita-eng.index");
+    if (a == u"DATI") a = dati;
+    if (a == u"FISICO") a = d.filePath("fisico.dat");
+    if (a == u"SIMBOLICO") a = d.filePath("simbolico.dat");
   }
   const QByteArray indice = Fixture::Leggi(dir_.filePath("prova-ita-eng.index"));
   const Uscita u = Esegui(argomenti);
@@ -347,6 +367,7 @@ void TestStrumento::buildErrori() {
   // Nothing new, not even a temporary file, and the inputs unchanged.
   QCOMPARE(Contenuto(d), prima);
   QCOMPARE(Fixture::Leggi(dir_.filePath("prova-ita-eng.index")), indice);
+  QCOMPARE(Fixture::Leggi(dati), datiPrima);
 }
 
 void TestStrumento::sostituzioneConForce() {

@@ -398,16 +398,23 @@ void LeggiVoceDictd(const QString& testo, bool lemmaItaliano, const QString& dov
 
 }  // namespace
 
+QString DatiDictd(const QString& percorsoIndice) {
+  QString base = percorsoIndice;
+  if (base.endsWith(QStringLiteral(".index"))) base.chop(6);
+  const QString compressi = base + QStringLiteral(".dict.dz");
+  const QString semplici = base + QStringLiteral(".dict");
+  return !QFileInfo::exists(compressi) && QFileInfo::exists(semplici) ? semplici : compressi;
+}
+
+QStringList FileLetti(const QString& sorgente) {
+  if (!sorgente.endsWith(QStringLiteral(".index"))) return {sorgente};
+  return {sorgente, DatiDictd(sorgente)};
+}
+
 DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolta) {
   const QFileInfo info(percorsoIndice);
-  QString base = info.filePath();
-  if (base.endsWith(QStringLiteral(".index"))) base.chop(6);
-  QString percorsoDati = base + QStringLiteral(".dict.dz");
-  bool compresso = true;
-  if (!QFileInfo::exists(percorsoDati) && QFileInfo::exists(base + QStringLiteral(".dict"))) {
-    percorsoDati = base + QStringLiteral(".dict");
-    compresso = false;
-  }
+  const QString percorsoDati = DatiDictd(percorsoIndice);
+  const bool compresso = percorsoDati.endsWith(QStringLiteral(".dz"));
   const QByteArray indice = LeggiTutto(percorsoIndice);
   const QByteArray dati =
       compresso ? Decomprimi(LeggiTutto(percorsoDati), percorsoDati) : LeggiTutto(percorsoDati);

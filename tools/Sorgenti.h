@@ -70,3 +70,11 @@ SorgenteTesto LeggiTesto(const QString& percorso);
 // the dictionary's short name. Throws ErroreArchivio when the files cannot be
 // read or do not fit together.
 DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolta);
+
+// The data file LeggiDictd reads beside `percorsoIndice`: the .dict.dz, or a
+// plain .dict when only that one exists.
+QString DatiDictd(const QString& percorsoIndice);
+
+// Every file that reading `sorgente` takes: the file itself and, for a dictd
+// index, its data file.
+QStringList FileLetti(const QString& sorgente);

@@ -231,7 +231,9 @@ int main(int argc, char* argv[]) {
       return kProblemaNeiDati;
     }
   if (!uscita.isEmpty()) {
-    for (const QString& f : file)
+    QStringList letti;
+    for (const QString& f : file) letti += nome == u"build" ? FileLetti(f) : QStringList{f};
+    for (const QString& f : letti)
       if (StessoFile(f, uscita))
         return UsoSbagliato(
             QStringLiteral("Il file d'uscita %1 è anche uno dei file letti: scegliete un altro "
