@@ -213,6 +213,8 @@ class TestStrumento : public QObject {
 
   void tipoSbagliato_data();
   void tipoSbagliato();
+  void ingressoNonNormale_data();
+  void ingressoNonNormale();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -693,6 +695,42 @@ void TestStrumento::tipoSbagliato() {
   // One line that says what is wrong, and for a wrong use where the help is.
   QVERIFY2(u.err.trimmed().split(u'\n').size() <= 2, qPrintable(u.err));
   QCOMPARE(Contenuto(d), prima);
+}
+
+void TestStrumento::ingressoNonNormale_data() {
+  QTest::addColumn<QStringList>("argomenti");
+  QTest::addColumn<QString>("messaggio");
+  QTest::newRow("a FIFO as the .dict.dz beside an index")
+      << QStringList{"build", "-o", "OUT", "fifo-ita-eng.index"} << "fifo-ita-eng.dict.dz";
+  QTest::newRow("a .dict linked to /dev/zero")
+      << QStringList{"build", "-o", "OUT", "zero-ita-eng.index"} << "zero-ita-eng.dict";
+  QTest::newRow("a word list linked to /dev/zero")
+      << QStringList{"build", "-o", "OUT", "zero.tsv"} << "zero.tsv";
+  QTest::newRow("a FIFO to check") << QStringList{"check", "fifo.dat"} << "fifo.dat";
+  QTest::newRow("a FIFO as an export to merge")
+      << QStringList{"merge", "DIZ", "fifo.dat", "-o", "OUT"} << "fifo.dat";
+}
+
+void TestStrumento::ingressoNonNormale() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(d.filePath("fifo-ita-eng.index"), "cane\tA\tJ\n");
+  Fixture::Scrivi(d.filePath("zero-ita-eng.index"), "cane\tA\tJ\n");
+  QCOMPARE(::mkfifo(Nativo(d.filePath("fifo-ita-eng.dict.dz")), 0600), 0);
+  QCOMPARE(::mkfifo(Nativo(d.filePath("fifo.dat")), 0600), 0);
+  QVERIFY(QFile::link("/dev/zero", d.filePath("zero-ita-eng.dict")));
+  QVERIFY(QFile::link("/dev/zero", d.filePath("zero.tsv")));
+  // A watchdog for the hang, a limit for the endless read.
+  Condizioni c;
+  c.attesaMs = 15000;
+  c.memoria = rlim_t{512} << 20;
+  c.cartella = d.path();
+  const Uscita u = Esegui(ConFile(argomenti, file), c);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains(messaggio) && u.err.contains("non è un file normale"), qPrintable(u.err));
+  QVERIFY(!QFile::exists(file["OUT"]));
 }
 
 void TestStrumento::dizionarioSpedito() {

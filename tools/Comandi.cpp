@@ -66,9 +66,7 @@ struct FileRecord {
 // first length, which is at most 122. A file whose first bytes hold none was
 // never a file of records, and is not one that repair could mend.
 void RifiutaNonRecord(const QString& percorso) {
-  QFile file(percorso);
-  if (!file.open(QIODevice::ReadOnly)) return;  // the scan names the reason
-  const QByteArray inizio = file.read(kDimensioneSlot);
+  const QByteArray inizio = Ingresso(percorso).Leggi(0, kDimensioneSlot);
   if (inizio.size() < kByteLunghezza || inizio.contains('\0')) return;
   const bool testo = std::all_of(inizio.cbegin(), inizio.cend(), [](char c) {
     return static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r';
@@ -105,12 +103,13 @@ FileRecord LeggiFileRecord(const QString& percorso) {
 // decode.
 Slot SlotGrezzo(const QString& percorso, int n) {
   Slot slot{};
-  QFile file(percorso);
-  if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(n - 1) * kDimensioneSlot) ||
-      file.read(reinterpret_cast<char*>(slot.data()), kDimensioneSlot) != kDimensioneSlot)
+  const QByteArray byte =
+      Ingresso(percorso).Leggi(qint64(n - 1) * kDimensioneSlot, kDimensioneSlot);
+  if (byte.size() != kDimensioneSlot)
     throw ErroreArchivio(QStringLiteral("Impossibile leggere il record %1 del file %2.")
                              .arg(n)
                              .arg(Citato(Nativo(percorso))));
+  std::copy(byte.cbegin(), byte.cend(), slot.begin());
   return slot;
 }
 

@@ -1,5 +1,8 @@
 #include "tools/Sorgenti.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QStringDecoder>
 
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
 
 namespace {
 
@@ -115,6 +119,50 @@ void RaccoltaVoci::Aggiungi(Voce voce, const QString& dove) {
   voci.append(voce);
 }
 
+// --- Inputs ------------------------------------------------------------------
+
+Ingresso::Ingresso(const QString& percorso) : percorso_(percorso) {
+  const auto Errore = [&](const QString& motivo) {
+    return ErroreArchivio(QStringLiteral("Impossibile leggere il file %1: %2.")
+                              .arg(Citato(Nativo(percorso_)), motivo));
+  };
+  fd_ =
+      ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0)
+    throw Errore(errno == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int err = errno;
+    ::close(fd_);
+    throw Errore(DescriviErrno(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw Errore(QStringLiteral("non è un file normale"));
+  }
+  dimensione_ = st.st_size;
+}
+
+Ingresso::~Ingresso() { ::close(fd_); }
+
+QByteArray Ingresso::Leggi(qint64 offset, qint64 quanti) const {
+  QByteArray byte(static_cast<qsizetype>(qBound<qint64>(0, quanti, dimensione_ - offset)),
+                  Qt::Uninitialized);
+  qsizetype letti = 0;
+  while (letti < byte.size()) {
+    const ssize_t r = ::pread(fd_, byte.data() + letti, static_cast<size_t>(byte.size() - letti),
+                              static_cast<off_t>(offset + letti));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0)
+      throw ErroreArchivio(QStringLiteral("Impossibile leggere il file %1: %2.")
+                               .arg(Citato(Nativo(percorso_)), DescriviErrno(errno)));
+    if (r == 0) break;  // cut short while being read
+    letti += r;
+  }
+  byte.truncate(letti);
+  return byte;
+}
+
 // --- Text form ---------------------------------------------------------------
 
 QString CampoTesto(const QString& testo) {
@@ -215,18 +263,8 @@ QString LeggiRiga(const QString& riga, Voce& voce) {
 }
 
 QByteArray LeggiTutto(const QString& percorso) {
-  QFile file(percorso);
-  if (!file.open(QIODevice::ReadOnly))
-    throw ErroreArchivio(
-        QStringLiteral("Impossibile leggere il file %1: %2.")
-            .arg(Citato(Nativo(percorso)), QFileInfo::exists(percorso)
-                                               ? QStringLiteral("accesso negato")
-                                               : QStringLiteral("il file non esiste")));
-  QByteArray contenuto = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw ErroreArchivio(
-        QStringLiteral("Impossibile leggere il file %1.").arg(Citato(Nativo(percorso))));
-  return contenuto;
+  const Ingresso file(percorso);
+  return file.Leggi(0, file.Dimensione());
 }
 
 }  // namespace

@@ -13,6 +13,25 @@
 // The sources `quirlo-tool build` reads, and the text form of the entries
 // that `dump` writes and `build` reads back.
 
+// A file the tool reads, opened without blocking so that a FIFO or a device
+// in its place cannot hang the tool, and refused unless it is a regular file.
+// Throws ErroreArchivio naming the file and the reason.
+class Ingresso {
+ public:
+  explicit Ingresso(const QString& percorso);
+  ~Ingresso();
+  Ingresso(const Ingresso&) = delete;
+  Ingresso& operator=(const Ingresso&) = delete;
+  qint64 Dimensione() const { return dimensione_; }
+  // Up to `quanti` bytes from `offset`; fewer where the file ends.
+  QByteArray Leggi(qint64 offset, qint64 quanti) const;
+
+ private:
+  QString percorso_;
+  int fd_ = -1;
+  qint64 dimensione_ = 0;
+};
+
 // Author written in header record 1 when none is given.
 inline const QString kAutorePredefinito = QStringLiteral("Progetto Quirlo");
 
