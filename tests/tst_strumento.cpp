@@ -213,6 +213,8 @@ class TestStrumento : public QObject {
 
   void tipoSbagliato_data();
   void tipoSbagliato();
+  void troppiRecord_data();
+  void troppiRecord();
   void ingressoNonNormale_data();
   void ingressoNonNormale();
 
@@ -695,6 +697,34 @@ void TestStrumento::tipoSbagliato() {
   // One line that says what is wrong, and for a wrong use where the help is.
   QVERIFY2(u.err.trimmed().split(u'\n').size() <= 2, qPrintable(u.err));
   QCOMPARE(Contenuto(d), prima);
+}
+
+void TestStrumento::troppiRecord_data() {
+  QTest::addColumn<QStringList>("argomenti");  // GRANDE: a sparse file of 2 GiB
+  QTest::newRow("repair") << QStringList{"repair", "GRANDE", "-o", "OUT"};
+  QTest::newRow("merge, as the dictionary") << QStringList{"merge", "GRANDE", "EXP", "-o", "OUT"};
+  QTest::newRow("merge, as an export") << QStringList{"merge", "DIZ", "GRANDE", "-o", "OUT"};
+  QTest::newRow("dump") << QStringList{"dump", "GRANDE", "-o", "OUT"};
+  QTest::newRow("dump of an export") << QStringList{"dump", "--esportazione", "GRANDE"};
+  QTest::newRow("check") << QStringList{"check", "GRANDE"};
+}
+
+void TestStrumento::troppiRecord() {
+  QFETCH(QStringList, argomenti);
+  QTemporaryDir d;
+  QHash<QString, QString> file = FileDiProva(d.path());
+  {
+    QFile grande(file["GRANDE"]);
+    QVERIFY(grande.open(QIODevice::WriteOnly) && grande.resize(qint64(2) << 30));
+  }
+  // Reading it whole would take gigabytes: the limit turns that into a crash.
+  Condizioni c;
+  c.attesaMs = 20000;
+  c.memoria = rlim_t{512} << 20;
+  const Uscita u = Esegui(ConFile(argomenti, file), c);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2((u.out + u.err).contains("più dei 32766 record"), qPrintable(u.out + u.err));
+  QVERIFY(!QFile::exists(file["OUT"]));
 }
 
 void TestStrumento::ingressoNonNormale_data() {

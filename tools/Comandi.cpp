@@ -60,6 +60,7 @@ struct FileRecord {
   QList<Voce> record;  // every whole slot; a damaged one as three empty texts
   QList<int> danneggiati;
   int byteResidui = 0;
+  int nonLetti = 0;  // records past the most a dictionary can have, left unread
 };
 
 // Every slot a writer of records makes holds a zero byte: the high byte of its
@@ -79,14 +80,26 @@ void RifiutaNonRecord(const QString& percorso) {
                      : QStringLiteral("i suoi primi byte non formano un record")));
 }
 
-FileRecord LeggiFileRecord(const QString& percorso) {
+// Reads the file's records. One with more than a dictionary can have is
+// refused before any record is read, unless `soloInizio`: then only the
+// records a dictionary can have are read, and the rest counted.
+FileRecord LeggiFileRecord(const QString& percorso, bool soloInizio = false) {
   FileRecord f;
   f.percorso = percorso;
   const int handle = FileLibero();
   ApriFileInLettura(handle, percorso);
   ChiusuraHandle chiusura(handle);
   RifiutaNonRecord(percorso);
-  const int totale = RecordNelFile(handle);
+  int totale = RecordNelFile(handle);
+  if (totale > kRecordMassimi && !soloInizio)
+    throw ErroreArchivio(QStringLiteral("Il file %1 ha %2 record, più dei %3 record che Quirlo può "
+                                        "aprire: non è un dizionario né un file di esportazione. "
+                                        "Nessun file è stato creato.")
+                             .arg(Citato(Nativo(percorso)))
+                             .arg(totale)
+                             .arg(kRecordMassimi));
+  f.nonLetti = qMax(0, totale - kRecordMassimi);
+  totale -= f.nonLetti;
   f.byteResidui = ByteResidui(handle);
   f.record.reserve(totale);
   Avanzamento avanzamento(QStringLiteral("Lettura di %1").arg(Nativo(percorso)), totale);
@@ -94,7 +107,7 @@ FileRecord LeggiFileRecord(const QString& percorso) {
     if (r.danneggiato) f.danneggiati.append(r.numero);
     f.record.append(r.Decodifica());
     if ((r.numero & 1023) == 0) avanzamento.Segna(r.numero);
-    return true;
+    return r.numero < totale;
   });
   return f;
 }
@@ -338,8 +351,8 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
 
 Esito Controlla(const QString& file, bool esportazione) {
   Esito esito;
-  const FileRecord f = LeggiFileRecord(file);
-  const qsizetype totale = f.record.size();
+  const FileRecord f = LeggiFileRecord(file, true);
+  const qsizetype totale = f.record.size() + f.nonLetti;
   QStringList r;
   QStringList problemi;
   r << QStringLiteral("File: %1").arg(Nativo(file));
@@ -397,7 +410,8 @@ Esito Controlla(const QString& file, bool esportazione) {
   } else {
     r << QStringLiteral("Problemi trovati: %1").arg(problemi.size());
     for (const QString& p : problemi) r << QStringLiteral("  ") + p;
-    if (!f.danneggiati.isEmpty() || f.byteResidui)
+    // repair refuses a file past the limit as well.
+    if ((!f.danneggiati.isEmpty() || f.byteResidui) && !f.nonLetti)
       esito.messaggi << QStringLiteral(
                             "Il file è danneggiato: «quirlo-tool repair %1 -o "
                             "RIPARATO.dat» ne scrive una copia riparata.")
