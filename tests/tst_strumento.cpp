@@ -70,6 +70,28 @@ QByteArray Gzip(const QByteArray& dati) {
   return uscita;
 }
 
+// `mebibyte` MiB of zeros, gzip-compressed a MiB at a time: a bomb as small
+// as the format allows, made without holding what it expands to.
+QByteArray GzipDiZeri(int mebibyte) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray zeri(1 << 20, '\0'), uscita;
+  char buffer[1 << 16];
+  for (int i = 0; i < mebibyte; ++i) {
+    zs.next_in = reinterpret_cast<Bytef*>(zeri.data());
+    zs.avail_in = static_cast<uInt>(zeri.size());
+    const int flush = i + 1 == mebibyte ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buffer);
+      zs.avail_out = sizeof buffer;
+      deflate(&zs, flush);
+      uscita.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
+    } while (zs.avail_out == 0);
+  }
+  deflateEnd(&zs);
+  return uscita;
+}
+
 QByteArray Base64Dictd(qint64 n) {
   static const char kCifre[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   QByteArray s;
@@ -215,6 +237,8 @@ class TestStrumento : public QObject {
   void tipoSbagliato();
   void troppiRecord_data();
   void troppiRecord();
+  void bombaGzip_data();
+  void bombaGzip();
   void ingressoNonNormale_data();
   void ingressoNonNormale();
 
@@ -725,6 +749,32 @@ void TestStrumento::troppiRecord() {
   QCOMPARE(u.codice, 1);
   QVERIFY2((u.out + u.err).contains("più dei 32766 record"), qPrintable(u.out + u.err));
   QVERIFY(!QFile::exists(file["OUT"]));
+}
+
+void TestStrumento::bombaGzip_data() {
+  QTest::addColumn<int>("mebibyte");  // of zeros the .dict.dz expands to
+  QTest::addColumn<int>("memoria");   // MiB of address space the tool may take; 0: no limit
+  QTest::addColumn<QString>("messaggio");
+  QTest::newRow("far past what a dictionary could hold")
+      << 80 << 0 << "si espande oltre i 64 MiB";
+  QTest::newRow("within the bound, memory runs out") << 60 << 100 << "memoria insufficiente";
+}
+
+void TestStrumento::bombaGzip() {
+  QFETCH(int, mebibyte);
+  QFETCH(int, memoria);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("bomba-ita-eng.dict.dz"), GzipDiZeri(mebibyte));
+  Fixture::Scrivi(d.filePath("bomba-ita-eng.index"), "cane\tA\tJ\n");
+  QVERIFY(QFileInfo(d.filePath("bomba-ita-eng.dict.dz")).size() < 1 << 20);
+  Condizioni c;
+  c.memoria = rlim_t(memoria) << 20;
+  const Uscita u =
+      Esegui({"build", "-o", d.filePath("q.dat"), d.filePath("bomba-ita-eng.index")}, c);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QVERIFY(!QFile::exists(d.filePath("q.dat")));
 }
 
 void TestStrumento::ingressoNonNormale_data() {

@@ -262,8 +262,14 @@ QString LeggiRiga(const QString& riga, Voce& voce) {
   return {};
 }
 
+QString Mebibyte(qint64 byte) { return QStringLiteral("%1 MiB").arg(byte >> 20); }
+
 QByteArray LeggiTutto(const QString& percorso) {
   const Ingresso file(percorso);
+  if (file.Dimensione() > kSorgenteMassima)
+    throw ErroreArchivio(QStringLiteral("Il file %1 supera i %2: più di quanto un dizionario "
+                                        "potrebbe mai contenere.")
+                             .arg(Citato(Nativo(percorso)), Mebibyte(kSorgenteMassima)));
   return file.Leggi(0, file.Dimensione());
 }
 
@@ -349,7 +355,14 @@ QByteArray Decomprimi(const QByteArray& compressi, const QString& percorso) {
     zs.avail_out = sizeof buffer;
     esito = inflate(&zs, Z_NO_FLUSH);
     if (esito != Z_OK && esito != Z_STREAM_END) break;
-    dati.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
+    const qsizetype nuovi = static_cast<qsizetype>(sizeof buffer - zs.avail_out);
+    if (dati.size() + nuovi > kSorgenteMassima) {
+      inflateEnd(&zs);
+      throw ErroreArchivio(QStringLiteral("Il file %1 si espande oltre i %2: più di quanto un "
+                                          "dizionario potrebbe mai contenere.")
+                               .arg(Citato(Nativo(percorso)), Mebibyte(kSorgenteMassima)));
+    }
+    dati.append(buffer, nuovi);
     if (esito == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;
   }
   inflateEnd(&zs);

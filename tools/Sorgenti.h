@@ -8,10 +8,19 @@
 #include <array>
 #include <optional>
 
+#include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
 
 // The sources `quirlo-tool build` reads, and the text form of the entries
 // that `dump` writes and `build` reads back.
+
+// The most a source may hold, read or once uncompressed. A dictionary holds at
+// most kRecordMassimi slots, some 4 MiB of entries; a source's text runs
+// longer than the records it gives (headword lines, pronunciations, repeated
+// pairs), but data past this could never fit, and is refused while it is read
+// instead of being held in memory first.
+constexpr qint64 kSorgenteMassima = qint64{64} << 20;
+static_assert(kSorgenteMassima >= 16 * qint64{kRecordMassimi} * kDimensioneSlot);
 
 // A file the tool reads, opened without blocking so that a FIFO or a device
 // in its place cannot hang the tool, and refused unless it is a regular file.

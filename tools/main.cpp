@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
@@ -275,6 +276,11 @@ int main(int argc, char* argv[]) {
     return esito.stato;
   } catch (const ErroreArchivio& e) {
     Stampa(stderr, e.Messaggio());
+    return kProblemaNeiDati;
+  } catch (const std::bad_alloc&) {
+    Stampa(stderr, QStringLiteral("Impossibile completare %1: memoria insufficiente. Nessun file "
+                                  "è stato creato o modificato.")
+                       .arg(nome));
     return kProblemaNeiDati;
   }
 }
