@@ -235,6 +235,8 @@ class TestStrumento : public QObject {
 
   void tipoSbagliato_data();
   void tipoSbagliato();
+  void stdoutNonScrivibile_data();
+  void stdoutNonScrivibile();
   void troppiRecord_data();
   void troppiRecord();
   void bombaGzip_data();
@@ -721,6 +723,42 @@ void TestStrumento::tipoSbagliato() {
   // One line that says what is wrong, and for a wrong use where the help is.
   QVERIFY2(u.err.trimmed().split(u'\n').size() <= 2, qPrintable(u.err));
   QCOMPARE(Contenuto(d), prima);
+}
+
+void TestStrumento::stdoutNonScrivibile_data() {
+  QTest::addColumn<QStringList>("argomenti");
+  QTest::addColumn<int>("stdoutFile");
+  QTest::addColumn<QString>("motivo");
+  const int pieno = static_cast<int>(Condizioni::Stdout::DiscoPieno);
+  const int chiuso = static_cast<int>(Condizioni::Stdout::Chiuso);
+  // GRANDE dumps to more than the standard library's buffer holds.
+  QTest::newRow("dump to a full disk") << QStringList{"dump", "GRANDE"} << pieno
+                                       << "il disco è pieno";
+  QTest::newRow("dump -o - to a full disk")
+      << QStringList{"dump", "GRANDE", "-o", "-"} << pieno << "il disco è pieno";
+  QTest::newRow("dump with standard output closed")
+      << QStringList{"dump", "GRANDE"} << chiuso << "lo standard output è chiuso";
+  QTest::newRow("check to a full disk") << QStringList{"check", "DIZ"} << pieno
+                                        << "il disco è pieno";
+  QTest::newRow("help to a full disk") << QStringList{"--help"} << pieno << "il disco è pieno";
+  QTest::newRow("help of a command, standard output closed")
+      << QStringList{"dump", "--help"} << chiuso << "lo standard output è chiuso";
+}
+
+void TestStrumento::stdoutNonScrivibile() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(int, stdoutFile);
+  QFETCH(QString, motivo);
+  QTemporaryDir d;
+  QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["GRANDE"], Fixture::File(Fixture::DizionarioNumerato(500)));
+  Condizioni c;
+  c.stdoutFile = static_cast<Condizioni::Stdout>(stdoutFile);
+  c.cartella = d.path();
+  const Uscita u = Esegui(ConFile(argomenti, file), c);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains("Impossibile scrivere sullo standard output: " + motivo),
+           qPrintable(u.err));
 }
 
 void TestStrumento::troppiRecord_data() {

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -61,6 +63,40 @@ void Stampa(std::FILE* dove, const QString& testo) {
   const QByteArray byte = testo.toUtf8();
   std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), dove);
   if (!testo.endsWith(u'\n')) std::fputc('\n', dove);
+}
+
+// Standard output was closed when the tool started. Its descriptor then holds
+// /dev/null, so that no file the tool opens can take its number.
+bool stdoutChiuso = false;
+
+void RiservaStdout() {
+  if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return;
+  stdoutChiuso = true;
+  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd >= 0 && fd != STDOUT_FILENO) {
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+  }
+}
+
+// Writes `testo` to standard output, ending its line. A file cut short must
+// not pass for a whole one: when not every byte gets there (a full disk, a
+// closed output), the reason goes to standard error and the result is
+// kProblemaNeiDati; 0 otherwise.
+int ScriviDati(const QString& testo) {
+  QByteArray byte = testo.toUtf8();
+  if (!byte.endsWith('\n')) byte += '\n';
+  int err = stdoutChiuso ? EBADF : 0;
+  errno = 0;
+  if (!err && (std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), stdout) !=
+                   static_cast<size_t>(byte.size()) ||
+               std::fflush(stdout) != 0 || std::ferror(stdout)))
+    err = errno ? errno : EIO;
+  if (!err) return 0;
+  Stampa(stderr, QStringLiteral("Impossibile scrivere sullo standard output: %1.")
+                     .arg(err == EBADF ? QStringLiteral("lo standard output è chiuso")
+                                       : DescriviErrno(err)));
+  return kProblemaNeiDati;
 }
 
 // Laid out as help2man reads it: the "Uso:" and "o:" lines become the
@@ -146,6 +182,7 @@ bool StessoFile(const QString& a, const QString& b) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  RiservaStdout();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("quirlo-tool"));
   QCoreApplication::setApplicationVersion(QStringLiteral(QUIRLO_VERSIONE));
@@ -153,12 +190,10 @@ int main(int argc, char* argv[]) {
   if (argomenti.size() < 2) return UsoSbagliato(QStringLiteral("Manca il comando."));
   const QString verbo = argomenti[1];
   if (verbo == u"-h" || verbo == u"--help" || verbo == u"help") {
-    Stampa(stdout, Uso());
-    return 0;
+    return ScriviDati(Uso());
   }
   if (verbo == u"--version") {
-    Stampa(stdout, QStringLiteral("quirlo-tool %1").arg(QCoreApplication::applicationVersion()));
-    return 0;
+    return ScriviDati(QStringLiteral("quirlo-tool %1").arg(QCoreApplication::applicationVersion()));
   }
   const Comando* comando = nullptr;
   for (const Comando& c : kComandi)
@@ -202,8 +237,7 @@ int main(int argc, char* argv[]) {
     return UsoSbagliato(errore, nome);
   }
   if (parser.isSet(optAiuto)) {
-    Stampa(stdout, AiutoComando(*comando));
-    return 0;
+    return ScriviDati(AiutoComando(*comando));
   }
   const QStringList file = parser.positionalArguments();
   if (file.size() < comando->minimi || (comando->massimi >= 0 && file.size() > comando->massimi))
@@ -264,14 +298,7 @@ int main(int argc, char* argv[]) {
     } else {
       esito = Unisci(file[0], file.mid(1), uscita);
     }
-    if (!esito.rapporto.isEmpty()) {
-      const QByteArray byte = esito.rapporto.toUtf8();
-      std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), stdout);
-    }
-    if (std::fflush(stdout) != 0) {
-      Stampa(stderr, QStringLiteral("Impossibile scrivere sullo standard output."));
-      return kProblemaNeiDati;
-    }
+    if (!esito.rapporto.isEmpty() && ScriviDati(esito.rapporto) != 0) return kProblemaNeiDati;
     if (!esito.messaggi.isEmpty()) Stampa(stderr, esito.messaggi.join(u'\n'));
     return esito.stato;
   } catch (const ErroreArchivio& e) {
