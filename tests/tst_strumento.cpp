@@ -243,6 +243,8 @@ class TestStrumento : public QObject {
   void bombaGzip();
   void ingressoNonNormale_data();
   void ingressoNonNormale();
+  void motivoVero_data();
+  void motivoVero();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -849,6 +851,47 @@ void TestStrumento::ingressoNonNormale() {
   QCOMPARE(u.codice, 1);
   QVERIFY2(u.err.contains(messaggio) && u.err.contains("non è un file normale"), qPrintable(u.err));
   QVERIFY(!QFile::exists(file["OUT"]));
+}
+
+void TestStrumento::motivoVero_data() {
+  QTest::addColumn<QStringList>("argomenti");  // OUT: a folder, or a file on a nearly full disk
+  QTest::addColumn<bool>("discoPiccolo");
+  QTest::addColumn<QString>("motivo");
+  QTest::newRow("build -o names a folder")
+      << QStringList{"build", "--force", "-o", "CARTELLA", "TSV"} << false
+      << "al suo posto c'è una cartella";
+  QTest::newRow("repair -o names a folder")
+      << QStringList{"repair", "--force", "DIZ", "-o", "CARTELLA"} << false
+      << "al suo posto c'è una cartella";
+  QTest::newRow("build on a disk with 16 KiB free")
+      << QStringList{"build", "-o", "OUT", "LISTA"} << true << "il disco è pieno";
+  QTest::newRow("dump -o on a disk with 16 KiB free")
+      << QStringList{"dump", "GRANDE", "-o", "OUT"} << true << "il disco è pieno";
+}
+
+void TestStrumento::motivoVero() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(bool, discoPiccolo);
+  QFETCH(QString, motivo);
+  QTemporaryDir d;
+  QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["GRANDE"], Fixture::File(Fixture::DizionarioNumerato(1000)));
+  file["LISTA"] = d.filePath("lista.tsv");
+  QByteArray lista;
+  for (int i = 1; i <= 1000; ++i) lista += "ita" + QByteArray::number(i) + "\teng\n";
+  Fixture::Scrivi(file["LISTA"], lista);
+  Fixture::DiscoPiccolo disco(256 * 1024);
+  if (discoPiccolo) {
+    if (!disco.Montato()) QSKIP("a small disk needs root to mount it");
+    disco.Riempi(16 * 1024);
+    file["OUT"] = disco.Percorso("nuovo.dat");
+  }
+  const QStringList prima = Contenuto(d);
+  const Uscita u = Esegui(ConFile(argomenti, file));
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains(motivo), qPrintable(u.err));
+  QCOMPARE(Contenuto(d), prima);
+  if (discoPiccolo) QCOMPARE(Fixture::Contenuto(disco.Percorso({})), QStringList{"riempitivo"});
 }
 
 void TestStrumento::dizionarioSpedito() {

@@ -1,12 +1,13 @@
 #include "tools/Comandi.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
+#include "dictionary/Guasti.h"
 #include "dictionary/Modulo1.h"
 
 namespace {
@@ -151,19 +153,60 @@ QByteArray Slot128(const QList<Voce>& record) {
   return byte;
 }
 
-// Writes `byte` as `percorso`, whole or not at all.
+// A new file beside the output, removed unless it has taken the output's place.
+class FileNuovo {
+ public:
+  explicit FileNuovo(const QString& uscita)
+      : nome_(QFile::encodeName(QFileInfo(uscita).absolutePath() + QStringLiteral("/.") +
+                                QFileInfo(uscita).fileName() +
+                                QStringLiteral(".quirlo-tool-XXXXXX"))) {
+    fd_ = ::mkostemp(nome_.data(), O_CLOEXEC);
+  }
+  ~FileNuovo() {
+    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && !alSuoPosto_) ::unlink(nome_.constData());
+  }
+  FileNuovo(const FileNuovo&) = delete;
+  FileNuovo& operator=(const FileNuovo&) = delete;
+  int Fd() const { return fd_; }
+  const char* Nome() const { return nome_.constData(); }
+  void AlSuoPosto() { alSuoPosto_ = true; }
+
+ private:
+  QByteArray nome_;
+  int fd_ = -1;
+  bool alSuoPosto_ = false;
+};
+
+// Writes `byte` as `percorso`, whole or not at all: into a new file beside it,
+// flushed to the disk and only then renamed over it. A link is followed, so
+// that the file it leads to is replaced and the link stays. The writes go
+// through the file layer's seam, and every failure names the system's reason.
 void ScriviUscita(const QString& percorso, const QByteArray& byte) {
-  QSaveFile file(percorso);
-  const auto Errore = [&](const QString& motivo) {
-    file.cancelWriting();
-    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è stato "
-                                        "creato o modificato.")
-                             .arg(Citato(Nativo(percorso)), motivo));
+  const QString bersaglio = BersaglioFinale(percorso);
+  const QByteArray nome = QFile::encodeName(bersaglio);
+  const auto Errore = [&](int err) {
+    return ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è "
+                                         "stato creato o modificato.")
+                              .arg(Citato(Nativo(percorso)), DescriviErrno(err)));
   };
-  if (!file.open(QIODevice::WriteOnly)) Errore(DescriviErroreFile(file));
-  if (file.write(byte) != byte.size() || file.error() != QFileDevice::NoError)
-    Errore(DescriviErroreFile(file));
-  if (!file.commit()) Errore(DescriviErroreFile(file));
+  struct stat st {};
+  const bool esiste = ::stat(nome.constData(), &st) == 0;
+  if (esiste && S_ISDIR(st.st_mode)) throw Errore(EISDIR);
+  // The old file's permissions, or what a new file would get.
+  mode_t modo = st.st_mode & 07777;
+  if (!esiste) {
+    modo = ::umask(0);
+    ::umask(modo);
+    modo = 0666 & ~modo;
+  }
+  FileNuovo nuovo(bersaglio);
+  if (nuovo.Fd() < 0 || ::fchmod(nuovo.Fd(), modo) != 0) throw Errore(errno);
+  if (!ScriviTutto(nuovo.Fd(), reinterpret_cast<const unsigned char*>(byte.constData()),
+                   static_cast<size_t>(byte.size()), 0) ||
+      Guasti::Sincronizza(nuovo.Fd()) != 0 || Guasti::Rinomina(nuovo.Nome(), nome.constData()) != 0)
+    throw Errore(errno);
+  nuovo.AlSuoPosto();
 }
 
 QString DescriviDanno(const FileRecord& f, int n) {
