@@ -235,6 +235,8 @@ class TestStrumento : public QObject {
 
   void tipoSbagliato_data();
   void tipoSbagliato();
+  void uscitaInUso_data();
+  void uscitaInUso();
   void stdoutNonScrivibile_data();
   void stdoutNonScrivibile();
   void troppiRecord_data();
@@ -725,6 +727,41 @@ void TestStrumento::tipoSbagliato() {
   // One line that says what is wrong, and for a wrong use where the help is.
   QVERIFY2(u.err.trimmed().split(u'\n').size() <= 2, qPrintable(u.err));
   QCOMPARE(Contenuto(d), prima);
+}
+
+void TestStrumento::uscitaInUso_data() {
+  QTest::addColumn<QStringList>("argomenti");  // OUT: the dictionary a running Quirlo holds
+  QTest::newRow("build") << QStringList{"build", "--force", "-o", "OUT", "TSV"};
+  QTest::newRow("merge") << QStringList{"merge", "--force", "DIZ", "EXP", "-o", "OUT"};
+  QTest::newRow("repair") << QStringList{"repair", "--force", "DIZ", "-o", "OUT"};
+  QTest::newRow("dump") << QStringList{"dump", "--force", "DIZ", "-o", "OUT"};
+}
+
+void TestStrumento::uscitaInUso() {
+  QFETCH(QStringList, argomenti);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["OUT"], Fixture::File(Fixture::Dizionario({{"mia", "mine", {}}})));
+  const QByteArray prima = Fixture::Leggi(file["OUT"]);
+  const QStringList nomi = Contenuto(d);
+  // Locked as the running program locks its dictionary: flock on a descriptor
+  // of another open of the file.
+  const int fd = ::open(Nativo(file["OUT"]), O_RDONLY | O_CLOEXEC);
+  QVERIFY(fd >= 0);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    QFAIL("flock");
+  }
+  Uscita u = Esegui(ConFile(argomenti, file));
+  ::close(fd);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains("chiudete Quirlo"), qPrintable(u.err));
+  QCOMPARE(Fixture::Leggi(file["OUT"]), prima);
+  QCOMPARE(Contenuto(d), nomi);
+  // Once Quirlo has closed, the same command works.
+  u = Esegui(ConFile(argomenti, file));
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QVERIFY(Fixture::Leggi(file["OUT"]) != prima);
 }
 
 void TestStrumento::stdoutNonScrivibile_data() {

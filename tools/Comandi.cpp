@@ -1,6 +1,7 @@
 #include "tools/Comandi.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
@@ -178,6 +180,38 @@ class FileNuovo {
   bool alSuoPosto_ = false;
 };
 
+// The lock the running program holds on its dictionary (flock on the file),
+// taken on an output before it is replaced and held until it has been: a file
+// replaced under a running Quirlo would take the user's later saves into the
+// old, deleted file.
+class BloccoUscita {
+ public:
+  BloccoUscita(const QByteArray& nome, const QString& percorso) {
+    fd_ = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A file this user cannot read, or a system without these locks, is no
+    // file that a running Quirlo can be holding through them.
+    if (fd_ < 0) return;
+    int esito = 0;
+    do {
+      esito = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (esito != 0 && errno == EINTR);
+    if (esito == 0 || errno != EWOULDBLOCK) return;
+    ::close(fd_);
+    throw ErroreArchivio(QStringLiteral("Il file %1 è aperto in Quirlo: chiudete Quirlo e "
+                                        "ripetete il comando. Nessun file è stato creato o "
+                                        "modificato.")
+                             .arg(Citato(Nativo(percorso))));
+  }
+  ~BloccoUscita() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BloccoUscita(const BloccoUscita&) = delete;
+  BloccoUscita& operator=(const BloccoUscita&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // Writes `byte` as `percorso`, whole or not at all: into a new file beside it,
 // flushed to the disk and only then renamed over it. A link is followed, so
 // that the file it leads to is replaced and the link stays. The writes go
@@ -193,6 +227,8 @@ void ScriviUscita(const QString& percorso, const QByteArray& byte) {
   struct stat st {};
   const bool esiste = ::stat(nome.constData(), &st) == 0;
   if (esiste && S_ISDIR(st.st_mode)) throw Errore(EISDIR);
+  const std::optional<BloccoUscita> blocco =
+      esiste ? std::make_optional<BloccoUscita>(nome, percorso) : std::nullopt;
   // The old file's permissions, or what a new file would get.
   mode_t modo = st.st_mode & 07777;
   if (!esiste) {
