@@ -8,11 +8,13 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "search/CercaTermine.h"
 #include "supporto/Fixture.h"
+#include "tools/Comandi.h"
 
 namespace {
 
@@ -247,6 +249,8 @@ class TestStrumento : public QObject {
   void ingressoNonNormale();
   void motivoVero_data();
   void motivoVero();
+  void uscitaConGuasti_data();
+  void uscitaConGuasti();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -683,31 +687,41 @@ void TestStrumento::tipoSbagliato_data() {
       << QStringList{"merge", "EXP", "DIZ", "-o", "OUT"} << 1 << "i record 1-3 sembrano voci"
       << "voci aggiunte";
   QTest::newRow("dump: an export without --esportazione")
-      << QStringList{"dump", "EXP"} << 1 << "quirlo-tool dump --esportazione" << "#@record";
+      << QStringList{"dump", "EXP"} << 1 << "quirlo-tool dump --esportazione"
+      << "#@record";
   QTest::newRow("dump -o: an export without --esportazione")
       << QStringList{"dump", "EXP", "-o", "OUT"} << 1 << "quirlo-tool dump --esportazione"
       << "voci scritte";
   QTest::newRow("check: an export without --esportazione")
-      << QStringList{"check", "EXP"} << 1 << "quirlo-tool check --esportazione" << "repair";
+      << QStringList{"check", "EXP"} << 1 << "quirlo-tool check --esportazione"
+      << "repair";
   QTest::newRow("check: a plain text file")
-      << QStringList{"check", "TESTO"} << 1 << "non è un dizionario" << "repair";
+      << QStringList{"check", "TESTO"} << 1 << "non è un dizionario"
+      << "repair";
   QTest::newRow("check: a missing file")
-      << QStringList{"check", "MANCA"} << 1 << "il file non esiste" << "Uso:";
+      << QStringList{"check", "MANCA"} << 1 << "il file non esiste"
+      << "Uso:";
   QTest::newRow("dump: a missing file")
-      << QStringList{"dump", "MANCA", "-o", "OUT"} << 1 << "il file non esiste" << "Uso:";
+      << QStringList{"dump", "MANCA", "-o", "OUT"} << 1 << "il file non esiste"
+      << "Uso:";
   QTest::newRow("merge: a folder as an export")
       << QStringList{"merge", "DIZ", "CARTELLA", "-o", "OUT"} << 1 << "non è un file normale"
       << "Uso:";
   QTest::newRow("unknown option: one line and where the help is")
-      << QStringList{"check", "--forza", "DIZ"} << 2 << "quirlo-tool check --help" << "Uso:";
+      << QStringList{"check", "--forza", "DIZ"} << 2 << "quirlo-tool check --help"
+      << "Uso:";
   QTest::newRow("too many files: one line and where the help is")
-      << QStringList{"check", "DIZ", "EXP"} << 2 << "quirlo-tool check --help" << "Uso:";
+      << QStringList{"check", "DIZ", "EXP"} << 2 << "quirlo-tool check --help"
+      << "Uso:";
   QTest::newRow("build -o - refused")
-      << QStringList{"build", "-o", "-", "TSV"} << 2 << "standard output" << "creato";
+      << QStringList{"build", "-o", "-", "TSV"} << 2 << "standard output"
+      << "creato";
   QTest::newRow("repair -o - refused")
-      << QStringList{"repair", "DIZ", "-o", "-"} << 2 << "standard output" << "Copia";
+      << QStringList{"repair", "DIZ", "-o", "-"} << 2 << "standard output"
+      << "Copia";
   QTest::newRow("merge -o - refused")
-      << QStringList{"merge", "DIZ", "EXP", "-o", "-"} << 2 << "standard output" << "creato";
+      << QStringList{"merge", "DIZ", "EXP", "-o", "-"} << 2 << "standard output"
+      << "creato";
 }
 
 void TestStrumento::tipoSbagliato() {
@@ -771,14 +785,14 @@ void TestStrumento::stdoutNonScrivibile_data() {
   const int pieno = static_cast<int>(Condizioni::Stdout::DiscoPieno);
   const int chiuso = static_cast<int>(Condizioni::Stdout::Chiuso);
   // GRANDE dumps to more than the standard library's buffer holds.
-  QTest::newRow("dump to a full disk") << QStringList{"dump", "GRANDE"} << pieno
-                                       << "il disco è pieno";
+  QTest::newRow("dump to a full disk")
+      << QStringList{"dump", "GRANDE"} << pieno << "il disco è pieno";
   QTest::newRow("dump -o - to a full disk")
       << QStringList{"dump", "GRANDE", "-o", "-"} << pieno << "il disco è pieno";
   QTest::newRow("dump with standard output closed")
       << QStringList{"dump", "GRANDE"} << chiuso << "lo standard output è chiuso";
-  QTest::newRow("check to a full disk") << QStringList{"check", "DIZ"} << pieno
-                                        << "il disco è pieno";
+  QTest::newRow("check to a full disk")
+      << QStringList{"check", "DIZ"} << pieno << "il disco è pieno";
   QTest::newRow("help to a full disk") << QStringList{"--help"} << pieno << "il disco è pieno";
   QTest::newRow("help of a command, standard output closed")
       << QStringList{"dump", "--help"} << chiuso << "lo standard output è chiuso";
@@ -832,8 +846,7 @@ void TestStrumento::bombaGzip_data() {
   QTest::addColumn<int>("mebibyte");  // of zeros the .dict.dz expands to
   QTest::addColumn<int>("memoria");   // MiB of address space the tool may take; 0: no limit
   QTest::addColumn<QString>("messaggio");
-  QTest::newRow("far past what a dictionary could hold")
-      << 80 << 0 << "si espande oltre i 64 MiB";
+  QTest::newRow("far past what a dictionary could hold") << 80 << 0 << "si espande oltre i 64 MiB";
   QTest::newRow("within the bound, memory runs out") << 60 << 100 << "memoria insufficiente";
 }
 
@@ -929,6 +942,45 @@ void TestStrumento::motivoVero() {
   QVERIFY2(u.err.contains(motivo), qPrintable(u.err));
   QCOMPARE(Contenuto(d), prima);
   if (discoPiccolo) QCOMPARE(Fixture::Contenuto(disco.Percorso({})), QStringList{"riempitivo"});
+}
+
+void TestStrumento::uscitaConGuasti_data() {
+  QTest::addColumn<QList<Fixture::Guasto>>("guasti");
+  QTest::addColumn<QString>("motivo");
+  QTest::newRow("the write fails") << QList<Fixture::Guasto>{Fixture::ScritturaFallita(EIO)}
+                                   << "errore di lettura o scrittura del disco";
+  QTest::newRow("a short write, then the disk takes no more")
+      << QList<Fixture::Guasto>{Fixture::ScritturaBreve(100), Fixture::ScritturaFallita(ENOSPC, 2)}
+      << "il disco è pieno";
+  QTest::newRow("the flush fails") << QList<Fixture::Guasto>{Fixture::SalvataggioFallito(EDQUOT)}
+                                   << "lo spazio disponibile è esaurito";
+  QTest::newRow("the rename fails")
+      << QList<Fixture::Guasto>{{Guasti::Chiamata::Rinomina, EACCES}} << "accesso negato";
+}
+
+// The writer of the outputs, run in this process through the file layer's
+// seam: the old output stays whole, no new file is left, the reason is named.
+void TestStrumento::uscitaConGuasti() {
+  QFETCH(QList<Fixture::Guasto>, guasti);
+  QFETCH(QString, motivo);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["OUT"], "il dizionario di prima");
+  const QStringList prima = Contenuto(d);
+  Guasti::Azzera();
+  Fixture::Arma(guasti);
+  QString messaggio;
+  try {
+    Costruisci({file["TSV"]}, file["OUT"], {});
+  } catch (const ErroreArchivio& e) {
+    messaggio = e.Messaggio();
+  }
+  const int pendenti = Guasti::Pendenti();
+  Guasti::Azzera();
+  QCOMPARE(pendenti, 0);
+  QVERIFY2(messaggio.contains(motivo) && messaggio.contains("Nessun file"), qPrintable(messaggio));
+  QCOMPARE(Fixture::Leggi(file["OUT"]), QByteArray("il dizionario di prima"));
+  QCOMPARE(Contenuto(d), prima);
 }
 
 void TestStrumento::dizionarioSpedito() {
