@@ -44,7 +44,7 @@ const Comando kComandi[] = {
      1, 1, false},
     {"dump", "dump [--esportazione] FILE.dat [-o TESTO.tsv]", "scrive le voci come testo",
      "Scrive le voci come testo UTF-8 separato da tabulazioni, lo stesso che build legge;\n"
-     "senza -o le scrive sullo standard output.",
+     "senza -o, o con -o -, le scrive sullo standard output.",
      1, 1, false},
     {"repair", "repair FILE.dat -o RIPARATO.dat",
      "scrive una copia riparata di un file danneggiato",
