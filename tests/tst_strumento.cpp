@@ -910,6 +910,8 @@ void TestStrumento::motivoVero_data() {
   QTest::newRow("build -o names a folder")
       << QStringList{"build", "--force", "-o", "CARTELLA", "TSV"} << false
       << "al suo posto c'è una cartella";
+  QTest::newRow("dump -o names a folder, without --force")
+      << QStringList{"dump", "DIZ", "-o", "CARTELLA"} << false << "al suo posto c'è una cartella";
   QTest::newRow("repair -o names a folder")
       << QStringList{"repair", "--force", "DIZ", "-o", "CARTELLA"} << false
       << "al suo posto c'è una cartella";

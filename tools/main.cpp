@@ -276,7 +276,8 @@ int main(int argc, char* argv[]) {
                 .arg(QDir::toNativeSeparators(uscita)),
             nome);
     const QFileInfo info(uscita);
-    if ((info.exists() || info.isSymLink()) && !parser.isSet(optForza))
+    // A folder is never replaced, --force or not: the writer says so.
+    if ((info.exists() || info.isSymLink()) && !info.isDir() && !parser.isSet(optForza))
       return UsoSbagliato(QStringLiteral("Il file %1 esiste già: non viene sostituito senza "
                                          "--force.")
                               .arg(QDir::toNativeSeparators(uscita)),
