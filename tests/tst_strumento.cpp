@@ -1,13 +1,20 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QProcess>
 #include <QtTest>
 
+#include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 #include "search/CercaTermine.h"
 #include "supporto/Fixture.h"
+#include "tools/Comandi.h"
 
 namespace {
 
@@ -17,11 +24,34 @@ struct Uscita {
   QString err;
 };
 
-Uscita Esegui(const QStringList& argomenti) {
+// How the tool is run: a watchdog, a memory limit and what its standard
+// output is, for the cases that would otherwise hang, eat the machine's memory
+// or write to a terminal.
+struct Condizioni {
+  int attesaMs = 60000;
+  rlim_t memoria = 0;  // bytes of address space; 0: no limit
+  enum class Stdout { Tubo, DiscoPieno, Chiuso } stdoutFile = Stdout::Tubo;
+  QString cartella;  // the working folder; empty: the test's own
+};
+
+Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
   QProcess p;
+  if (c.stdoutFile == Condizioni::Stdout::DiscoPieno)
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+  const rlim_t memoria = c.memoria;
+  const bool chiuso = c.stdoutFile == Condizioni::Stdout::Chiuso;
+  p.setChildProcessModifier([memoria, chiuso] {
+    if (memoria) {
+      const rlimit limite{memoria, memoria};
+      ::setrlimit(RLIMIT_AS, &limite);
+    }
+    if (chiuso) ::close(STDOUT_FILENO);
+  });
+  if (!c.cartella.isEmpty()) p.setWorkingDirectory(c.cartella);
   p.start(QStringLiteral(QUIRLO_TOOL), argomenti);
   Uscita u;
-  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return u;
+  // A run past the watchdog is killed when p goes out of scope.
+  if (!p.waitForFinished(c.attesaMs) || p.exitStatus() != QProcess::NormalExit) return u;
   u.codice = p.exitCode();
   u.out = QString::fromUtf8(p.readAllStandardOutput());
   u.err = QString::fromUtf8(p.readAllStandardError());
@@ -38,6 +68,28 @@ QByteArray Gzip(const QByteArray& dati) {
   zs.avail_out = static_cast<uInt>(uscita.size());
   deflate(&zs, Z_FINISH);
   uscita.resize(static_cast<qsizetype>(zs.total_out));
+  deflateEnd(&zs);
+  return uscita;
+}
+
+// `mebibyte` MiB of zeros, gzip-compressed a MiB at a time: a bomb as small
+// as the format allows, made without holding what it expands to.
+QByteArray GzipDiZeri(int mebibyte) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray zeri(1 << 20, '\0'), uscita;
+  char buffer[1 << 16];
+  for (int i = 0; i < mebibyte; ++i) {
+    zs.next_in = reinterpret_cast<Bytef*>(zeri.data());
+    zs.avail_in = static_cast<uInt>(zeri.size());
+    const int flush = i + 1 == mebibyte ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buffer);
+      zs.avail_out = sizeof buffer;
+      deflate(&zs, flush);
+      uscita.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
+    } while (zs.avail_out == 0);
+  }
   deflateEnd(&zs);
   return uscita;
 }
@@ -120,6 +172,36 @@ QByteArray ConLunghezze(QByteArray slot, int campo, int lunghezza) {
 const QList<Voce> kVociPiccolo{
     {"cane", "dog", "animale"}, {"gatto", "cat", {}}, {"casa", "house", {}}, {"casa", "home", {}}};
 
+QByteArray Nativo(const QString& percorso) { return QFile::encodeName(percorso); }
+
+// The files the tests of wrong inputs work on, in `cartella`, by the
+// placeholder a row names them with.
+QHash<QString, QString> FileDiProva(const QString& cartella) {
+  const QDir d(cartella);
+  const QHash<QString, QString> file{
+      {"DIZ", d.filePath("quirlo.dat")},   {"ALTRO", d.filePath("altro.dat")},
+      {"EXP", d.filePath("Export.dat")},   {"TSV", d.filePath("mie.tsv")},
+      {"TESTO", d.filePath("passwd")},     {"MANCA", d.filePath("manca.dat")},
+      {"OUT", d.filePath("nuovo.dat")},    {"CARTELLA", d.filePath("cartella")},
+      {"GRANDE", d.filePath("grande.dat")}};
+  Fixture::Scrivi(file["DIZ"], Fixture::File(Fixture::Dizionario(kVociPiccolo)));
+  Fixture::Scrivi(file["ALTRO"], Fixture::File(Fixture::Dizionario({{"uccello", "bird", {}}})));
+  Fixture::Scrivi(file["EXP"], Fixture::File(kVociPiccolo));
+  Fixture::Scrivi(file["TSV"], "cane\tdog\tanimale\ngatto\tcat\n");
+  Fixture::Scrivi(file["TESTO"],
+                  "root:x:0:0:root:/root:/bin/bash\n"
+                  "daemon:x:1:1:daemon:/usr/sbin:/usr/sbin/nologin\n"
+                  "bin:x:2:2:bin:/bin:/usr/sbin/nologin\n"
+                  "sys:x:3:3:sys:/dev:/usr/sbin/nologin\n");
+  QDir().mkpath(file["CARTELLA"]);
+  return file;
+}
+
+QStringList ConFile(QStringList argomenti, const QHash<QString, QString>& file) {
+  for (QString& a : argomenti) a = file.value(a, a);
+  return argomenti;
+}
+
 }  // namespace
 
 class TestStrumento : public QObject {
@@ -152,6 +234,23 @@ class TestStrumento : public QObject {
 
   void aiutoEVersione_data();
   void aiutoEVersione();
+
+  void tipoSbagliato_data();
+  void tipoSbagliato();
+  void uscitaInUso_data();
+  void uscitaInUso();
+  void stdoutNonScrivibile_data();
+  void stdoutNonScrivibile();
+  void troppiRecord_data();
+  void troppiRecord();
+  void bombaGzip_data();
+  void bombaGzip();
+  void ingressoNonNormale_data();
+  void ingressoNonNormale();
+  void motivoVero_data();
+  void motivoVero();
+  void uscitaConGuasti_data();
+  void uscitaConGuasti();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -247,10 +346,17 @@ void TestStrumento::buildErrori_data() {
   QTest::newRow("unknown option") << QStringList{"build", "--forza", "-o", "OUT", ita} << 2
                                   << "--forza";
   QTest::newRow("option without value") << QStringList{"build", ita, "-o"} << 2 << "valore";
-  QTest::newRow("missing source") << QStringList{"build", "-o", "OUT", "manca.tsv"} << 2
+  QTest::newRow("missing source") << QStringList{"build", "-o", "OUT", "manca.tsv"} << 1
                                   << "non esiste";
   QTest::newRow("output is an input")
       << QStringList{"build", "--force", "-o", ita, ita} << 2 << "uno dei file letti";
+  // The data file beside an index is read too, under any of its names.
+  QTest::newRow("output is the data beside the index")
+      << QStringList{"build", "--force", "-o", "DATI", "COPIA"} << 2 << "uno dei file letti";
+  QTest::newRow("output is a hard link to the data beside the index")
+      << QStringList{"build", "--force", "-o", "FISICO", "COPIA"} << 2 << "uno dei file letti";
+  QTest::newRow("output is a link to the data beside the index")
+      << QStringList{"build", "--force", "-o", "SIMBOLICO", "COPIA"} << 2 << "uno dei file letti";
   QTest::newRow("bad lines of a text source, each named")
       << QStringList{"build", "-o", "OUT", "BAD"} << 1 << "riga 2: servono";
   QTest::newRow("index beyond the data")
@@ -272,6 +378,13 @@ void TestStrumento::buildErrori() {
   Fixture::Scrivi(d.filePath("oltre-ita-eng.dict.dz"), Gzip("cane\ndog\n"));
   Fixture::Scrivi(d.filePath("nongzip-ita-eng.index"), "cane\tA\tJ\n");
   Fixture::Scrivi(d.filePath("nongzip-ita-eng.dict.dz"), "cane\ndog\n");
+  const QString dati = d.filePath("copia-ita-eng.dict.dz");
+  Fixture::Scrivi(d.filePath("copia-ita-eng.index"),
+                  Fixture::Leggi(dir_.filePath("prova-ita-eng.index")));
+  Fixture::Scrivi(dati, Fixture::Leggi(dir_.filePath("prova-ita-eng.dict.dz")));
+  QCOMPARE(::link(Nativo(dati), Nativo(d.filePath("fisico.dat"))), 0);
+  QVERIFY(QFile::link(dati, d.filePath("simbolico.dat")));
+  const QByteArray datiPrima = Fixture::Leggi(dati);
   const QStringList prima = Contenuto(d);
   for (QString& a : argomenti) {
     if (a == u"OUT") a = d.filePath("nuovo.dat");
@@ -279,6 +392,10 @@ void TestStrumento::buildErrori() {
     if (a == u"BAD") a = d.filePath("bad.tsv");
     if (a == u"OLTRE") a = d.filePath("oltre-ita-eng.index");
     if (a == u"NONGZIP") a = d.filePath("nongzip-ita-eng.index");
+    if (a == u"COPIA") a = d.filePath("copia-ita-eng.index");
+    if (a == u"DATI") a = dati;
+    if (a == u"FISICO") a = d.filePath("fisico.dat");
+    if (a == u"SIMBOLICO") a = d.filePath("simbolico.dat");
   }
   const QByteArray indice = Fixture::Leggi(dir_.filePath("prova-ita-eng.index"));
   const Uscita u = Esegui(argomenti);
@@ -288,6 +405,7 @@ void TestStrumento::buildErrori() {
   // Nothing new, not even a temporary file, and the inputs unchanged.
   QCOMPARE(Contenuto(d), prima);
   QCOMPARE(Fixture::Leggi(dir_.filePath("prova-ita-eng.index")), indice);
+  QCOMPARE(Fixture::Leggi(dati), datiPrima);
 }
 
 void TestStrumento::sostituzioneConForce() {
@@ -330,6 +448,28 @@ void TestStrumento::check_data() {
       << QStringList{"indica 9 voci distribuite, ma il file ne ha 4"};
   QTest::newRow("export file") << Fixture::File(kVociPiccolo) << QStringList{"--esportazione"} << 0
                                << QStringList{"Record: 4 (file di esportazione"};
+  // A file that lost its header: the first entries the user added stand as records 1 to 3.
+  QList<Voce> casa;
+  for (int i = 0; i < 5; ++i)
+    casa.append({QStringLiteral("casa%1").arg(i), QStringLiteral("house%1").arg(i),
+                 QStringLiteral("nota%1").arg(i)});
+  QTest::newRow("first three records are entries casa0 to casa2")
+      << Fixture::File(casa) << QStringList() << 1
+      << QStringList{"il record 1 non contiene i nomi di due lingue ma «casa0» e «house0»",
+                     "il record 2 non contiene un numero di voci scritto in cifre ma «casa1»",
+                     "i record 1-3 sembrano voci"};
+  QList<Voce> spedito = Fixture::Dizionario(kVociPiccolo, "Progetto Quirlo");
+  spedito[2] = {"FreeDict ita-eng 0.2 + FreeDict eng-ita 0.1", "GNU GPL 2.0 o successiva", {}};
+  QTest::newRow("shipped kind of header")
+      << Fixture::File(spedito) << QStringList() << 0
+      << QStringList{"Fonte (record 3): «FreeDict ita-eng 0.2 + FreeDict eng-ita 0.1»",
+                     "Nessun danno trovato."};
+  QTest::newRow("header the program completes, then an entry")
+      << Fixture::File({{"Italiano", "Inglese", {}}, {"0", {}, {}}, {}, {"casa", "house", {}}})
+      << QStringList() << 0 << QStringList{"Voci aggiunte dopo la distribuzione: 1"};
+  QTest::newRow("record 2 a word, not a count")
+      << Fixture::File(Fixture::ConRecord2(kVociPiccolo, "gatto")) << QStringList() << 1
+      << QStringList{"il record 2 non contiene un numero di voci scritto in cifre ma «gatto»"};
   QTest::newRow("too short for a dictionary")
       << Fixture::File(kVociPiccolo.mid(0, 2)) << QStringList() << 1
       << QStringList{"non ha i 3 record d'intestazione"};
@@ -391,6 +531,13 @@ void TestStrumento::dumpSuStdout() {
   QCOMPARE(s.codice, 0);
   QCOMPARE(s.out.toUtf8(), Fixture::Leggi(d.filePath("a.tsv")));
   QVERIFY(s.out.contains("cane\tscoundrel\tn, masc; fig.; offensive\n"));
+  // "-o -" is standard output too, and names no file.
+  Condizioni c;
+  c.cartella = d.path();
+  const Uscita t = Esegui({"dump", dictd_, "-o", "-"}, c);
+  QCOMPARE(t.codice, 0);
+  QCOMPARE(t.out, s.out);
+  QVERIFY(!QFile::exists(d.filePath("-")));
   // A damaged file is refused, pointing to repair.
   Fixture::Scrivi(d.filePath("rotto.dat"), Fixture::Leggi(dictd_) + "xx");
   u = Esegui({"dump", d.filePath("rotto.dat"), "-o", d.filePath("rotto.tsv")});
@@ -520,6 +667,322 @@ void TestStrumento::aiutoEVersione() {
   const Uscita u = Esegui(argomenti);
   QCOMPARE(u.codice, codice);
   QVERIFY2((codice == 0 ? u.out : u.err).contains(testo), qPrintable(u.out + u.err));
+}
+
+void TestStrumento::tipoSbagliato_data() {
+  QTest::addColumn<QStringList>("argomenti");  // placeholders of FileDiProva
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QString>("messaggio");  // in stderr
+  QTest::addColumn<QString>("assente");    // neither in stdout nor in stderr
+  QTest::newRow("merge: a whole dictionary in place of an export")
+      << QStringList{"merge", "DIZ", "ALTRO", "-o", "OUT"} << 1 << "è un dizionario intero"
+      << "voci aggiunte";
+  QTest::newRow("merge: a word list in place of an export")
+      << QStringList{"merge", "DIZ", "TSV", "-o", "OUT"} << 1 << "sembra un file di testo"
+      << "repair";
+  QTest::newRow("merge: a word list in place of the dictionary")
+      << QStringList{"merge", "TSV", "EXP", "-o", "OUT"} << 1 << "sembra un file di testo"
+      << "repair";
+  QTest::newRow("merge: an export in place of the dictionary")
+      << QStringList{"merge", "EXP", "DIZ", "-o", "OUT"} << 1 << "i record 1-3 sembrano voci"
+      << "voci aggiunte";
+  QTest::newRow("dump: an export without --esportazione")
+      << QStringList{"dump", "EXP"} << 1 << "quirlo-tool dump --esportazione"
+      << "#@record";
+  QTest::newRow("dump -o: an export without --esportazione")
+      << QStringList{"dump", "EXP", "-o", "OUT"} << 1 << "quirlo-tool dump --esportazione"
+      << "voci scritte";
+  QTest::newRow("check: an export without --esportazione")
+      << QStringList{"check", "EXP"} << 1 << "quirlo-tool check --esportazione"
+      << "repair";
+  QTest::newRow("check: a plain text file")
+      << QStringList{"check", "TESTO"} << 1 << "non è un dizionario"
+      << "repair";
+  QTest::newRow("check: a missing file")
+      << QStringList{"check", "MANCA"} << 1 << "il file non esiste"
+      << "Uso:";
+  QTest::newRow("dump: a missing file")
+      << QStringList{"dump", "MANCA", "-o", "OUT"} << 1 << "il file non esiste"
+      << "Uso:";
+  QTest::newRow("merge: a folder as an export")
+      << QStringList{"merge", "DIZ", "CARTELLA", "-o", "OUT"} << 1 << "non è un file normale"
+      << "Uso:";
+  QTest::newRow("unknown option: one line and where the help is")
+      << QStringList{"check", "--forza", "DIZ"} << 2 << "quirlo-tool check --help"
+      << "Uso:";
+  QTest::newRow("too many files: one line and where the help is")
+      << QStringList{"check", "DIZ", "EXP"} << 2 << "quirlo-tool check --help"
+      << "Uso:";
+  QTest::newRow("build -o - refused")
+      << QStringList{"build", "-o", "-", "TSV"} << 2 << "standard output"
+      << "creato";
+  QTest::newRow("repair -o - refused")
+      << QStringList{"repair", "DIZ", "-o", "-"} << 2 << "standard output"
+      << "Copia";
+  QTest::newRow("merge -o - refused")
+      << QStringList{"merge", "DIZ", "EXP", "-o", "-"} << 2 << "standard output"
+      << "creato";
+}
+
+void TestStrumento::tipoSbagliato() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(int, codice);
+  QFETCH(QString, messaggio);
+  QFETCH(QString, assente);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiProva(d.path());
+  const QStringList prima = Contenuto(d);
+  Condizioni c;
+  c.cartella = d.path();
+  const Uscita u = Esegui(ConFile(argomenti, file), c);
+  QCOMPARE(u.codice, codice);
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QVERIFY2(!(u.out + u.err).contains(assente), qPrintable(u.out + u.err));
+  // One line that says what is wrong, and for a wrong use where the help is.
+  QVERIFY2(u.err.trimmed().split(u'\n').size() <= 2, qPrintable(u.err));
+  QCOMPARE(Contenuto(d), prima);
+}
+
+void TestStrumento::uscitaInUso_data() {
+  QTest::addColumn<QStringList>("argomenti");  // OUT: the dictionary a running Quirlo holds
+  QTest::newRow("build") << QStringList{"build", "--force", "-o", "OUT", "TSV"};
+  QTest::newRow("merge") << QStringList{"merge", "--force", "DIZ", "EXP", "-o", "OUT"};
+  QTest::newRow("repair") << QStringList{"repair", "--force", "DIZ", "-o", "OUT"};
+  QTest::newRow("dump") << QStringList{"dump", "--force", "DIZ", "-o", "OUT"};
+}
+
+void TestStrumento::uscitaInUso() {
+  QFETCH(QStringList, argomenti);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["OUT"], Fixture::File(Fixture::Dizionario({{"mia", "mine", {}}})));
+  const QByteArray prima = Fixture::Leggi(file["OUT"]);
+  const QStringList nomi = Contenuto(d);
+  // Locked as the running program locks its dictionary: flock on a descriptor
+  // of another open of the file.
+  const int fd = ::open(Nativo(file["OUT"]), O_RDONLY | O_CLOEXEC);
+  QVERIFY(fd >= 0);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    QFAIL("flock");
+  }
+  Uscita u = Esegui(ConFile(argomenti, file));
+  ::close(fd);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains("chiudete Quirlo"), qPrintable(u.err));
+  QCOMPARE(Fixture::Leggi(file["OUT"]), prima);
+  QCOMPARE(Contenuto(d), nomi);
+  // Once Quirlo has closed, the same command works.
+  u = Esegui(ConFile(argomenti, file));
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QVERIFY(Fixture::Leggi(file["OUT"]) != prima);
+}
+
+void TestStrumento::stdoutNonScrivibile_data() {
+  QTest::addColumn<QStringList>("argomenti");
+  QTest::addColumn<int>("stdoutFile");
+  QTest::addColumn<QString>("motivo");
+  const int pieno = static_cast<int>(Condizioni::Stdout::DiscoPieno);
+  const int chiuso = static_cast<int>(Condizioni::Stdout::Chiuso);
+  // GRANDE dumps to more than the standard library's buffer holds.
+  QTest::newRow("dump to a full disk")
+      << QStringList{"dump", "GRANDE"} << pieno << "il disco è pieno";
+  QTest::newRow("dump -o - to a full disk")
+      << QStringList{"dump", "GRANDE", "-o", "-"} << pieno << "il disco è pieno";
+  QTest::newRow("dump with standard output closed")
+      << QStringList{"dump", "GRANDE"} << chiuso << "lo standard output è chiuso";
+  QTest::newRow("check to a full disk")
+      << QStringList{"check", "DIZ"} << pieno << "il disco è pieno";
+  QTest::newRow("help to a full disk") << QStringList{"--help"} << pieno << "il disco è pieno";
+  QTest::newRow("help of a command, standard output closed")
+      << QStringList{"dump", "--help"} << chiuso << "lo standard output è chiuso";
+}
+
+void TestStrumento::stdoutNonScrivibile() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(int, stdoutFile);
+  QFETCH(QString, motivo);
+  QTemporaryDir d;
+  QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["GRANDE"], Fixture::File(Fixture::DizionarioNumerato(500)));
+  Condizioni c;
+  c.stdoutFile = static_cast<Condizioni::Stdout>(stdoutFile);
+  c.cartella = d.path();
+  const Uscita u = Esegui(ConFile(argomenti, file), c);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains("Impossibile scrivere sullo standard output: " + motivo),
+           qPrintable(u.err));
+}
+
+void TestStrumento::troppiRecord_data() {
+  QTest::addColumn<QStringList>("argomenti");  // GRANDE: a sparse file of 2 GiB
+  QTest::newRow("repair") << QStringList{"repair", "GRANDE", "-o", "OUT"};
+  QTest::newRow("merge, as the dictionary") << QStringList{"merge", "GRANDE", "EXP", "-o", "OUT"};
+  QTest::newRow("merge, as an export") << QStringList{"merge", "DIZ", "GRANDE", "-o", "OUT"};
+  QTest::newRow("dump") << QStringList{"dump", "GRANDE", "-o", "OUT"};
+  QTest::newRow("dump of an export") << QStringList{"dump", "--esportazione", "GRANDE"};
+  QTest::newRow("check") << QStringList{"check", "GRANDE"};
+}
+
+void TestStrumento::troppiRecord() {
+  QFETCH(QStringList, argomenti);
+  QTemporaryDir d;
+  QHash<QString, QString> file = FileDiProva(d.path());
+  {
+    QFile grande(file["GRANDE"]);
+    QVERIFY(grande.open(QIODevice::WriteOnly) && grande.resize(qint64(2) << 30));
+  }
+  // Reading it whole would take gigabytes: the limit turns that into a crash.
+  Condizioni c;
+  c.attesaMs = 20000;
+  c.memoria = rlim_t{512} << 20;
+  const Uscita u = Esegui(ConFile(argomenti, file), c);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2((u.out + u.err).contains("più dei 32766 record"), qPrintable(u.out + u.err));
+  QVERIFY(!QFile::exists(file["OUT"]));
+}
+
+void TestStrumento::bombaGzip_data() {
+  QTest::addColumn<int>("mebibyte");  // of zeros the .dict.dz expands to
+  QTest::addColumn<int>("memoria");   // MiB of address space the tool may take; 0: no limit
+  QTest::addColumn<QString>("messaggio");
+  QTest::newRow("far past what a dictionary could hold") << 80 << 0 << "si espande oltre i 64 MiB";
+  QTest::newRow("within the bound, memory runs out") << 60 << 100 << "memoria insufficiente";
+}
+
+void TestStrumento::bombaGzip() {
+  QFETCH(int, mebibyte);
+  QFETCH(int, memoria);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("bomba-ita-eng.dict.dz"), GzipDiZeri(mebibyte));
+  Fixture::Scrivi(d.filePath("bomba-ita-eng.index"), "cane\tA\tJ\n");
+  QVERIFY(QFileInfo(d.filePath("bomba-ita-eng.dict.dz")).size() < 1 << 20);
+  Condizioni c;
+  c.memoria = rlim_t(memoria) << 20;
+  const Uscita u =
+      Esegui({"build", "-o", d.filePath("q.dat"), d.filePath("bomba-ita-eng.index")}, c);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QVERIFY(!QFile::exists(d.filePath("q.dat")));
+}
+
+void TestStrumento::ingressoNonNormale_data() {
+  QTest::addColumn<QStringList>("argomenti");
+  QTest::addColumn<QString>("messaggio");
+  QTest::newRow("a FIFO as the .dict.dz beside an index")
+      << QStringList{"build", "-o", "OUT", "fifo-ita-eng.index"} << "fifo-ita-eng.dict.dz";
+  QTest::newRow("a .dict linked to /dev/zero")
+      << QStringList{"build", "-o", "OUT", "zero-ita-eng.index"} << "zero-ita-eng.dict";
+  QTest::newRow("a word list linked to /dev/zero")
+      << QStringList{"build", "-o", "OUT", "zero.tsv"} << "zero.tsv";
+  QTest::newRow("a FIFO to check") << QStringList{"check", "fifo.dat"} << "fifo.dat";
+  QTest::newRow("a FIFO as an export to merge")
+      << QStringList{"merge", "DIZ", "fifo.dat", "-o", "OUT"} << "fifo.dat";
+}
+
+void TestStrumento::ingressoNonNormale() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(d.filePath("fifo-ita-eng.index"), "cane\tA\tJ\n");
+  Fixture::Scrivi(d.filePath("zero-ita-eng.index"), "cane\tA\tJ\n");
+  QCOMPARE(::mkfifo(Nativo(d.filePath("fifo-ita-eng.dict.dz")), 0600), 0);
+  QCOMPARE(::mkfifo(Nativo(d.filePath("fifo.dat")), 0600), 0);
+  QVERIFY(QFile::link("/dev/zero", d.filePath("zero-ita-eng.dict")));
+  QVERIFY(QFile::link("/dev/zero", d.filePath("zero.tsv")));
+  // A watchdog for the hang, a limit for the endless read.
+  Condizioni c;
+  c.attesaMs = 15000;
+  c.memoria = rlim_t{512} << 20;
+  c.cartella = d.path();
+  const Uscita u = Esegui(ConFile(argomenti, file), c);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains(messaggio) && u.err.contains("non è un file normale"), qPrintable(u.err));
+  QVERIFY(!QFile::exists(file["OUT"]));
+}
+
+void TestStrumento::motivoVero_data() {
+  QTest::addColumn<QStringList>("argomenti");  // OUT: a folder, or a file on a nearly full disk
+  QTest::addColumn<bool>("discoPiccolo");
+  QTest::addColumn<QString>("motivo");
+  QTest::newRow("build -o names a folder")
+      << QStringList{"build", "--force", "-o", "CARTELLA", "TSV"} << false
+      << "al suo posto c'è una cartella";
+  QTest::newRow("dump -o names a folder, without --force")
+      << QStringList{"dump", "DIZ", "-o", "CARTELLA"} << false << "al suo posto c'è una cartella";
+  QTest::newRow("repair -o names a folder")
+      << QStringList{"repair", "--force", "DIZ", "-o", "CARTELLA"} << false
+      << "al suo posto c'è una cartella";
+  QTest::newRow("build on a disk with 16 KiB free")
+      << QStringList{"build", "-o", "OUT", "LISTA"} << true << "il disco è pieno";
+  QTest::newRow("dump -o on a disk with 16 KiB free")
+      << QStringList{"dump", "GRANDE", "-o", "OUT"} << true << "il disco è pieno";
+}
+
+void TestStrumento::motivoVero() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(bool, discoPiccolo);
+  QFETCH(QString, motivo);
+  QTemporaryDir d;
+  QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["GRANDE"], Fixture::File(Fixture::DizionarioNumerato(1000)));
+  file["LISTA"] = d.filePath("lista.tsv");
+  QByteArray lista;
+  for (int i = 1; i <= 1000; ++i) lista += "ita" + QByteArray::number(i) + "\teng\n";
+  Fixture::Scrivi(file["LISTA"], lista);
+  Fixture::DiscoPiccolo disco(256 * 1024);
+  if (discoPiccolo) {
+    if (!disco.Montato()) QSKIP("a small disk needs root to mount it");
+    disco.Riempi(16 * 1024);
+    file["OUT"] = disco.Percorso("nuovo.dat");
+  }
+  const QStringList prima = Contenuto(d);
+  const Uscita u = Esegui(ConFile(argomenti, file));
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains(motivo), qPrintable(u.err));
+  QCOMPARE(Contenuto(d), prima);
+  if (discoPiccolo) QCOMPARE(Fixture::Contenuto(disco.Percorso({})), QStringList{"riempitivo"});
+}
+
+void TestStrumento::uscitaConGuasti_data() {
+  QTest::addColumn<QList<Fixture::Guasto>>("guasti");
+  QTest::addColumn<QString>("motivo");
+  QTest::newRow("the write fails") << QList<Fixture::Guasto>{Fixture::ScritturaFallita(EIO)}
+                                   << "errore di lettura o scrittura del disco";
+  QTest::newRow("a short write, then the disk takes no more")
+      << QList<Fixture::Guasto>{Fixture::ScritturaBreve(100), Fixture::ScritturaFallita(ENOSPC, 2)}
+      << "il disco è pieno";
+  QTest::newRow("the flush fails") << QList<Fixture::Guasto>{Fixture::SalvataggioFallito(EDQUOT)}
+                                   << "lo spazio disponibile è esaurito";
+  QTest::newRow("the rename fails")
+      << QList<Fixture::Guasto>{{Guasti::Chiamata::Rinomina, EACCES}} << "accesso negato";
+}
+
+// The writer of the outputs, run in this process through the file layer's
+// seam: the old output stays whole, no new file is left, the reason is named.
+void TestStrumento::uscitaConGuasti() {
+  QFETCH(QList<Fixture::Guasto>, guasti);
+  QFETCH(QString, motivo);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["OUT"], "il dizionario di prima");
+  const QStringList prima = Contenuto(d);
+  Guasti::Azzera();
+  Fixture::Arma(guasti);
+  QString messaggio;
+  try {
+    Costruisci({file["TSV"]}, file["OUT"], {});
+  } catch (const ErroreArchivio& e) {
+    messaggio = e.Messaggio();
+  }
+  const int pendenti = Guasti::Pendenti();
+  Guasti::Azzera();
+  QCOMPARE(pendenti, 0);
+  QVERIFY2(messaggio.contains(motivo) && messaggio.contains("Nessun file"), qPrintable(messaggio));
+  QCOMPARE(Fixture::Leggi(file["OUT"]), QByteArray("il dizionario di prima"));
+  QCOMPARE(Contenuto(d), prima);
 }
 
 void TestStrumento::dizionarioSpedito() {

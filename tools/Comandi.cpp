@@ -1,19 +1,24 @@
 #include "tools/Comandi.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
+#include "dictionary/Guasti.h"
 #include "dictionary/Modulo1.h"
 
 namespace {
@@ -59,15 +64,46 @@ struct FileRecord {
   QList<Voce> record;  // every whole slot; a damaged one as three empty texts
   QList<int> danneggiati;
   int byteResidui = 0;
+  int nonLetti = 0;  // records past the most a dictionary can have, left unread
 };
 
-FileRecord LeggiFileRecord(const QString& percorso) {
+// Every slot a writer of records makes holds a zero byte: the high byte of its
+// first length, which is at most 122. A file whose first bytes hold none was
+// never a file of records, and is not one that repair could mend.
+void RifiutaNonRecord(const QString& percorso) {
+  const QByteArray inizio = Ingresso(percorso).Leggi(0, kDimensioneSlot);
+  if (inizio.size() < kByteLunghezza || inizio.contains('\0')) return;
+  const bool testo = std::all_of(inizio.cbegin(), inizio.cend(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r';
+  });
+  throw ErroreArchivio(
+      QStringLiteral("Il file %1 non è un dizionario di Quirlo né un file di esportazione: %2.")
+          .arg(Citato(Nativo(percorso)),
+               testo ? QStringLiteral("sembra un file di testo (un elenco di voci si trasforma "
+                                      "in dizionario con «quirlo-tool build»)")
+                     : QStringLiteral("i suoi primi byte non formano un record")));
+}
+
+// Reads the file's records. One with more than a dictionary can have is
+// refused before any record is read, unless `soloInizio`: then only the
+// records a dictionary can have are read, and the rest counted.
+FileRecord LeggiFileRecord(const QString& percorso, bool soloInizio = false) {
   FileRecord f;
   f.percorso = percorso;
   const int handle = FileLibero();
   ApriFileInLettura(handle, percorso);
   ChiusuraHandle chiusura(handle);
-  const int totale = RecordNelFile(handle);
+  RifiutaNonRecord(percorso);
+  int totale = RecordNelFile(handle);
+  if (totale > kRecordMassimi && !soloInizio)
+    throw ErroreArchivio(QStringLiteral("Il file %1 ha %2 record, più dei %3 record che Quirlo può "
+                                        "aprire: non è un dizionario né un file di esportazione. "
+                                        "Nessun file è stato creato.")
+                             .arg(Citato(Nativo(percorso)))
+                             .arg(totale)
+                             .arg(kRecordMassimi));
+  f.nonLetti = qMax(0, totale - kRecordMassimi);
+  totale -= f.nonLetti;
   f.byteResidui = ByteResidui(handle);
   f.record.reserve(totale);
   Avanzamento avanzamento(QStringLiteral("Lettura di %1").arg(Nativo(percorso)), totale);
@@ -75,7 +111,7 @@ FileRecord LeggiFileRecord(const QString& percorso) {
     if (r.danneggiato) f.danneggiati.append(r.numero);
     f.record.append(r.Decodifica());
     if ((r.numero & 1023) == 0) avanzamento.Segna(r.numero);
-    return true;
+    return r.numero < totale;
   });
   return f;
 }
@@ -84,12 +120,13 @@ FileRecord LeggiFileRecord(const QString& percorso) {
 // decode.
 Slot SlotGrezzo(const QString& percorso, int n) {
   Slot slot{};
-  QFile file(percorso);
-  if (!file.open(QIODevice::ReadOnly) || !file.seek(qint64(n - 1) * kDimensioneSlot) ||
-      file.read(reinterpret_cast<char*>(slot.data()), kDimensioneSlot) != kDimensioneSlot)
+  const QByteArray byte =
+      Ingresso(percorso).Leggi(qint64(n - 1) * kDimensioneSlot, kDimensioneSlot);
+  if (byte.size() != kDimensioneSlot)
     throw ErroreArchivio(QStringLiteral("Impossibile leggere il record %1 del file %2.")
                              .arg(n)
                              .arg(Citato(Nativo(percorso))));
+  std::copy(byte.cbegin(), byte.cend(), slot.begin());
   return slot;
 }
 
@@ -118,19 +155,94 @@ QByteArray Slot128(const QList<Voce>& record) {
   return byte;
 }
 
-// Writes `byte` as `percorso`, whole or not at all.
+// A new file beside the output, removed unless it has taken the output's place.
+class FileNuovo {
+ public:
+  explicit FileNuovo(const QString& uscita)
+      : nome_(QFile::encodeName(QFileInfo(uscita).absolutePath() + QStringLiteral("/.") +
+                                QFileInfo(uscita).fileName() +
+                                QStringLiteral(".quirlo-tool-XXXXXX"))) {
+    fd_ = ::mkostemp(nome_.data(), O_CLOEXEC);
+  }
+  ~FileNuovo() {
+    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && !alSuoPosto_) ::unlink(nome_.constData());
+  }
+  FileNuovo(const FileNuovo&) = delete;
+  FileNuovo& operator=(const FileNuovo&) = delete;
+  int Fd() const { return fd_; }
+  const char* Nome() const { return nome_.constData(); }
+  void AlSuoPosto() { alSuoPosto_ = true; }
+
+ private:
+  QByteArray nome_;
+  int fd_ = -1;
+  bool alSuoPosto_ = false;
+};
+
+// The lock the running program holds on its dictionary (flock on the file),
+// taken on an output before it is replaced and held until it has been: a file
+// replaced under a running Quirlo would take the user's later saves into the
+// old, deleted file.
+class BloccoUscita {
+ public:
+  BloccoUscita(const QByteArray& nome, const QString& percorso) {
+    fd_ = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // A file this user cannot read, or a system without these locks, is no
+    // file that a running Quirlo can be holding through them.
+    if (fd_ < 0) return;
+    int esito = 0;
+    do {
+      esito = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (esito != 0 && errno == EINTR);
+    if (esito == 0 || errno != EWOULDBLOCK) return;
+    ::close(fd_);
+    throw ErroreArchivio(QStringLiteral("Il file %1 è aperto in Quirlo: chiudete Quirlo e "
+                                        "ripetete il comando. Nessun file è stato creato o "
+                                        "modificato.")
+                             .arg(Citato(Nativo(percorso))));
+  }
+  ~BloccoUscita() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  BloccoUscita(const BloccoUscita&) = delete;
+  BloccoUscita& operator=(const BloccoUscita&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Writes `byte` as `percorso`, whole or not at all: into a new file beside it,
+// flushed to the disk and only then renamed over it. A link is followed, so
+// that the file it leads to is replaced and the link stays. The writes go
+// through the file layer's seam, and every failure names the system's reason.
 void ScriviUscita(const QString& percorso, const QByteArray& byte) {
-  QSaveFile file(percorso);
-  const auto Errore = [&](const QString& motivo) {
-    file.cancelWriting();
-    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è stato "
-                                        "creato o modificato.")
-                             .arg(Citato(Nativo(percorso)), motivo));
+  const QString bersaglio = BersaglioFinale(percorso);
+  const QByteArray nome = QFile::encodeName(bersaglio);
+  const auto Errore = [&](int err) {
+    return ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è "
+                                         "stato creato o modificato.")
+                              .arg(Citato(Nativo(percorso)), DescriviErrno(err)));
   };
-  if (!file.open(QIODevice::WriteOnly)) Errore(DescriviErroreFile(file));
-  if (file.write(byte) != byte.size() || file.error() != QFileDevice::NoError)
-    Errore(DescriviErroreFile(file));
-  if (!file.commit()) Errore(DescriviErroreFile(file));
+  struct stat st {};
+  const bool esiste = ::stat(nome.constData(), &st) == 0;
+  if (esiste && S_ISDIR(st.st_mode)) throw Errore(EISDIR);
+  const std::optional<BloccoUscita> blocco =
+      esiste ? std::make_optional<BloccoUscita>(nome, percorso) : std::nullopt;
+  // The old file's permissions, or what a new file would get.
+  mode_t modo = st.st_mode & 07777;
+  if (!esiste) {
+    modo = ::umask(0);
+    ::umask(modo);
+    modo = 0666 & ~modo;
+  }
+  FileNuovo nuovo(bersaglio);
+  if (nuovo.Fd() < 0 || ::fchmod(nuovo.Fd(), modo) != 0) throw Errore(errno);
+  if (!ScriviTutto(nuovo.Fd(), reinterpret_cast<const unsigned char*>(byte.constData()),
+                   static_cast<size_t>(byte.size()), 0) ||
+      Guasti::Sincronizza(nuovo.Fd()) != 0 || Guasti::Rinomina(nuovo.Nome(), nome.constData()) != 0)
+    throw Errore(errno);
+  nuovo.AlSuoPosto();
 }
 
 QString DescriviDanno(const FileRecord& f, int n) {
@@ -159,6 +271,56 @@ std::optional<int> VociSpedite(const Voce& record2) {
   const double n = NumeroIniziale(record2.Ita);
   if (!std::isfinite(n) || n < 0 || std::floor(n) != n || n > kVociMassime) return std::nullopt;
   return static_cast<int>(n);
+}
+
+// A language's name: some letter, no digit and no control character.
+bool NomeDiLingua(const QString& testo) {
+  bool lettera = false;
+  for (QChar c : testo) {
+    if (c.isDigit() || c.category() == QChar::Other_Control) return false;
+    lettera = lettera || c.isLetter();
+  }
+  return lettera;
+}
+
+// The shipped count as the format writes it: decimal digits only, blanks
+// around them allowed since the program's reading skips them.
+bool ConteggioInCifre(const QString& testo) {
+  const QString cifre = testo.trimmed();
+  return !cifre.isEmpty() &&
+         std::all_of(cifre.cbegin(), cifre.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Why records 1 and 2 do not read as a header, one line each: entries written
+// where the header should be (a file that lost it, or an export) have terms
+// in record 1 and a term in record 2. Empty when they read as one; a damaged
+// record is told as damaged instead.
+QStringList ProblemiIntestazione(const QList<Voce>& record, const QList<int>& danneggiati) {
+  QStringList problemi;
+  if (record.size() < kRecordIntestazione) return problemi;
+  const Voce& r1 = record[0];
+  if (!danneggiati.contains(1) && !(NomeDiLingua(r1.Ita) && NomeDiLingua(r1.Ing)))
+    problemi << QStringLiteral("il record 1 non contiene i nomi di due lingue ma %1 e %2")
+                    .arg(Citato(r1.Ita), Citato(r1.Ing));
+  const QString& conteggio = record[kRecordSpedite - 1].Ita;
+  if (!danneggiati.contains(kRecordSpedite) && !ConteggioInCifre(conteggio))
+    problemi << QStringLiteral("il record 2 non contiene un numero di voci scritto in cifre ma %1")
+                    .arg(Citato(conteggio));
+  return problemi;
+}
+
+// Refuses a file whose records 1 to 3 are not a dictionary's header, saying
+// what the file looks like and what to do with it.
+void RichiediIntestazione(const FileRecord& f, const QString& seManca) {
+  QString motivo;
+  if (f.record.size() < kRecordIntestazione)
+    motivo = QStringLiteral("non ha i %1 record d'intestazione").arg(kRecordIntestazione);
+  else if (const QStringList p = ProblemiIntestazione(f.record, f.danneggiati); !p.isEmpty())
+    motivo = QStringLiteral("i record 1-3 sembrano voci (%1)").arg(p.join(QStringLiteral("; ")));
+  else
+    return;
+  throw ErroreArchivio(QStringLiteral("Il file %1 non è un dizionario: %2. %3")
+                           .arg(Citato(Nativo(f.percorso)), motivo, seManca));
 }
 
 QString Chiave(const Voce& v) { return v.Ita + u'\t' + v.Ing; }
@@ -268,8 +430,8 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
 
 Esito Controlla(const QString& file, bool esportazione) {
   Esito esito;
-  const FileRecord f = LeggiFileRecord(file);
-  const qsizetype totale = f.record.size();
+  const FileRecord f = LeggiFileRecord(file, true);
+  const qsizetype totale = f.record.size() + f.nonLetti;
   QStringList r;
   QStringList problemi;
   r << QStringLiteral("File: %1").arg(Nativo(file));
@@ -291,7 +453,15 @@ Esito Controlla(const QString& file, bool esportazione) {
       const std::optional<int> spedite = VociSpedite(f.record[kRecordSpedite - 1]);
       r << QStringLiteral("Voci distribuite (record 2): %1")
                .arg(Citato(f.record[kRecordSpedite - 1].Ita));
-      if (!f.danneggiati.contains(kRecordSpedite)) {
+      const QStringList intestazione = ProblemiIntestazione(f.record, f.danneggiati);
+      problemi += intestazione;
+      if (!intestazione.isEmpty()) {
+        problemi << QStringLiteral("i record 1-3 sembrano voci, non un'intestazione");
+        esito.messaggi << QStringLiteral(
+                              "Se è un file di esportazione (solo voci, senza intestazione): "
+                              "«quirlo-tool check --esportazione %1».")
+                              .arg(Nativo(file));
+      } else if (!f.danneggiati.contains(kRecordSpedite)) {
         if (!spedite)
           problemi << QStringLiteral("il record 2 non contiene un numero di voci valido");
         else if (*spedite > totale - kRecordIntestazione)
@@ -319,7 +489,8 @@ Esito Controlla(const QString& file, bool esportazione) {
   } else {
     r << QStringLiteral("Problemi trovati: %1").arg(problemi.size());
     for (const QString& p : problemi) r << QStringLiteral("  ") + p;
-    if (!f.danneggiati.isEmpty() || f.byteResidui)
+    // repair refuses a file past the limit as well.
+    if ((!f.danneggiati.isEmpty() || f.byteResidui) && !f.nonLetti)
       esito.messaggi << QStringLiteral(
                             "Il file è danneggiato: «quirlo-tool repair %1 -o "
                             "RIPARATO.dat» ne scrive una copia riparata.")
@@ -334,6 +505,10 @@ Esito Scarica(const QString& file, bool esportazione, const QString& uscita) {
   Esito esito;
   const FileRecord f = LeggiFileRecord(file);
   RifiutaDanni(f);
+  if (!esportazione)
+    RichiediIntestazione(f, QStringLiteral("Se è un file di esportazione: «quirlo-tool dump "
+                                           "--esportazione %1».")
+                                .arg(Nativo(file)));
   QStringList righe;
   righe << QStringLiteral(
                "# Voci di %1 scritte da quirlo-tool dump: italiano, tabulazione, "
@@ -413,11 +588,8 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
   Esito esito;
   const FileRecord base = LeggiFileRecord(dizionario);
   RifiutaDanni(base);
-  if (base.record.size() < kRecordIntestazione)
-    throw ErroreArchivio(QStringLiteral("Il file %1 non è un dizionario: non ha i %2 record "
-                                        "d'intestazione.")
-                             .arg(Citato(Nativo(dizionario)))
-                             .arg(kRecordIntestazione));
+  RichiediIntestazione(base, QStringLiteral("Il primo file di merge è il dizionario, poi vengono "
+                                            "i file di esportazione."));
   QList<Voce> record = base.record;
   QSet<QString> presenti;
   for (qsizetype i = kRecordIntestazione; i < record.size(); ++i)
@@ -425,6 +597,13 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
   for (const QString& e : esportazioni) {
     const FileRecord esportate = LeggiFileRecord(e);
     RifiutaDanni(esportate);
+    // Its header would become three entries.
+    if (esportate.record.size() >= kRecordIntestazione &&
+        ProblemiIntestazione(esportate.record, esportate.danneggiati).isEmpty())
+      throw ErroreArchivio(QStringLiteral("Il file %1 è un dizionario intero, non un file di "
+                                          "esportazione: merge aggiunge solo le voci di un "
+                                          "Export.dat. Nessun file è stato creato.")
+                               .arg(Citato(Nativo(e))));
     int aggiunte = 0, doppie = 0;
     for (const Voce& v : esportate.record) {
       if (presenti.contains(Chiave(v))) {

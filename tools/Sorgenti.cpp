@@ -1,5 +1,8 @@
 #include "tools/Sorgenti.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QStringDecoder>
 
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
 
 namespace {
 
@@ -115,6 +119,50 @@ void RaccoltaVoci::Aggiungi(Voce voce, const QString& dove) {
   voci.append(voce);
 }
 
+// --- Inputs ------------------------------------------------------------------
+
+Ingresso::Ingresso(const QString& percorso) : percorso_(percorso) {
+  const auto Errore = [&](const QString& motivo) {
+    return ErroreArchivio(QStringLiteral("Impossibile leggere il file %1: %2.")
+                              .arg(Citato(Nativo(percorso_)), motivo));
+  };
+  fd_ =
+      ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0)
+    throw Errore(errno == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int err = errno;
+    ::close(fd_);
+    throw Errore(DescriviErrno(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw Errore(QStringLiteral("non è un file normale"));
+  }
+  dimensione_ = st.st_size;
+}
+
+Ingresso::~Ingresso() { ::close(fd_); }
+
+QByteArray Ingresso::Leggi(qint64 offset, qint64 quanti) const {
+  QByteArray byte(static_cast<qsizetype>(qBound<qint64>(0, quanti, dimensione_ - offset)),
+                  Qt::Uninitialized);
+  qsizetype letti = 0;
+  while (letti < byte.size()) {
+    const ssize_t r = ::pread(fd_, byte.data() + letti, static_cast<size_t>(byte.size() - letti),
+                              static_cast<off_t>(offset + letti));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0)
+      throw ErroreArchivio(QStringLiteral("Impossibile leggere il file %1: %2.")
+                               .arg(Citato(Nativo(percorso_)), DescriviErrno(errno)));
+    if (r == 0) break;  // cut short while being read
+    letti += r;
+  }
+  byte.truncate(letti);
+  return byte;
+}
+
 // --- Text form ---------------------------------------------------------------
 
 QString CampoTesto(const QString& testo) {
@@ -214,19 +262,15 @@ QString LeggiRiga(const QString& riga, Voce& voce) {
   return {};
 }
 
+QString Mebibyte(qint64 byte) { return QStringLiteral("%1 MiB").arg(byte >> 20); }
+
 QByteArray LeggiTutto(const QString& percorso) {
-  QFile file(percorso);
-  if (!file.open(QIODevice::ReadOnly))
-    throw ErroreArchivio(
-        QStringLiteral("Impossibile leggere il file %1: %2.")
-            .arg(Citato(Nativo(percorso)), QFileInfo::exists(percorso)
-                                               ? QStringLiteral("accesso negato")
-                                               : QStringLiteral("il file non esiste")));
-  QByteArray contenuto = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw ErroreArchivio(
-        QStringLiteral("Impossibile leggere il file %1.").arg(Citato(Nativo(percorso))));
-  return contenuto;
+  const Ingresso file(percorso);
+  if (file.Dimensione() > kSorgenteMassima)
+    throw ErroreArchivio(QStringLiteral("Il file %1 supera i %2: più di quanto un dizionario "
+                                        "potrebbe mai contenere.")
+                             .arg(Citato(Nativo(percorso)), Mebibyte(kSorgenteMassima)));
+  return file.Leggi(0, file.Dimensione());
 }
 
 }  // namespace
@@ -311,7 +355,14 @@ QByteArray Decomprimi(const QByteArray& compressi, const QString& percorso) {
     zs.avail_out = sizeof buffer;
     esito = inflate(&zs, Z_NO_FLUSH);
     if (esito != Z_OK && esito != Z_STREAM_END) break;
-    dati.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
+    const qsizetype nuovi = static_cast<qsizetype>(sizeof buffer - zs.avail_out);
+    if (dati.size() + nuovi > kSorgenteMassima) {
+      inflateEnd(&zs);
+      throw ErroreArchivio(QStringLiteral("Il file %1 si espande oltre i %2: più di quanto un "
+                                          "dizionario potrebbe mai contenere.")
+                               .arg(Citato(Nativo(percorso)), Mebibyte(kSorgenteMassima)));
+    }
+    dati.append(buffer, nuovi);
     if (esito == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;
   }
   inflateEnd(&zs);
@@ -398,16 +449,23 @@ void LeggiVoceDictd(const QString& testo, bool lemmaItaliano, const QString& dov
 
 }  // namespace
 
+QString DatiDictd(const QString& percorsoIndice) {
+  QString base = percorsoIndice;
+  if (base.endsWith(QStringLiteral(".index"))) base.chop(6);
+  const QString compressi = base + QStringLiteral(".dict.dz");
+  const QString semplici = base + QStringLiteral(".dict");
+  return !QFileInfo::exists(compressi) && QFileInfo::exists(semplici) ? semplici : compressi;
+}
+
+QStringList FileLetti(const QString& sorgente) {
+  if (!sorgente.endsWith(QStringLiteral(".index"))) return {sorgente};
+  return {sorgente, DatiDictd(sorgente)};
+}
+
 DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolta) {
   const QFileInfo info(percorsoIndice);
-  QString base = info.filePath();
-  if (base.endsWith(QStringLiteral(".index"))) base.chop(6);
-  QString percorsoDati = base + QStringLiteral(".dict.dz");
-  bool compresso = true;
-  if (!QFileInfo::exists(percorsoDati) && QFileInfo::exists(base + QStringLiteral(".dict"))) {
-    percorsoDati = base + QStringLiteral(".dict");
-    compresso = false;
-  }
+  const QString percorsoDati = DatiDictd(percorsoIndice);
+  const bool compresso = percorsoDati.endsWith(QStringLiteral(".dz"));
   const QByteArray indice = LeggiTutto(percorsoIndice);
   const QByteArray dati =
       compresso ? Decomprimi(LeggiTutto(percorsoDati), percorsoDati) : LeggiTutto(percorsoDati);

@@ -8,10 +8,38 @@
 #include <array>
 #include <optional>
 
+#include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
 
 // The sources `quirlo-tool build` reads, and the text form of the entries
 // that `dump` writes and `build` reads back.
+
+// The most a source may hold, read or once uncompressed. A dictionary holds at
+// most kRecordMassimi slots, some 4 MiB of entries; a source's text runs
+// longer than the records it gives (headword lines, pronunciations, repeated
+// pairs), but data past this could never fit, and is refused while it is read
+// instead of being held in memory first.
+constexpr qint64 kSorgenteMassima = qint64{64} << 20;
+static_assert(kSorgenteMassima >= 16 * qint64{kRecordMassimi} * kDimensioneSlot);
+
+// A file the tool reads, opened without blocking so that a FIFO or a device
+// in its place cannot hang the tool, and refused unless it is a regular file.
+// Throws ErroreArchivio naming the file and the reason.
+class Ingresso {
+ public:
+  explicit Ingresso(const QString& percorso);
+  ~Ingresso();
+  Ingresso(const Ingresso&) = delete;
+  Ingresso& operator=(const Ingresso&) = delete;
+  qint64 Dimensione() const { return dimensione_; }
+  // Up to `quanti` bytes from `offset`; fewer where the file ends.
+  QByteArray Leggi(qint64 offset, qint64 quanti) const;
+
+ private:
+  QString percorso_;
+  int fd_ = -1;
+  qint64 dimensione_ = 0;
+};
 
 // Author written in header record 1 when none is given.
 inline const QString kAutorePredefinito = QStringLiteral("Progetto Quirlo");
@@ -70,3 +98,11 @@ SorgenteTesto LeggiTesto(const QString& percorso);
 // the dictionary's short name. Throws ErroreArchivio when the files cannot be
 // read or do not fit together.
 DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolta);
+
+// The data file LeggiDictd reads beside `percorsoIndice`: the .dict.dz, or a
+// plain .dict when only that one exists.
+QString DatiDictd(const QString& percorsoIndice);
+
+// Every file that reading `sorgente` takes: the file itself and, for a dictd
+// index, its data file.
+QStringList FileLetti(const QString& sorgente);

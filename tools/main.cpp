@@ -1,13 +1,18 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <cstdio>
+#include <new>
 
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
 #include "tools/Comandi.h"
 
 namespace {
@@ -39,7 +44,7 @@ const Comando kComandi[] = {
      1, 1, false},
     {"dump", "dump [--esportazione] FILE.dat [-o TESTO.tsv]", "scrive le voci come testo",
      "Scrive le voci come testo UTF-8 separato da tabulazioni, lo stesso che build legge;\n"
-     "senza -o le scrive sullo standard output.",
+     "senza -o, o con -o -, le scrive sullo standard output.",
      1, 1, false},
     {"repair", "repair FILE.dat -o RIPARATO.dat",
      "scrive una copia riparata di un file danneggiato",
@@ -58,6 +63,40 @@ void Stampa(std::FILE* dove, const QString& testo) {
   const QByteArray byte = testo.toUtf8();
   std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), dove);
   if (!testo.endsWith(u'\n')) std::fputc('\n', dove);
+}
+
+// Standard output was closed when the tool started. Its descriptor then holds
+// /dev/null, so that no file the tool opens can take its number.
+bool stdoutChiuso = false;
+
+void RiservaStdout() {
+  if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return;
+  stdoutChiuso = true;
+  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (fd >= 0 && fd != STDOUT_FILENO) {
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+  }
+}
+
+// Writes `testo` to standard output, ending its line. A file cut short must
+// not pass for a whole one: when not every byte gets there (a full disk, a
+// closed output), the reason goes to standard error and the result is
+// kProblemaNeiDati; 0 otherwise.
+int ScriviDati(const QString& testo) {
+  QByteArray byte = testo.toUtf8();
+  if (!byte.endsWith('\n')) byte += '\n';
+  int err = stdoutChiuso ? EBADF : 0;
+  errno = 0;
+  if (!err && (std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), stdout) !=
+                   static_cast<size_t>(byte.size()) ||
+               std::fflush(stdout) != 0 || std::ferror(stdout)))
+    err = errno ? errno : EIO;
+  if (!err) return 0;
+  Stampa(stderr, QStringLiteral("Impossibile scrivere sullo standard output: %1.")
+                     .arg(err == EBADF ? QStringLiteral("lo standard output è chiuso")
+                                       : DescriviErrno(err)));
+  return kProblemaNeiDati;
 }
 
 // Laid out as help2man reads it: the "Uso:" and "o:" lines become the
@@ -111,9 +150,23 @@ QString AiutoComando(const Comando& c) {
   return testo;
 }
 
-int UsoSbagliato(const QString& messaggio, const QString& aiuto) {
-  Stampa(stderr, messaggio + QStringLiteral("\n\n") + aiuto);
+// One line for what is wrong and one for where the help is: the whole help
+// would bury the line that matters.
+int UsoSbagliato(const QString& messaggio, const QString& verbo = {}) {
+  const QString aiuto = verbo.isEmpty() ? QStringLiteral("quirlo-tool --help")
+                                        : QStringLiteral("quirlo-tool %1 --help").arg(verbo);
+  Stampa(stderr, messaggio + QStringLiteral("\nPer l'aiuto: «%1».").arg(aiuto));
   return kUsoSbagliato;
+}
+
+// Why `percorso` cannot be read as an input, or empty when it is a regular
+// file; a missing or unreadable file is a problem with the data, not a wrong use.
+QString ProblemaIngresso(const QString& percorso) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(percorso).constData(), &st) != 0)
+    return errno == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(errno);
+  if (!S_ISREG(st.st_mode)) return QStringLiteral("non è un file normale");
+  return {};
 }
 
 // The same file, also under another name or through a link.
@@ -129,25 +182,23 @@ bool StessoFile(const QString& a, const QString& b) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  RiservaStdout();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("quirlo-tool"));
   QCoreApplication::setApplicationVersion(QStringLiteral(QUIRLO_VERSIONE));
   const QStringList argomenti = app.arguments();
-  if (argomenti.size() < 2) return UsoSbagliato(QStringLiteral("Manca il comando."), Uso());
+  if (argomenti.size() < 2) return UsoSbagliato(QStringLiteral("Manca il comando."));
   const QString verbo = argomenti[1];
   if (verbo == u"-h" || verbo == u"--help" || verbo == u"help") {
-    Stampa(stdout, Uso());
-    return 0;
+    return ScriviDati(Uso());
   }
   if (verbo == u"--version") {
-    Stampa(stdout, QStringLiteral("quirlo-tool %1").arg(QCoreApplication::applicationVersion()));
-    return 0;
+    return ScriviDati(QStringLiteral("quirlo-tool %1").arg(QCoreApplication::applicationVersion()));
   }
   const Comando* comando = nullptr;
   for (const Comando& c : kComandi)
     if (verbo == QString::fromUtf8(c.nome)) comando = &c;
-  if (!comando) return UsoSbagliato(QStringLiteral("Comando sconosciuto: %1").arg(verbo), Uso());
-  const QString aiuto = AiutoComando(*comando);
+  if (!comando) return UsoSbagliato(QStringLiteral("Comando sconosciuto: %1").arg(verbo));
 
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -183,11 +234,10 @@ int main(int argc, char* argv[]) {
     else
       errore = QStringLiteral("Argomenti non validi per %1: a un'opzione manca il valore (%2).")
                    .arg(nome, parser.errorText());
-    return UsoSbagliato(errore, aiuto);
+    return UsoSbagliato(errore, nome);
   }
   if (parser.isSet(optAiuto)) {
-    Stampa(stdout, aiuto);
-    return 0;
+    return ScriviDati(AiutoComando(*comando));
   }
   const QStringList file = parser.positionalArguments();
   if (file.size() < comando->minimi || (comando->massimi >= 0 && file.size() > comando->massimi))
@@ -195,30 +245,43 @@ int main(int argc, char* argv[]) {
         file.size() < comando->minimi
             ? QStringLiteral("Mancano dei file per %1.").arg(nome)
             : QStringLiteral("Troppi file per %1: %2.").arg(nome, file.join(QStringLiteral(" "))),
-        aiuto);
-  for (const QString& f : file)
-    if (!QFileInfo(f).isFile())
-      return UsoSbagliato(
-          QStringLiteral("Il file %1 non esiste o non è un file.").arg(QDir::toNativeSeparators(f)),
-          aiuto);
+        nome);
   const bool conUscita = comando->uscitaObbligatoria || nome == u"dump";
-  const QString uscita = conUscita ? parser.value(optUscita) : QString();
+  QString uscita = conUscita ? parser.value(optUscita) : QString();
   if (comando->uscitaObbligatoria && uscita.isEmpty())
-    return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), aiuto);
+    return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), nome);
+  // "-" is standard output, which only text can go to.
+  if (uscita == u"-") {
+    if (nome != u"dump")
+      return UsoSbagliato(QStringLiteral("%1 scrive un file, non lo standard output: «-o -» vale "
+                                         "solo per dump.")
+                              .arg(nome),
+                          nome);
+    uscita.clear();
+  }
+  for (const QString& f : file)
+    if (const QString problema = ProblemaIngresso(f); !problema.isEmpty()) {
+      Stampa(stderr, QStringLiteral("Impossibile leggere il file «%1»: %2.")
+                         .arg(QDir::toNativeSeparators(f), problema));
+      return kProblemaNeiDati;
+    }
   if (!uscita.isEmpty()) {
-    for (const QString& f : file)
+    QStringList letti;
+    for (const QString& f : file) letti += nome == u"build" ? FileLetti(f) : QStringList{f};
+    for (const QString& f : letti)
       if (StessoFile(f, uscita))
         return UsoSbagliato(
             QStringLiteral("Il file d'uscita %1 è anche uno dei file letti: scegliete un altro "
                            "nome.")
                 .arg(QDir::toNativeSeparators(uscita)),
-            aiuto);
+            nome);
     const QFileInfo info(uscita);
-    if ((info.exists() || info.isSymLink()) && !parser.isSet(optForza))
+    // A folder is never replaced, --force or not: the writer says so.
+    if ((info.exists() || info.isSymLink()) && !info.isDir() && !parser.isSet(optForza))
       return UsoSbagliato(QStringLiteral("Il file %1 esiste già: non viene sostituito senza "
                                          "--force.")
                               .arg(QDir::toNativeSeparators(uscita)),
-                          aiuto);
+                          nome);
   }
 
   try {
@@ -236,18 +299,16 @@ int main(int argc, char* argv[]) {
     } else {
       esito = Unisci(file[0], file.mid(1), uscita);
     }
-    if (!esito.rapporto.isEmpty()) {
-      const QByteArray byte = esito.rapporto.toUtf8();
-      std::fwrite(byte.constData(), 1, static_cast<size_t>(byte.size()), stdout);
-    }
-    if (std::fflush(stdout) != 0) {
-      Stampa(stderr, QStringLiteral("Impossibile scrivere sullo standard output."));
-      return kProblemaNeiDati;
-    }
+    if (!esito.rapporto.isEmpty() && ScriviDati(esito.rapporto) != 0) return kProblemaNeiDati;
     if (!esito.messaggi.isEmpty()) Stampa(stderr, esito.messaggi.join(u'\n'));
     return esito.stato;
   } catch (const ErroreArchivio& e) {
     Stampa(stderr, e.Messaggio());
+    return kProblemaNeiDati;
+  } catch (const std::bad_alloc&) {
+    Stampa(stderr, QStringLiteral("Impossibile completare %1: memoria insufficiente. Nessun file "
+                                  "è stato creato o modificato.")
+                       .arg(nome));
     return kProblemaNeiDati;
   }
 }

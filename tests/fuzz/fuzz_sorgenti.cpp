@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 #include "tests/fuzz/SupportoFuzz.h"
 #include "tools/Comandi.h"
@@ -70,10 +71,15 @@ Voce VoceDi(const QByteArray& file, int n) {
 
 // merge of a dictionary with an export that holds all its records, header
 // ones too: the dictionary stays, each pair it lacks is appended once, and
-// record 2 counts every entry.
+// record 2 counts every entry. Record 2 comes first in the export, so that
+// its count stands where a language's name would: merge takes the export for
+// entries, not for a whole dictionary.
 void Unione(const QByteArray& byte, const QString& file, const QString& cartella) {
   const QString unito = cartella + QStringLiteral("/unito.dat");
-  Unisci(file, {file}, unito);
+  const QString esportazione = cartella + QStringLiteral("/Export.dat");
+  Fuzz::ScriviFile(esportazione, byte.mid(kDimensioneSlot, kDimensioneSlot) +
+                                     byte.left(kDimensioneSlot) + byte.mid(2 * kDimensioneSlot));
+  Unisci(file, {esportazione}, unito);
   const QByteArray nuovo = FileScrittoSano(unito);
   const int record = static_cast<int>(byte.size() / kDimensioneSlot);
   const int totale = static_cast<int>(nuovo.size() / kDimensioneSlot);
@@ -96,9 +102,34 @@ void Unione(const QByteArray& byte, const QString& file, const QString& cartella
   for (const Voce& v : esportate) CONTROLLA(presenti.contains(Chiave(v)));
 }
 
+// Every slot a writer makes holds a zero byte (the high byte of its first
+// length): a file whose first slot holds none is refused by every command as
+// no file of records at all.
+bool SenzaRecord(const QByteArray& byte) {
+  return byte.size() >= 2 && !byte.left(kDimensioneSlot).contains('\0');
+}
+
+template <typename F>
+bool Rifiuta(F&& comando) {
+  try {
+    comando();
+  } catch (const ErroreArchivio&) {
+    return true;
+  }
+  return false;
+}
+
 void FileDizionario(const QByteArray& byte, const QString& cartella) {
   const QString file = cartella + QStringLiteral("/voci.dat");
   Fuzz::ScriviFile(file, byte);
+  if (SenzaRecord(byte)) {
+    const QString uscita = cartella + QStringLiteral("/uscita");
+    CONTROLLA(Rifiuta([&] { Controlla(file, false); }));
+    CONTROLLA(Rifiuta([&] { Ripara(file, uscita); }));
+    CONTROLLA(Rifiuta([&] { Scarica(file, true, uscita); }));
+    CONTROLLA(!QFile::exists(uscita));
+    return;
+  }
   const int record = static_cast<int>(byte.size() / kDimensioneSlot);
   const int residui = static_cast<int>(byte.size() % kDimensioneSlot);
   QList<int> danneggiati;
@@ -107,8 +138,12 @@ void FileDizionario(const QByteArray& byte, const QString& cartella) {
   const bool danni = !danneggiati.isEmpty() || residui != 0;
 
   // check: the damage is found and named, whatever else the header says.
+  bool intestazione = false;
   for (bool esportazione : {false, true}) {
     const Esito e = Controlla(file, esportazione);
+    if (!esportazione)
+      intestazione =
+          record >= kRecordIntestazione && !e.rapporto.contains(QStringLiteral("sembrano voci"));
     CONTROLLA(e.rapporto.contains(QStringLiteral("Record: %1 ").arg(record)));
     if (danni) CONTROLLA(e.stato == 1);
     for (int n : danneggiati)
@@ -125,16 +160,11 @@ void FileDizionario(const QByteArray& byte, const QString& cartella) {
   for (int n = 1; n <= record; ++n)
     if (!danneggiati.contains(n)) CONTROLLA(Fuzz::StessoRecord(SlotDi(copia, n), SlotDi(byte, n)));
 
-  // dump then build gives the same records back; a damaged file is refused.
+  // dump then build gives the same records back; a damaged file is refused,
+  // and so is one whose header check does not take for one.
   const QString testo = cartella + QStringLiteral("/voci.tsv");
-  bool rifiutato = false;
-  try {
-    Scarica(file, false, testo);
-  } catch (const ErroreArchivio&) {
-    rifiutato = true;
-  }
-  CONTROLLA(rifiutato == danni);
-  if (danni || record < kRecordIntestazione) return;
+  CONTROLLA(Rifiuta([&] { Scarica(file, false, testo); }) == (danni || !intestazione));
+  if (danni || !intestazione) return;
   Unione(byte, file, cartella);
   const QString ricostruito = cartella + QStringLiteral("/ricostruito.dat");
   Costruisci({testo}, ricostruito, {});
@@ -205,8 +235,12 @@ void FileTesto(const QByteArray& byte, const QString& cartella) {
   const QByteArray scritto = FileScrittoSano(dizionario);
   CONTROLLA(scritto.size() >= kRecordIntestazione * kDimensioneSlot);
   CONTROLLA(scritto.size() <= (kRecordIntestazione + letto.voci.size()) * kDimensioneSlot);
+  // The header lines of a dump are kept as they were: check may find that
+  // they do not read as a header, but never damage.
   const Esito e = Controlla(dizionario, false);
-  CONTROLLA_SPIEGA(e.stato == 0, e.rapporto);
+  CONTROLLA_SPIEGA(e.stato == 0 || (e.rapporto.contains(QStringLiteral("sembrano voci")) &&
+                                    !e.rapporto.contains(QStringLiteral("danneggiato"))),
+                   e.rapporto);
 }
 
 // --- 2: a dictd dictionary ----------------------------------------------------------
