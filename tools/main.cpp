@@ -26,11 +26,18 @@ struct Comando {
 };
 
 const Comando kComandi[] = {
-    {"build", "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] -o NUOVO.dat SORGENTE...",
+    {"build",
+     "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] [--errata FILE.tsv] -o NUOVO.dat "
+     "SORGENTE...",
      "crea un dizionario da file di testo e da dizionari dictd",
      "Crea un nuovo dizionario dalle sorgenti, unite nell'ordine dato senza voci doppie.\n"
      "SORGENTE è un file di testo UTF-8 (italiano, tabulazione, inglese, tabulazione, nota)\n"
-     "oppure l'indice .index di un dizionario dictd, con il suo .dict.dz accanto.",
+     "oppure l'indice .index di un dizionario dictd, con il suo .dict.dz accanto.\n\n"
+     "Le coppie dei dizionari dictd, e solo quelle, vengono corrette senza cambiare i file:\n"
+     "prima le errata (--errata), poi, su ciò che resta, la regola dei termini troncati\n"
+     "alla prima parola (una coppia data da un solo file, con un termine di una parola che\n"
+     "l'altro file dà per intero con la stessa traduzione, viene tolta). Sullo standard\n"
+     "error build dice quante coppie ogni passo ha tolto o corretto.",
      1, -1, true},
     {"check", "check [--esportazione] FILE.dat",
      "controlla un dizionario o un file di esportazione",
@@ -101,7 +108,12 @@ QString AiutoComando(const Comando& c) {
                  "  --fonte TESTO      fonte dei dati nel record 3 (predefinita: i nomi delle "
                  "sorgenti)\n"
                  "  --licenza TESTO    licenza dei dati nel record 3 (predefinita: quella delle "
-                 "sorgenti dictd)\n")
+                 "sorgenti dictd)\n"
+                 "  --errata FILE.tsv  correzioni delle coppie dictd, anche più file: righe di 7 "
+                 "campi\n"
+                 "                     (togli|correggi, ita, ing, nuovo ita, nuovo ing, nota, "
+                 "motivo);\n"
+                 "                     una riga che non trova la sua coppia ferma build\n")
                  .arg(kAutorePredefinito);
   if (nome == u"check" || nome == u"dump")
     testo += QStringLiteral(
@@ -158,6 +170,7 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption optAutore(QStringLiteral("autore"), {}, QStringLiteral("NOME"));
   const QCommandLineOption optFonte(QStringLiteral("fonte"), {}, QStringLiteral("TESTO"));
   const QCommandLineOption optLicenza(QStringLiteral("licenza"), {}, QStringLiteral("TESTO"));
+  const QCommandLineOption optErrata(QStringLiteral("errata"), {}, QStringLiteral("FILE"));
   const QCommandLineOption optEsportazione(QStringLiteral("esportazione"), {});
   const QString nome = verbo;
   parser.addOption(optAiuto);
@@ -169,6 +182,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(optAutore);
     parser.addOption(optFonte);
     parser.addOption(optLicenza);
+    parser.addOption(optErrata);
   }
   if (nome == u"check" || nome == u"dump") parser.addOption(optEsportazione);
   // The verb stands where the parser expects the program's name.
@@ -190,13 +204,14 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   const QStringList file = parser.positionalArguments();
+  const QStringList errata = nome == u"build" ? parser.values(optErrata) : QStringList();
   if (file.size() < comando->minimi || (comando->massimi >= 0 && file.size() > comando->massimi))
     return UsoSbagliato(
         file.size() < comando->minimi
             ? QStringLiteral("Mancano dei file per %1.").arg(nome)
             : QStringLiteral("Troppi file per %1: %2.").arg(nome, file.join(QStringLiteral(" "))),
         aiuto);
-  for (const QString& f : file)
+  for (const QString& f : file + errata)
     if (!QFileInfo(f).isFile())
       return UsoSbagliato(
           QStringLiteral("Il file %1 non esiste o non è un file.").arg(QDir::toNativeSeparators(f)),
@@ -206,7 +221,7 @@ int main(int argc, char* argv[]) {
   if (comando->uscitaObbligatoria && uscita.isEmpty())
     return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), aiuto);
   if (!uscita.isEmpty()) {
-    for (const QString& f : file)
+    for (const QString& f : file + errata)
       if (StessoFile(f, uscita))
         return UsoSbagliato(
             QStringLiteral("Il file d'uscita %1 è anche uno dei file letti: scegliete un altro "
@@ -224,9 +239,9 @@ int main(int argc, char* argv[]) {
   try {
     Esito esito;
     if (nome == u"build") {
-      esito =
-          Costruisci(file, uscita,
-                     {parser.value(optAutore), parser.value(optFonte), parser.value(optLicenza)});
+      esito = Costruisci(file, uscita,
+                         {parser.value(optAutore), parser.value(optFonte),
+                          parser.value(optLicenza), errata});
     } else if (nome == u"check") {
       esito = Controlla(file[0], parser.isSet(optEsportazione));
     } else if (nome == u"dump") {
