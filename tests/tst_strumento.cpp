@@ -593,8 +593,7 @@ void ScriviFixtureCorrezioni(const QString& cartella) {
                {"sun", "sun /s/\nsole, Sole\n"}});
 }
 
-const QByteArray kErrataIntestazione =
-    "# azione\tita\ting\tnuovo_ita\tnuovo_ing\tnota\tmotivo\n";
+const QByteArray kErrataIntestazione = "# azione\tita\ting\tnuovo_ita\tnuovo_ing\tnota\tmotivo\n";
 
 void TestStrumento::correzioniDictd_data() {
   QTest::addColumn<Voce>("coppia");  // Nota: the note expected
@@ -614,8 +613,7 @@ void TestStrumento::correzioniDictd_data() {
       << Voce{"Città", "Cape Town", {}} << false;
   QTest::newRow("Italian term cut: the whole term stays")
       << Voce{"Città del Capo", "Cape Town", {}} << true;
-  QTest::newRow("a one-word term with no longer one is kept")
-      << Voce{"sparare", "go", {}} << true;
+  QTest::newRow("a one-word term with no longer one is kept") << Voce{"sparare", "go", {}} << true;
   QTest::newRow("a pair both files give is kept") << Voce{"chiesa", "church", {}} << true;
   QTest::newRow("the same word in another pair is kept") << Voce{"casa", "house", {}} << true;
   QTest::newRow("a case different pair is not the errata's") << Voce{"Sole", "sun", {}} << true;
@@ -650,8 +648,8 @@ void TestStrumento::correzioniDictdResoconto() {
   Fixture::Scrivi(d.filePath("errata.tsv"),
                   kErrataIntestazione + "togli\tparte\tParthian\t\t\t\twrong: a name\n");
   const QString ita = d.filePath("corr-ita-eng.index"), eng = d.filePath("corr-eng-ita.index");
-  Uscita u = Esegui({"build", "--errata", d.filePath("errata.tsv"), "-o", d.filePath("x.dat"), ita,
-                     eng});
+  Uscita u =
+      Esegui({"build", "--errata", d.filePath("errata.tsv"), "-o", d.filePath("x.dat"), ita, eng});
   QVERIFY2(u.codice == 0, qPrintable(u.err));
   for (const char* riga :
        {"Errata, coppie FreeDict tolte: 1, per esempio:\n  «parte» / «Parthian»",
@@ -677,8 +675,9 @@ void TestStrumento::errataSbagliate_data() {
   QTest::addColumn<QByteArray>("errata");
   QTest::addColumn<QString>("messaggio");
   QTest::newRow("a row whose pair the sources lack: file, line and row named")
-      << kErrataIntestazione + "togli\tparte\tpart\t\t\t\twrong: x\n"
-                               "togli\tcasa\tchurch\t\t\t\ttruncated: house of worship\n"
+      << kErrataIntestazione +
+             "togli\tparte\tpart\t\t\t\twrong: x\n"
+             "togli\tcasa\tchurch\t\t\t\ttruncated: house of worship\n"
       << "errata.tsv:3: la riga «togli» delle errata non trova la coppia «casa» / «church»";
   QTest::newRow("a corrected pair the sources lack")
       << kErrataIntestazione + "correggi\toggetto\tobject\toggetto\tthing\t\twrong: x\n"
@@ -688,9 +687,8 @@ void TestStrumento::errataSbagliate_data() {
                                  "sono 6";
   QTest::newRow("unknown action") << QByteArray("cancella\tparte\tpart\t\t\t\twrong: x\n")
                                   << "errata.tsv:1: l'azione «cancella»";
-  QTest::newRow("togli with a new text")
-      << QByteArray("togli\tparte\tpart\tparti\t\t\twrong: x\n")
-      << "errata.tsv:1: «togli» non vuole testi nuovi";
+  QTest::newRow("togli with a new text") << QByteArray("togli\tparte\tpart\tparti\t\t\twrong: x\n")
+                                         << "errata.tsv:1: «togli» non vuole testi nuovi";
   QTest::newRow("correggi with nothing new")
       << QByteArray("correggi\tparte\tpart\t\t\t\twrong: x\n")
       << "errata.tsv:1: «correggi» vuole un testo nuovo";
@@ -698,8 +696,9 @@ void TestStrumento::errataSbagliate_data() {
       << QByteArray("togli\tparte\tpart\t\t\t\tnot needed\n")
       << "errata.tsv:1: il motivo deve iniziare";
   QTest::newRow("the same pair twice")
-      << QByteArray("togli\tparte\tpart\t\t\t\twrong: x\n"
-                    "correggi\tparte\tpart\tparti\t\t\twrong: x\n")
+      << QByteArray(
+             "togli\tparte\tpart\t\t\t\twrong: x\n"
+             "correggi\tparte\tpart\tparti\t\t\twrong: x\n")
       << "errata.tsv:2: la coppia «parte» / «part» è già alla riga errata.tsv:1";
 }
 

@@ -239,9 +239,9 @@ int main(int argc, char* argv[]) {
   try {
     Esito esito;
     if (nome == u"build") {
-      esito = Costruisci(file, uscita,
-                         {parser.value(optAutore), parser.value(optFonte),
-                          parser.value(optLicenza), errata});
+      esito = Costruisci(
+          file, uscita,
+          {parser.value(optAutore), parser.value(optFonte), parser.value(optLicenza), errata});
     } else if (nome == u"check") {
       esito = Controlla(file[0], parser.isSet(optEsportazione));
     } else if (nome == u"dump") {
