@@ -580,8 +580,10 @@ void ScriviFixtureCorrezioni(const QString& cartella) {
                {"chiesa", "chiesa /k/\nchurch, house of worship\n"},
                {"citt\xc3\xa0", "Citt\xc3\xa0 /c/\nCape Town\n"},
                {"ogetto", "ogetto /o/ <n>\nobject\n"},
+               {"di", "di /d/\nin the evening, in fact\n"},
                {"parte", "parte /p/\npart, Parthian\n"},
-               {"sole", "sole /s/\nsun\n"}});
+               {"sole", "sole /s/\nsun\n"},
+               {"stati", "Stati /s/\nUnited States\n"}});
   ScriviDictd(cartella + "/corr-eng-ita",
               {{"00databaseshort", "English-Italian FreeDict Dictionary ver. 0.1\n"},
                {"cape", "Cape Town /c/\nCitt\xc3\xa0 del Capo\n"},
@@ -589,8 +591,10 @@ void ScriviFixtureCorrezioni(const QString& cartella) {
                {"go", "go /g/\nsparare\n"},
                {"house", "house /h/\ncasa\n"},
                {"house", "house /h/\nchiesa\n"},
+               {"in", "in /i/\ndi sera, di fatto\n"},
                {"object", "object /o/\nogetto\n"},
-               {"sun", "sun /s/\nsole, Sole\n"}});
+               {"sun", "sun /s/\nsole, Sole\n"},
+               {"united", "United /u/\nStati Uniti\n"}});
 }
 
 const QByteArray kErrataIntestazione = "# azione\tita\ting\tnuovo_ita\tnuovo_ing\tnota\tmotivo\n";
@@ -613,6 +617,18 @@ void TestStrumento::correzioniDictd_data() {
       << Voce{"Città", "Cape Town", {}} << false;
   QTest::newRow("Italian term cut: the whole term stays")
       << Voce{"Città del Capo", "Cape Town", {}} << true;
+  QTest::newRow("halves cut both ways, put together again")
+      << Voce{"Stati Uniti", "United States", {}} << true;
+  QTest::newRow("the half cut on the Italian side goes")
+      << Voce{"Stati", "United States", {}} << false;
+  QTest::newRow("the half cut on the English side goes")
+      << Voce{"Stati Uniti", "United", {}} << false;
+  QTest::newRow("halves that fit two ways: no guess")
+      << Voce{"di sera", "in the evening", {}} << false;
+  QTest::newRow("halves that fit two ways: the Italian-side one goes")
+      << Voce{"di", "in the evening", {}} << false;
+  QTest::newRow("halves that fit two ways: the English-side one goes")
+      << Voce{"di fatto", "in", {}} << false;
   QTest::newRow("a one-word term with no longer one is kept") << Voce{"sparare", "go", {}} << true;
   QTest::newRow("a pair both files give is kept") << Voce{"chiesa", "church", {}} << true;
   QTest::newRow("the same word in another pair is kept") << Voce{"casa", "house", {}} << true;
@@ -657,7 +673,11 @@ void TestStrumento::correzioniDictdResoconto() {
         "inglesi troncati alla prima parola, coppie tolte: 1, per esempio:\n  «chiesa» / «house» "
         "(c'è «house of worship»)",
         "italiani troncati alla prima parola, coppie tolte: 1, per esempio:\n  «Città» / «Cape "
-        "Town» (c'è «Città del Capo»)"})
+        "Town» (c'è «Città del Capo»)",
+        "troncate dalle due parti, ricomposte: 1, per esempio:\n  «Stati» / «United States» + "
+        "«Stati Uniti» / «United» → «Stati Uniti» / «United States»",
+        "troncate dalle due parti, metà tolte: 4, per esempio:\n  «di» / «in the evening» + "
+        "«di sera» / «in»"})
     QVERIFY2(u.err.contains(QString::fromUtf8(riga)), qPrintable(u.err));
   // Errata first, then the rules.
   QVERIFY2(u.err.indexOf("Errata") < u.err.indexOf("Regola"), qPrintable(u.err));

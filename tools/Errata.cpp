@@ -152,12 +152,16 @@ ResocontoCorrezioni CorreggiDictd(QList<RigaDictd>& righe, const QList<RigaErrat
 
   // --- Headwords cut at their first space. ----------------------------------
   // This edition lost every word after the first space of many headwords:
-  // "house of worship → chiesa" became "house → chiesa", "Città del Capo →
-  // Cape Town" became "Città → Cape Town". The file whose headwords were not
-  // cut still gives the whole term, as a translation. So a pair that only one
-  // file gives, whose term on that file's headword side is one word, is a cut
-  // one when the other file pairs the same translation with a longer term that
-  // begins with that word. The longer pair is already there: the cut one goes.
+  // "house of worship → chiesa" became "house → chiesa", "di sera → in the
+  // evening" became "di → in the evening". The translations kept every word,
+  // so the other file often shows the whole term. A pair that only one file
+  // gives, whose headword side is one word, is a cut one:
+  // - when the other file pairs the same translation with a longer term that
+  //   begins with that word: the longer pair is there already, the cut one goes;
+  // - when the other file has the other half, cut the other way: "Città →
+  //   Cape Town" beside "Cape → Città del Capo". Both go; when each half finds
+  //   only the other, they are put together again as "Città del Capo → Cape
+  //   Town" (unless that pair is there already).
   QHash<QString, QStringList> daIta;  // Italian headword -> English, Italian file
   QHash<QString, QStringList> daIng;  // English headword -> Italian, English file
   QSet<QString> inIta, inIng;
@@ -172,41 +176,88 @@ ResocontoCorrezioni CorreggiDictd(QList<RigaDictd>& righe, const QList<RigaErrat
       inIng.insert(Chiave(v.Ita, v.Ing));
     }
   }
-  const auto Intero = [](const QStringList& altri, const QString& parola) -> QString {
+  const auto Prolunga = [](const QString& lungo, const QString& parola) {
+    return lungo.size() > parola.size() + 1 && lungo.startsWith(parola) &&
+           lungo[parola.size()] == u' ';
+  };
+  const auto Intero = [&](const QStringList& altri, const QString& parola) -> QString {
     if (parola.contains(u' ')) return {};
     for (const QString& a : altri)
-      if (a.size() > parola.size() + 1 && a.startsWith(parola) && a[parola.size()] == u' ')
-        return a;
+      if (Prolunga(a, parola)) return a;
     return {};
   };
-  QHash<QString, bool> tronche;  // pair -> cut on the English side
+  QSet<QString> tronche;
+  // The two halves: Italian-file pair -> English-file pairs, and back.
+  QHash<QString, QStringList> altreMeta;
+  QStringList conMeta;  // the keys of altreMeta in the order of the rows
+  QHash<QString, int> richieste;
   for (qsizetype i = 0; i < righe.size(); ++i) {
     if (tolta[i]) continue;
     const Voce& v = righe[i].voce;
     const QString chiave = Chiave(v.Ita, v.Ing);
-    if (tronche.contains(chiave)) continue;
+    if (tronche.contains(chiave) || altreMeta.contains(chiave)) continue;
     if (!righe[i].lemmaItaliano && !inIta.contains(chiave)) {
       const QString intero = Intero(daIta.value(v.Ita), v.Ing);
       if (!intero.isEmpty()) {
-        tronche.insert(chiave, true);
+        tronche.insert(chiave);
         Conta(resoconto.troncatiInglesi,
               Coppia(v.Ita, v.Ing) + QStringLiteral(" (c'è %1)").arg(Citato(intero)));
       }
-    } else if (righe[i].lemmaItaliano && !inIng.contains(chiave)) {
+    } else if (righe[i].lemmaItaliano && !inIng.contains(chiave) && !v.Ita.contains(u' ')) {
       const QString intero = Intero(daIng.value(v.Ing), v.Ita);
       if (!intero.isEmpty()) {
-        tronche.insert(chiave, false);
+        tronche.insert(chiave);
         Conta(resoconto.troncatiItaliani,
               Coppia(v.Ita, v.Ing) + QStringLiteral(" (c'è %1)").arg(Citato(intero)));
+        continue;
       }
+      const QString primaParola = v.Ing.section(u' ', 0, 0);
+      if (primaParola == v.Ing) continue;
+      // One pair may stand in several rows of its file.
+      for (const QString& ita : daIng.value(primaParola))
+        if (const QString meta = Chiave(ita, primaParola);
+            Prolunga(ita, v.Ita) && !inIta.contains(meta) && !altreMeta[chiave].contains(meta)) {
+          altreMeta[chiave] << meta;
+          ++richieste[meta];
+        }
+      if (altreMeta[chiave].isEmpty())
+        altreMeta.remove(chiave);
+      else
+        conMeta << chiave;
     }
+  }
+  QHash<QString, QString> ricomposte;  // Italian-file half -> whole Italian term
+  for (const QString& chiave : conMeta) {
+    const QStringList& altre = altreMeta[chiave];
+    const QString& meta = altre.front();
+    const QString ita = meta.section(u'\t', 0, 0), ing = chiave.section(u'\t', 1);
+    const QString esempio = Coppia(chiave.section(u'\t', 0, 0), ing) + QStringLiteral(" + ") +
+                            Coppia(ita, meta.section(u'\t', 1));
+    if (altre.size() == 1 && richieste.value(meta) == 1 && !inIta.contains(Chiave(ita, ing)) &&
+        !inIng.contains(Chiave(ita, ing))) {
+      ricomposte.insert(chiave, ita);
+      tronche.insert(meta);
+      Conta(resoconto.ricomposte, esempio + QStringLiteral(" → ") + Coppia(ita, ing));
+      continue;
+    }
+    // More than one way to put them together: no guess, both halves go.
+    for (const QString& m : QStringList{chiave} + altre)
+      if (!tronche.contains(m)) {
+        tronche.insert(m);
+        ++resoconto.meta.coppie;
+      }
+    if (resoconto.meta.esempi.size() < kEsempi) resoconto.meta.esempi << esempio;
   }
 
   QList<RigaDictd> rimaste;
   rimaste.reserve(righe.size());
-  for (qsizetype i = 0; i < righe.size(); ++i)
-    if (!tolta[i] && !tronche.contains(Chiave(righe[i].voce.Ita, righe[i].voce.Ing)))
-      rimaste << righe[i];
+  for (qsizetype i = 0; i < righe.size(); ++i) {
+    const QString chiave = Chiave(righe[i].voce.Ita, righe[i].voce.Ing);
+    if (tolta[i] || tronche.contains(chiave)) continue;
+    if (const auto it = ricomposte.constFind(chiave); it != ricomposte.constEnd())
+      righe[i].voce.Ita = *it;
+    rimaste << righe[i];
+  }
   righe = std::move(rimaste);
   return resoconto;
 }
@@ -227,5 +278,7 @@ QStringList ResocontoCorrezioni::Messaggi() const {
        troncatiInglesi);
   Riga(QStringLiteral("Regola dei termini italiani troncati alla prima parola, coppie tolte"),
        troncatiItaliani);
+  Riga(QStringLiteral("Regola delle coppie troncate dalle due parti, ricomposte"), ricomposte);
+  Riga(QStringLiteral("Regola delle coppie troncate dalle due parti, metà tolte"), meta);
   return m;
 }

@@ -46,13 +46,16 @@ struct ResocontoCorrezioni {
   Conto tolteErrata, corretteErrata;
   Conto troncatiInglesi;   // English term cut: the Italian word has the longer one
   Conto troncatiItaliani;  // Italian term cut: the English term has the longer one
+  Conto ricomposte;        // halves cut both ways, put together again (one pair each)
+  Conto meta;              // halves cut both ways that match more than one: dropped
   // Lines for standard error, errata first, then each rule.
   QStringList Messaggi() const;
 };
 
 // Applies `errata` to `righe`, then the rules for headwords cut at their first
 // space (a pair from one file only whose one-word term is the first word of a
-// longer term that the other file gives for the same translation). Throws
+// longer term that the other file gives for the same translation, or whose
+// other half, cut the other way, the other file gives). Throws
 // ErroreArchivio, naming each errata row and its line, when an errata row
 // matches no pair of `righe`: the source has changed and the row needs a look.
 ResocontoCorrezioni CorreggiDictd(QList<RigaDictd>& righe, const QList<RigaErrata>& errata);

@@ -34,10 +34,12 @@ const Comando kComandi[] = {
      "SORGENTE è un file di testo UTF-8 (italiano, tabulazione, inglese, tabulazione, nota)\n"
      "oppure l'indice .index di un dizionario dictd, con il suo .dict.dz accanto.\n\n"
      "Le coppie dei dizionari dictd, e solo quelle, vengono corrette senza cambiare i file:\n"
-     "prima le errata (--errata), poi, su ciò che resta, la regola dei termini troncati\n"
-     "alla prima parola (una coppia data da un solo file, con un termine di una parola che\n"
-     "l'altro file dà per intero con la stessa traduzione, viene tolta). Sullo standard\n"
-     "error build dice quante coppie ogni passo ha tolto o corretto.",
+     "prima le errata (--errata), poi, su ciò che resta, le regole dei termini troncati\n"
+     "alla prima parola: una coppia data da un solo file, con un termine di una parola che\n"
+     "l'altro file dà per intero con la stessa traduzione, viene tolta; due metà tagliate\n"
+     "dalle due parti («Città» / «Cape Town» e «Città del Capo» / «Cape») vengono\n"
+     "ricomposte in una coppia sola, o tolte se si possono unire in più modi. Sullo\n"
+     "standard error build dice quante coppie ogni passo ha tolto o corretto.",
      1, -1, true},
     {"check", "check [--esportazione] FILE.dat",
      "controlla un dizionario o un file di esportazione",
