@@ -674,9 +674,10 @@ void TestStrumento::correzioniDictdResoconto() {
         "(c'è «house of worship»)",
         "italiani troncati alla prima parola, coppie tolte: 1, per esempio:\n  «Città» / «Cape "
         "Town» (c'è «Città del Capo»)",
-        "troncate dalle due parti, ricomposte: 1, per esempio:\n  «Stati» / «United States» + "
+        "troncate dalle due parti, coppie ricomposte: 1, per esempio:\n  «Stati» / «United States» "
+        "+ "
         "«Stati Uniti» / «United» → «Stati Uniti» / «United States»",
-        "troncate dalle due parti, metà tolte: 4, per esempio:\n  «di» / «in the evening» + "
+        "troncate dalle due parti, metà tolte: 5, per esempio:\n  «di» / «in the evening» + "
         "«di sera» / «in»"})
     QVERIFY2(u.err.contains(QString::fromUtf8(riga)), qPrintable(u.err));
   // Errata first, then the rules.

@@ -190,7 +190,6 @@ ResocontoCorrezioni CorreggiDictd(QList<RigaDictd>& righe, const QList<RigaErrat
   // The two halves: Italian-file pair -> English-file pairs, and back.
   QHash<QString, QStringList> altreMeta;
   QStringList conMeta;  // the keys of altreMeta in the order of the rows
-  QHash<QString, int> richieste;
   for (qsizetype i = 0; i < righe.size(); ++i) {
     if (tolta[i]) continue;
     const Voce& v = righe[i].voce;
@@ -218,7 +217,6 @@ ResocontoCorrezioni CorreggiDictd(QList<RigaDictd>& righe, const QList<RigaErrat
         if (const QString meta = Chiave(ita, primaParola);
             Prolunga(ita, v.Ita) && !inIta.contains(meta) && !altreMeta[chiave].contains(meta)) {
           altreMeta[chiave] << meta;
-          ++richieste[meta];
         }
       if (altreMeta[chiave].isEmpty())
         altreMeta.remove(chiave);
@@ -226,27 +224,28 @@ ResocontoCorrezioni CorreggiDictd(QList<RigaDictd>& righe, const QList<RigaErrat
         conMeta << chiave;
     }
   }
+  // A half that finds one other half is put together with it; the other
+  // half goes either way, as it may be the other half of several.
   QHash<QString, QString> ricomposte;  // Italian-file half -> whole Italian term
+  const auto Togli = [&](const QString& chiave) {
+    if (tronche.contains(chiave)) return;
+    tronche.insert(chiave);
+    ++resoconto.meta.coppie;
+  };
   for (const QString& chiave : conMeta) {
     const QStringList& altre = altreMeta[chiave];
-    const QString& meta = altre.front();
-    const QString ita = meta.section(u'\t', 0, 0), ing = chiave.section(u'\t', 1);
+    const QString ita = altre.front().section(u'\t', 0, 0), ing = chiave.section(u'\t', 1);
     const QString esempio = Coppia(chiave.section(u'\t', 0, 0), ing) + QStringLiteral(" + ") +
-                            Coppia(ita, meta.section(u'\t', 1));
-    if (altre.size() == 1 && richieste.value(meta) == 1 && !inIta.contains(Chiave(ita, ing)) &&
+                            Coppia(ita, altre.front().section(u'\t', 1));
+    if (altre.size() == 1 && !inIta.contains(Chiave(ita, ing)) &&
         !inIng.contains(Chiave(ita, ing))) {
       ricomposte.insert(chiave, ita);
-      tronche.insert(meta);
       Conta(resoconto.ricomposte, esempio + QStringLiteral(" → ") + Coppia(ita, ing));
-      continue;
+    } else {
+      Togli(chiave);
+      if (resoconto.meta.esempi.size() < kEsempi) resoconto.meta.esempi << esempio;
     }
-    // More than one way to put them together: no guess, both halves go.
-    for (const QString& m : QStringList{chiave} + altre)
-      if (!tronche.contains(m)) {
-        tronche.insert(m);
-        ++resoconto.meta.coppie;
-      }
-    if (resoconto.meta.esempi.size() < kEsempi) resoconto.meta.esempi << esempio;
+    for (const QString& m : altre) Togli(m);
   }
 
   QList<RigaDictd> rimaste;
@@ -278,7 +277,8 @@ QStringList ResocontoCorrezioni::Messaggi() const {
        troncatiInglesi);
   Riga(QStringLiteral("Regola dei termini italiani troncati alla prima parola, coppie tolte"),
        troncatiItaliani);
-  Riga(QStringLiteral("Regola delle coppie troncate dalle due parti, ricomposte"), ricomposte);
+  Riga(QStringLiteral("Regola delle coppie troncate dalle due parti, coppie ricomposte"),
+       ricomposte);
   Riga(QStringLiteral("Regola delle coppie troncate dalle due parti, metà tolte"), meta);
   return m;
 }
