@@ -46,8 +46,8 @@ struct ResocontoCorrezioni {
   Conto tolteErrata, corretteErrata;
   Conto troncatiInglesi;   // English term cut: the Italian word has the longer one
   Conto troncatiItaliani;  // Italian term cut: the English term has the longer one
-  Conto ricomposte;        // halves cut both ways, put together again (one pair each)
-  Conto meta;              // halves cut both ways that match more than one: dropped
+  Conto ricomposte;        // Italian-file halves made whole with their one other half
+  Conto meta;              // the other halves, and halves that fit several: dropped
   // Lines for standard error, errata first, then each rule.
   QStringList Messaggi() const;
 };
