@@ -552,22 +552,38 @@ void TestStrumento::pacchettiDebian() {
   ApriFile(1, c.Percorso());
   Modulo1::NumRecord = ContaRecord(1);
   QVERIFY2(Modulo1::NumRecord > 5000, qPrintable(QString::number(Modulo1::NumRecord)));
+  // Rows of headwords cut at their first space are gone; the whole pairs stay.
   const struct {
     const char* termine;
     Direzione direzione;
     const char* traduzione;
+    bool presente;
   } kCasi[] = {
-      {"cane", Direzione::ItaIng, "dog"},   {"casa", Direzione::ItaIng, "house"},
-      {"libro", Direzione::ItaIng, "book"}, {"acqua", Direzione::ItaIng, "water"},
-      {"dog", Direzione::IngIta, "cane"},   {"house", Direzione::IngIta, "casa"},
-      {"book", Direzione::IngIta, "libro"}, {"water", Direzione::IngIta, "acqua"},
-      {"Roma", Direzione::ItaIng, "Rome"},  {"thanks", Direzione::IngIta, "grazie"},
+      {"cane", Direzione::ItaIng, "dog", true},
+      {"casa", Direzione::ItaIng, "house", true},
+      {"libro", Direzione::ItaIng, "book", true},
+      {"acqua", Direzione::ItaIng, "water", true},
+      {"dog", Direzione::IngIta, "cane", true},
+      {"house", Direzione::IngIta, "casa", true},
+      {"book", Direzione::IngIta, "libro", true},
+      {"water", Direzione::IngIta, "acqua", true},
+      {"Roma", Direzione::ItaIng, "Rome", true},
+      {"thanks", Direzione::IngIta, "grazie", true},
+      {"house", Direzione::IngIta, "chiesa", false},
+      {"house of worship", Direzione::IngIta, "chiesa", true},
+      {"go", Direzione::IngIta, "sparare", false},
+      {"go", Direzione::IngIta, "coricarsi", false},
+      {"good", Direzione::IngIta, "buonasera", false},
+      {"città", Direzione::ItaIng, "Cape Town", false},
+      {"città", Direzione::ItaIng, "city", true},
+      {"Città del Capo", Direzione::ItaIng, "Cape Town", true},
+      {"di", Direzione::ItaIng, "in the evening", false},
   };
   for (const auto& caso : kCasi) {
     QStringList trovate;
     CercaTermine(QString::fromUtf8(caso.termine), caso.direzione,
                  [&](const QString& t) { trovate << t; });
-    QVERIFY2(trovate.contains(QString::fromUtf8(caso.traduzione)),
+    QVERIFY2(trovate.contains(QString::fromUtf8(caso.traduzione)) == caso.presente,
              qPrintable(QStringLiteral("%1: %2").arg(caso.termine, trovate.join(", "))));
   }
 }
