@@ -111,11 +111,8 @@ QString AiutoComando(const Comando& c) {
                  "sorgenti)\n"
                  "  --licenza TESTO    licenza dei dati nel record 3 (predefinita: quella delle "
                  "sorgenti dictd)\n"
-                 "  --errata FILE.tsv  correzioni delle coppie dictd, anche più file: righe di 7 "
-                 "campi\n"
-                 "                     (togli|correggi, ita, ing, nuovo ita, nuovo ing, nota, "
-                 "motivo);\n"
-                 "                     una riga che non trova la sua coppia ferma build\n")
+                 "  --errata FILE.tsv  errata delle coppie dictd, righe «togli» o «correggi» "
+                 "di 7 campi\n")
                  .arg(kAutorePredefinito);
   if (nome == u"check" || nome == u"dump")
     testo += QStringLiteral(
