@@ -255,6 +255,12 @@ class TestStrumento : public QObject {
   void dizionarioSpedito();
   void pacchettiDebian();
 
+  void correzioniDictd_data();
+  void correzioniDictd();
+  void correzioniDictdResoconto();
+  void errataSbagliate_data();
+  void errataSbagliate();
+
  private:
   QTemporaryDir dir_;
   QString dictd_;  // built from the dictd fixture
@@ -1009,24 +1015,204 @@ void TestStrumento::pacchettiDebian() {
   ApriFile(1, c.Percorso());
   Modulo1::NumRecord = ContaRecord(1);
   QVERIFY2(Modulo1::NumRecord > 5000, qPrintable(QString::number(Modulo1::NumRecord)));
+  // Rows of headwords cut at their first space are gone; the whole pairs stay.
   const struct {
     const char* termine;
     Direzione direzione;
     const char* traduzione;
+    bool presente;
   } kCasi[] = {
-      {"cane", Direzione::ItaIng, "dog"},   {"casa", Direzione::ItaIng, "house"},
-      {"libro", Direzione::ItaIng, "book"}, {"acqua", Direzione::ItaIng, "water"},
-      {"dog", Direzione::IngIta, "cane"},   {"house", Direzione::IngIta, "casa"},
-      {"book", Direzione::IngIta, "libro"}, {"water", Direzione::IngIta, "acqua"},
-      {"Roma", Direzione::ItaIng, "Rome"},  {"thanks", Direzione::IngIta, "grazie"},
+      {"cane", Direzione::ItaIng, "dog", true},
+      {"casa", Direzione::ItaIng, "house", true},
+      {"libro", Direzione::ItaIng, "book", true},
+      {"acqua", Direzione::ItaIng, "water", true},
+      {"dog", Direzione::IngIta, "cane", true},
+      {"house", Direzione::IngIta, "casa", true},
+      {"book", Direzione::IngIta, "libro", true},
+      {"water", Direzione::IngIta, "acqua", true},
+      {"Roma", Direzione::ItaIng, "Rome", true},
+      {"thanks", Direzione::IngIta, "grazie", true},
+      {"house", Direzione::IngIta, "chiesa", false},
+      {"house of worship", Direzione::IngIta, "chiesa", true},
+      {"go", Direzione::IngIta, "sparare", false},
+      {"go", Direzione::IngIta, "coricarsi", false},
+      {"good", Direzione::IngIta, "buonasera", false},
+      {"città", Direzione::ItaIng, "Cape Town", false},
+      {"città", Direzione::ItaIng, "city", true},
+      {"Città del Capo", Direzione::ItaIng, "Cape Town", true},
+      {"di", Direzione::ItaIng, "in the evening", false},
   };
   for (const auto& caso : kCasi) {
     QStringList trovate;
     CercaTermine(QString::fromUtf8(caso.termine), caso.direzione,
                  [&](const QString& t) { trovate << t; });
-    QVERIFY2(trovate.contains(QString::fromUtf8(caso.traduzione)),
+    QVERIFY2(trovate.contains(QString::fromUtf8(caso.traduzione)) == caso.presente,
              qPrintable(QStringLiteral("%1: %2").arg(caso.termine, trovate.join(", "))));
   }
+}
+
+// dictd sources with the faults the corrections are for: headwords cut at the
+// first space in both directions, a misspelling, a wrong translation.
+void ScriviFixtureCorrezioni(const QString& cartella) {
+  ScriviDictd(cartella + "/corr-ita-eng",
+              {{"00databaseshort", "Italian-English FreeDict Dictionary ver. 0.2\n"},
+               {"chiesa", "chiesa /k/\nchurch, house of worship\n"},
+               {"citt\xc3\xa0", "Citt\xc3\xa0 /c/\nCape Town\n"},
+               {"ogetto", "ogetto /o/ <n>\nobject\n"},
+               {"di", "di /d/\nin the evening, in fact\n"},
+               {"parte", "parte /p/\npart, Parthian\n"},
+               {"sole", "sole /s/\nsun\n"},
+               {"stati", "Stati /s/\nUnited States\n"}});
+  ScriviDictd(cartella + "/corr-eng-ita",
+              {{"00databaseshort", "English-Italian FreeDict Dictionary ver. 0.1\n"},
+               {"cape", "Cape Town /c/\nCitt\xc3\xa0 del Capo\n"},
+               {"church", "church /c/\nchiesa\n"},
+               {"go", "go /g/\nsparare\n"},
+               {"house", "house /h/\ncasa\n"},
+               {"house", "house /h/\nchiesa\n"},
+               {"in", "in /i/\ndi sera, di fatto\n"},
+               {"object", "object /o/\nogetto\n"},
+               {"sun", "sun /s/\nsole, Sole\n"},
+               {"united", "United /u/\nStati Uniti\n"}});
+}
+
+const QByteArray kErrataIntestazione = "# azione\tita\ting\tnuovo_ita\tnuovo_ing\tnota\tmotivo\n";
+
+void TestStrumento::correzioniDictd_data() {
+  QTest::addColumn<Voce>("coppia");  // Nota: the note expected
+  QTest::addColumn<bool>("presente");
+  QTest::newRow("errata togli: the pair goes, from both files")
+      << Voce{"parte", "Parthian", {}} << false;
+  QTest::newRow("errata togli leaves the other translations") << Voce{"parte", "part", {}} << true;
+  QTest::newRow("errata correggi: the corrected pair, the note before the old one")
+      << Voce{"oggetto", "object", "sostantivo; n"} << true;
+  QTest::newRow("errata correggi: the misspelt pair from the other file too")
+      << Voce{"ogetto", "object", {}} << false;
+  QTest::newRow("English term cut: one word where the Italian word has the longer one")
+      << Voce{"chiesa", "house", {}} << false;
+  QTest::newRow("English term cut: the whole term stays")
+      << Voce{"chiesa", "house of worship", {}} << true;
+  QTest::newRow("Italian term cut: one word where the English has the longer one")
+      << Voce{"Città", "Cape Town", {}} << false;
+  QTest::newRow("Italian term cut: the whole term stays")
+      << Voce{"Città del Capo", "Cape Town", {}} << true;
+  QTest::newRow("halves cut both ways, put together again")
+      << Voce{"Stati Uniti", "United States", {}} << true;
+  QTest::newRow("the half cut on the Italian side goes")
+      << Voce{"Stati", "United States", {}} << false;
+  QTest::newRow("the half cut on the English side goes")
+      << Voce{"Stati Uniti", "United", {}} << false;
+  QTest::newRow("halves that fit two ways: no guess")
+      << Voce{"di sera", "in the evening", {}} << false;
+  QTest::newRow("halves that fit two ways: the Italian-side one goes")
+      << Voce{"di", "in the evening", {}} << false;
+  QTest::newRow("halves that fit two ways: the English-side one goes")
+      << Voce{"di fatto", "in", {}} << false;
+  QTest::newRow("a one-word term with no longer one is kept") << Voce{"sparare", "go", {}} << true;
+  QTest::newRow("a pair both files give is kept") << Voce{"chiesa", "church", {}} << true;
+  QTest::newRow("the same word in another pair is kept") << Voce{"casa", "house", {}} << true;
+  QTest::newRow("a case different pair is not the errata's") << Voce{"Sole", "sun", {}} << true;
+}
+
+void TestStrumento::correzioniDictd() {
+  QFETCH(Voce, coppia);
+  QFETCH(bool, presente);
+  QTemporaryDir d;
+  ScriviFixtureCorrezioni(d.path());
+  Fixture::Scrivi(d.filePath("errata.tsv"),
+                  kErrataIntestazione +
+                      "togli\tparte\tParthian\t\t\t\twrong: a proper name\n"
+                      "correggi\togetto\tobject\toggetto\t\tsostantivo\tspelling: oggetto\n"
+                      "togli\tsole\tsun\t\t\t\tother: the lower-case pair only\n");
+  const Uscita u = Esegui({"build", "--errata", d.filePath("errata.tsv"), "-o", d.filePath("x.dat"),
+                           d.filePath("corr-ita-eng.index"), d.filePath("corr-eng-ita.index")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  const QList<Voce> r = Record(d.filePath("x.dat"));
+  QStringList coppie;
+  for (const Voce& v : r.mid(3)) coppie << v.Ita + " / " + v.Ing + " / " + v.Nota;
+  const auto it = std::find_if(r.begin() + 3, r.end(), [&](const Voce& v) {
+    return v.Ita == coppia.Ita && v.Ing == coppia.Ing;
+  });
+  QVERIFY2((it != r.end()) == presente, qPrintable(coppie.join(", ")));
+  if (presente && !coppia.Nota.isEmpty()) QCOMPARE(it->Nota, coppia.Nota);
+}
+
+void TestStrumento::correzioniDictdResoconto() {
+  QTemporaryDir d;
+  ScriviFixtureCorrezioni(d.path());
+  Fixture::Scrivi(d.filePath("errata.tsv"),
+                  kErrataIntestazione + "togli\tparte\tParthian\t\t\t\twrong: a name\n");
+  const QString ita = d.filePath("corr-ita-eng.index"), eng = d.filePath("corr-eng-ita.index");
+  Uscita u =
+      Esegui({"build", "--errata", d.filePath("errata.tsv"), "-o", d.filePath("x.dat"), ita, eng});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  for (const char* riga :
+       {"Errata, coppie FreeDict tolte: 1, per esempio:\n  «parte» / «Parthian»",
+        "Errata, coppie FreeDict corrette: 0.",
+        "inglesi troncati alla prima parola, coppie tolte: 1, per esempio:\n  «chiesa» / «house» "
+        "(c'è «house of worship»)",
+        "italiani troncati alla prima parola, coppie tolte: 1, per esempio:\n  «Città» / «Cape "
+        "Town» (c'è «Città del Capo»)",
+        "troncate dalle due parti, coppie ricomposte: 1, per esempio:\n  «Stati» / «United States» "
+        "+ "
+        "«Stati Uniti» / «United» → «Stati Uniti» / «United States»",
+        "troncate dalle due parti, metà tolte: 5, per esempio:\n  «di» / «in the evening» + "
+        "«di sera» / «in»"})
+    QVERIFY2(u.err.contains(QString::fromUtf8(riga)), qPrintable(u.err));
+  // Errata first, then the rules.
+  QVERIFY2(u.err.indexOf("Errata") < u.err.indexOf("Regola"), qPrintable(u.err));
+  QCOMPARE(Record(d.filePath("x.dat"))[2].Ita,
+           QStringLiteral("FreeDict ita-eng 0.2 + FreeDict eng-ita 0.1 + errata.tsv"));
+  // The rules alone, without errata; a text list is never touched by them.
+  Fixture::Scrivi(d.filePath("mie.tsv"), "Città\tCape Town\n");
+  u = Esegui({"build", "-o", d.filePath("y.dat"), d.filePath("mie.tsv"), ita, eng});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QVERIFY2(!u.err.contains("Errata") && u.err.contains("coppie tolte: 1"), qPrintable(u.err));
+  QCOMPARE(Record(d.filePath("y.dat"))[3], (Voce{"Città", "Cape Town", {}}));
+}
+
+void TestStrumento::errataSbagliate_data() {
+  QTest::addColumn<QByteArray>("errata");
+  QTest::addColumn<QString>("messaggio");
+  QTest::newRow("a row whose pair the sources lack: file, line and row named")
+      << kErrataIntestazione +
+             "togli\tparte\tpart\t\t\t\twrong: x\n"
+             "togli\tcasa\tchurch\t\t\t\ttruncated: house of worship\n"
+      << "errata.tsv:3: la riga «togli» delle errata non trova la coppia «casa» / «church»";
+  QTest::newRow("a corrected pair the sources lack")
+      << kErrataIntestazione + "correggi\toggetto\tobject\toggetto\tthing\t\twrong: x\n"
+      << "errata.tsv:2: la riga «correggi» delle errata non trova la coppia «oggetto» / «object»";
+  QTest::newRow("six fields") << QByteArray("togli\tparte\tpart\t\t\twrong: x\n")
+                              << "errata.tsv:1: servono 7 campi separati da tabulazioni, ce ne "
+                                 "sono 6";
+  QTest::newRow("unknown action") << QByteArray("cancella\tparte\tpart\t\t\t\twrong: x\n")
+                                  << "errata.tsv:1: l'azione «cancella»";
+  QTest::newRow("togli with a new text") << QByteArray("togli\tparte\tpart\tparti\t\t\twrong: x\n")
+                                         << "errata.tsv:1: «togli» non vuole testi nuovi";
+  QTest::newRow("correggi with nothing new")
+      << QByteArray("correggi\tparte\tpart\t\t\t\twrong: x\n")
+      << "errata.tsv:1: «correggi» vuole un testo nuovo";
+  QTest::newRow("reason without its keyword")
+      << QByteArray("togli\tparte\tpart\t\t\t\tnot needed\n")
+      << "errata.tsv:1: il motivo deve iniziare";
+  QTest::newRow("the same pair twice")
+      << QByteArray(
+             "togli\tparte\tpart\t\t\t\twrong: x\n"
+             "correggi\tparte\tpart\tparti\t\t\twrong: x\n")
+      << "errata.tsv:2: la coppia «parte» / «part» è già alla riga errata.tsv:1";
+}
+
+void TestStrumento::errataSbagliate() {
+  QFETCH(QByteArray, errata);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  ScriviFixtureCorrezioni(d.path());
+  Fixture::Scrivi(d.filePath("errata.tsv"), errata);
+  const Uscita u = Esegui({"build", "--errata", d.filePath("errata.tsv"), "-o", d.filePath("x.dat"),
+                           d.filePath("corr-ita-eng.index"), d.filePath("corr-eng-ita.index")});
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QVERIFY(!QFile::exists(d.filePath("x.dat")));
 }
 
 QTEST_GUILESS_MAIN(TestStrumento)

@@ -20,6 +20,7 @@
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Guasti.h"
 #include "dictionary/Modulo1.h"
+#include "tools/Errata.h"
 
 namespace {
 
@@ -350,6 +351,38 @@ void ControllaIntestazione(const Voce& v, int numero) {
   }
 }
 
+// Reads each source: a text source into `testi`, a dictd one as an empty slot
+// there and its pairs, made plain and storable, into `righe` (repeats kept, for
+// the corrections); what the reading left out is counted in `raccolta`.
+// Returns whether there was a dictd source.
+bool LeggiSorgenti(const QStringList& sorgenti, QList<DescrizioneFonte>& fonti,
+                   QList<std::optional<SorgenteTesto>>& testi, QList<RigaDictd>& righe,
+                   RaccoltaVoci& raccolta) {
+  RaccoltaVoci lette;
+  lette.senzaDoppioni = false;
+  bool conDictd = false;
+  for (int n = 0; n < sorgenti.size(); ++n) {
+    if (!sorgenti[n].endsWith(QStringLiteral(".index"))) {
+      testi << LeggiTesto(sorgenti[n]);
+      fonti << testi.back()->fonte;
+      continue;
+    }
+    conDictd = true;
+    testi << std::nullopt;
+    const qsizetype primo = lette.voci.size();
+    fonti << LeggiDictd(sorgenti[n], lette);
+    for (qsizetype i = primo; i < lette.voci.size(); ++i)
+      righe << RigaDictd{lette.voci[i], fonti.back().lemmaItaliano, lette.luoghi[i], n};
+  }
+  raccolta.sostituite += lette.sostituite;
+  raccolta.esempiSostituite += lette.esempiSostituite;
+  for (auto it = lette.scartate.cbegin(); it != lette.scartate.cend(); ++it) {
+    raccolta.scartate[it.key()] += it.value();
+    raccolta.esempi[it.key()] += lette.esempi.value(it.key());
+  }
+  return conDictd;
+}
+
 }  // namespace
 
 Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
@@ -358,13 +391,21 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
   RaccoltaVoci raccolta;
   QList<DescrizioneFonte> fonti;
   std::optional<std::array<std::optional<Voce>, 3>> ripristino;
-  for (const QString& s : sorgenti) {
-    if (s.endsWith(QStringLiteral(".index"))) {
-      fonti << LeggiDictd(s, raccolta);
+  // Every dictd source is read before any is merged: their corrections look at
+  // both directions together. The sources are then merged in the order given.
+  QList<std::optional<SorgenteTesto>> testi;
+  QList<RigaDictd> righeDictd;
+  const bool conDictd = LeggiSorgenti(sorgenti, fonti, testi, righeDictd, raccolta);
+  QList<RigaErrata> errata;
+  for (const QString& f : opzioni.errata) errata += LeggiErrata(f);
+  const ResocontoCorrezioni correzioni = CorreggiDictd(righeDictd, errata);
+  for (qsizetype n = 0, r = 0; n < testi.size(); ++n) {
+    if (!testi[n]) {
+      for (; r < righeDictd.size() && righeDictd[r].sorgente == n; ++r)
+        raccolta.Aggiungi(righeDictd[r].voce, righeDictd[r].dove);
       continue;
     }
-    const SorgenteTesto testo = LeggiTesto(s);
-    fonti << testo.fonte;
+    const SorgenteTesto& testo = *testi[n];
     // A dump alone is given back as it was, its repeated pairs included.
     if (sorgenti.size() == 1 && testo.fonte.HaIntestazione()) {
       raccolta.senzaDoppioni = false;
@@ -381,6 +422,7 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
     etichette << f.etichetta;
     if (!f.licenza.isEmpty() && !licenze.contains(f.licenza)) licenze << f.licenza;
   }
+  for (const QString& f : opzioni.errata) etichette << QFileInfo(f).fileName();
   Voce record1 = Intestazione1(opzioni.autore.isEmpty() ? kAutorePredefinito : opzioni.autore);
   Voce record2{QString::number(voci), {}, {}};
   Voce record3{opzioni.fonte.isEmpty() ? etichette.join(QStringLiteral(" + ")) : opzioni.fonte,
@@ -409,6 +451,7 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
 
   esito.messaggi
       << QStringLiteral("Dizionario %1 creato: %2 voci.").arg(Citato(Nativo(uscita))).arg(voci);
+  if (conDictd) esito.messaggi << correzioni.Messaggi();
   if (raccolta.doppioni)
     esito.messaggi
         << QStringLiteral("Coppie ripetute, tenute una volta sola: %1.").arg(raccolta.doppioni);

@@ -117,6 +117,7 @@ void RaccoltaVoci::Aggiungi(Voce voce, const QString& dove) {
       esempiSostituite << Esempio(originale, dove) + QStringLiteral(" → ") + Esempio(voce, {});
   }
   voci.append(voce);
+  luoghi.append(dove);
 }
 
 // --- Inputs ------------------------------------------------------------------
@@ -515,6 +516,7 @@ DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolt
                              .arg(Citato(Nativo(percorsoIndice))));
 
   DescrizioneFonte fonte;
+  fonte.lemmaItaliano = lemmaItaliano;
   static const QRegularExpression kVersione(QStringLiteral("ver\\.?\\s*([0-9][0-9.]*)"));
   const QString versione = kVersione.match(breve).captured(1);
   fonte.etichetta =

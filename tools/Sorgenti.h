@@ -58,6 +58,7 @@ QString RigaIntestazione(int record, const Voce& voce);
 struct RaccoltaVoci {
   bool senzaDoppioni = true;
   QList<Voce> voci;
+  QStringList luoghi;                // where each entry of voci came from
   QHash<QString, qsizetype> indice;  // "Ita\tIng" -> position in voci
   int sostituite = 0;                // pairs with typographic characters made plain
   QStringList esempiSostituite;
@@ -72,6 +73,7 @@ struct RaccoltaVoci {
 struct DescrizioneFonte {
   QString etichetta;  // e.g. "FreeDict ita-eng 0.2"
   QString licenza;    // e.g. "GNU GPL 2.0 o successiva"; empty when not known
+  bool lemmaItaliano = false;  // a dictd source whose headwords are Italian
   // Header records given by the source itself (a dump), by record number - 1.
   std::array<std::optional<Voce>, 3> intestazione;
   bool HaIntestazione() const { return intestazione[0] || intestazione[1] || intestazione[2]; }

@@ -31,11 +31,20 @@ struct Comando {
 };
 
 const Comando kComandi[] = {
-    {"build", "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] -o NUOVO.dat SORGENTE...",
+    {"build",
+     "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] [--errata FILE.tsv] -o NUOVO.dat "
+     "SORGENTE...",
      "crea un dizionario da file di testo e da dizionari dictd",
      "Crea un nuovo dizionario dalle sorgenti, unite nell'ordine dato senza voci doppie.\n"
      "SORGENTE è un file di testo UTF-8 (italiano, tabulazione, inglese, tabulazione, nota)\n"
-     "oppure l'indice .index di un dizionario dictd, con il suo .dict.dz accanto.",
+     "oppure l'indice .index di un dizionario dictd, con il suo .dict.dz accanto.\n\n"
+     "Le coppie dei dizionari dictd, e solo quelle, vengono corrette senza cambiare i file:\n"
+     "prima le errata (--errata), poi, su ciò che resta, le regole dei termini troncati\n"
+     "alla prima parola: una coppia data da un solo file, con un termine di una parola che\n"
+     "l'altro file dà per intero con la stessa traduzione, viene tolta; due metà tagliate\n"
+     "dalle due parti («Città» / «Cape Town» e «Città del Capo» / «Cape») vengono\n"
+     "ricomposte in una coppia sola, o tolte se si possono unire in più modi. Sullo\n"
+     "standard error build dice quante coppie ogni passo ha tolto o corretto.",
      1, -1, true},
     {"check", "check [--esportazione] FILE.dat",
      "controlla un dizionario o un file di esportazione",
@@ -140,7 +149,9 @@ QString AiutoComando(const Comando& c) {
                  "  --fonte TESTO      fonte dei dati nel record 3 (predefinita: i nomi delle "
                  "sorgenti)\n"
                  "  --licenza TESTO    licenza dei dati nel record 3 (predefinita: quella delle "
-                 "sorgenti dictd)\n")
+                 "sorgenti dictd)\n"
+                 "  --errata FILE.tsv  errata delle coppie dictd, righe «togli» o «correggi» "
+                 "di 7 campi\n")
                  .arg(kAutorePredefinito);
   if (nome == u"check" || nome == u"dump")
     testo += QStringLiteral(
@@ -209,6 +220,7 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption optAutore(QStringLiteral("autore"), {}, QStringLiteral("NOME"));
   const QCommandLineOption optFonte(QStringLiteral("fonte"), {}, QStringLiteral("TESTO"));
   const QCommandLineOption optLicenza(QStringLiteral("licenza"), {}, QStringLiteral("TESTO"));
+  const QCommandLineOption optErrata(QStringLiteral("errata"), {}, QStringLiteral("FILE"));
   const QCommandLineOption optEsportazione(QStringLiteral("esportazione"), {});
   const QString nome = verbo;
   parser.addOption(optAiuto);
@@ -220,6 +232,7 @@ int main(int argc, char* argv[]) {
     parser.addOption(optAutore);
     parser.addOption(optFonte);
     parser.addOption(optLicenza);
+    parser.addOption(optErrata);
   }
   if (nome == u"check" || nome == u"dump") parser.addOption(optEsportazione);
   // The verb stands where the parser expects the program's name.
@@ -240,6 +253,7 @@ int main(int argc, char* argv[]) {
     return ScriviDati(AiutoComando(*comando));
   }
   const QStringList file = parser.positionalArguments();
+  const QStringList errata = nome == u"build" ? parser.values(optErrata) : QStringList();
   if (file.size() < comando->minimi || (comando->massimi >= 0 && file.size() > comando->massimi))
     return UsoSbagliato(
         file.size() < comando->minimi
@@ -259,14 +273,14 @@ int main(int argc, char* argv[]) {
                           nome);
     uscita.clear();
   }
-  for (const QString& f : file)
+  for (const QString& f : file + errata)
     if (const QString problema = ProblemaIngresso(f); !problema.isEmpty()) {
       Stampa(stderr, QStringLiteral("Impossibile leggere il file «%1»: %2.")
                          .arg(QDir::toNativeSeparators(f), problema));
       return kProblemaNeiDati;
     }
   if (!uscita.isEmpty()) {
-    QStringList letti;
+    QStringList letti = errata;
     for (const QString& f : file) letti += nome == u"build" ? FileLetti(f) : QStringList{f};
     for (const QString& f : letti)
       if (StessoFile(f, uscita))
@@ -287,9 +301,9 @@ int main(int argc, char* argv[]) {
   try {
     Esito esito;
     if (nome == u"build") {
-      esito =
-          Costruisci(file, uscita,
-                     {parser.value(optAutore), parser.value(optFonte), parser.value(optLicenza)});
+      esito = Costruisci(
+          file, uscita,
+          {parser.value(optAutore), parser.value(optFonte), parser.value(optLicenza), errata});
     } else if (nome == u"check") {
       esito = Controlla(file[0], parser.isSet(optEsportazione));
     } else if (nome == u"dump") {

@@ -1,0 +1,238 @@
+#include "tools/Lessico.h"
+
+#include <zlib.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "dictionary/ErroreArchivio.h"
+#include "dictionary/Voce.h"
+
+namespace {
+
+const char* const kCategorieWordNet[4] = {"noun", "verb", "adj", "adv"};
+
+QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
+
+QByteArray LeggiFile(const QString& percorso) {
+  if (percorso.endsWith(QStringLiteral(".gz"))) {
+    gzFile gz = gzopen(QFile::encodeName(percorso).constData(), "rb");
+    QByteArray dati;
+    if (gz) {
+      char buffer[1 << 16];
+      int letti;
+      while ((letti = gzread(gz, buffer, sizeof buffer)) > 0) dati.append(buffer, letti);
+      const bool errore = letti < 0;
+      gzclose(gz);
+      if (!errore) return dati;
+    }
+  } else {
+    QFile file(percorso);
+    if (file.open(QIODevice::ReadOnly)) return file.readAll();
+  }
+  throw ErroreArchivio(QStringLiteral("Impossibile leggere il file %1.")
+                           .arg(Citato(QDir::toNativeSeparators(percorso))));
+}
+
+// The lines of a text file, without '#' comments and blank lines.
+QStringList Righe(const QString& percorso) {
+  QStringList righe;
+  for (QByteArray riga : LeggiFile(percorso).split('\n')) {
+    if (riga.endsWith('\r')) riga.chop(1);
+    if (riga.isEmpty() || riga.startsWith('#')) continue;
+    righe << QString::fromUtf8(riga);
+  }
+  return righe;
+}
+
+// WordNet's detachment rules (morphy): an inflected ending and the base's.
+struct Regola {
+  int categoria;
+  const char* fine;
+  const char* base;
+};
+constexpr Regola kRegole[] = {
+    {0, "s", ""},      {0, "ses", "s"},   {0, "xes", "x"}, {0, "zes", "z"}, {0, "ches", "ch"},
+    {0, "shes", "sh"}, {0, "men", "man"}, {0, "ies", "y"}, {1, "s", ""},    {1, "ies", "y"},
+    {1, "es", "e"},    {1, "es", ""},     {1, "ed", "e"},  {1, "ed", ""},   {1, "ing", "e"},
+    {1, "ing", ""},    {2, "er", ""},     {2, "est", ""},  {2, "er", "e"},  {2, "est", "e"},
+};
+
+bool LemmaInglese(const Lessico& l, const QString& parola) {
+  for (const QSet<QString>& lemmi : l.lemmiEn)
+    if (lemmi.contains(parola)) return true;
+  return false;
+}
+
+bool InglesePerParola(const Lessico& l, const QString& parola) {
+  if (l.chiuseEn.contains(parola) || LemmaInglese(l, parola) || l.flesseEn.contains(parola))
+    return true;
+  for (const Regola& r : kRegole) {
+    const QString fine = QString::fromLatin1(r.fine);
+    if (parola.size() > fine.size() && parola.endsWith(fine) &&
+        l.lemmiEn[r.categoria].contains(parola.chopped(fine.size()) + QLatin1String(r.base)))
+      return true;
+  }
+  return false;
+}
+
+bool ParolaInglese(const Lessico& l, const QString& scritta) {
+  const QString parola = scritta.toLower();
+  if (InglesePerParola(l, parola)) return true;
+  // The possessive: one's, God's, the boys'.
+  if (parola.endsWith(QStringLiteral("'s"))) return InglesePerParola(l, parola.chopped(2));
+  if (parola.endsWith(u'\'')) return InglesePerParola(l, parola.chopped(1));
+  return false;
+}
+
+bool FormaItaliana(const Lessico& l, const QString& parola) {
+  return l.formeIt.contains(parola) || l.formeIt.contains(parola.toLower());
+}
+
+// "l'acqua": the whole word, or an elided form ("l'", or "l" alone) and the rest.
+bool ParolaItaliana(const Lessico& l, const QString& parola) {
+  if (parola.isEmpty() || FormaItaliana(l, parola)) return true;
+  const qsizetype apostrofo = parola.indexOf(u'\'');
+  if (apostrofo <= 0) return false;
+  const QString elisa = parola.left(apostrofo + 1);
+  return (FormaItaliana(l, elisa) || FormaItaliana(l, elisa.chopped(1))) &&
+         ParolaItaliana(l, parola.mid(apostrofo + 1));
+}
+
+// The words of a term: split where `separatori` says, punctuation around them
+// dropped, typographic apostrophes made plain; numbers and dots are no words.
+QStringList Parole(QString termine, const QRegularExpression& separatori) {
+  termine.replace(u'\u2019', u'\'');
+  static const QRegularExpression kBordi(QStringLiteral("^[^\\w']+|[^\\w']+$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+  QStringList parole;
+  for (QString p : termine.split(separatori, Qt::SkipEmptyParts)) {
+    p.remove(kBordi);
+    if (p.isEmpty() || p.front().isDigit()) continue;
+    parole << p;
+  }
+  return parole;
+}
+
+}  // namespace
+
+void CaricaFormeIt(Lessico& lessico, const QString& percorso) {
+  for (const QString& riga : Righe(percorso)) lessico.formeIt.insert(riga.section(u'\t', 0, 0));
+}
+
+void CaricaWordNet(Lessico& lessico, const QString& cartella) {
+  for (int c = 0; c < 4; ++c) {
+    const QString nome = QString::fromLatin1(kCategorieWordNet[c]);
+    // The license text at the top of an index starts with spaces.
+    for (const QByteArray& riga :
+         LeggiFile(cartella + QStringLiteral("/index.") + nome).split('\n'))
+      if (!riga.isEmpty() && riga[0] != ' ')
+        lessico.lemmiEn[c].insert(QString::fromLatin1(riga.left(riga.indexOf(' '))));
+    for (const QByteArray& riga :
+         LeggiFile(cartella + u'/' + nome + QStringLiteral(".exc")).split('\n'))
+      if (!riga.isEmpty())
+        lessico.flesseEn.insert(QString::fromLatin1(riga.left(riga.indexOf(' '))));
+  }
+}
+
+void CaricaChiuseEn(Lessico& lessico, const QString& percorso) {
+  for (const QString& riga : Righe(percorso)) {
+    const QString parola = riga.section(u'#', 0, 0).trimmed();
+    if (!parola.isEmpty()) lessico.chiuseEn.insert(parola.toLower());
+  }
+}
+
+QStringList ParoleItalianeIgnote(const Lessico& lessico, const QString& termine) {
+  static const QRegularExpression kSeparatori(QStringLiteral("[\\s\\-/]+"));
+  QStringList ignote;
+  for (const QString& p : Parole(termine, kSeparatori))
+    if (!ParolaItaliana(lessico, p)) ignote << p;
+  return ignote;
+}
+
+QStringList ParoleIngleseIgnote(const Lessico& lessico, const QString& termine) {
+  QString intero = termine.toLower().trimmed();
+  intero.replace(u' ', u'_');
+  if (LemmaInglese(lessico, intero) || lessico.flesseEn.contains(intero)) return {};
+  static const QRegularExpression kSeparatori(QStringLiteral("[\\s\\-/]+"));
+  QStringList ignote;
+  for (const QString& p : Parole(termine, kSeparatori))
+    if (!ParolaInglese(lessico, p)) ignote << p;
+  return ignote;
+}
+
+QList<ProblemaLessico> ControllaAggiunteIt(const QString& percorso) {
+  static const QStringList kCategorie{"V",    "N",    "A",   "AVV",   "PRON", "ART",
+                                      "PREP", "CONG", "NUM", "INTER", "ALTRO"};
+  QList<ProblemaLessico> problemi;
+  const QList<QByteArray> righe = LeggiFile(percorso).split('\n');
+  for (qsizetype i = 0; i < righe.size(); ++i) {
+    if (righe[i].trimmed().isEmpty() || righe[i].startsWith('#')) continue;
+    const QStringList campi = QString::fromUtf8(righe[i]).split(u'\t');
+    if (campi.size() != 3 || campi[0].isEmpty() || campi[1].isEmpty() ||
+        !kCategorie.contains(campi[2]))
+      problemi << ProblemaLessico{
+          QStringLiteral("%1:%2").arg(QFileInfo(percorso).fileName()).arg(i + 1),
+          QStringLiteral("servono forma, lemma e una categoria tra %1")
+              .arg(kCategorie.join(QStringLiteral(" ")))};
+  }
+  return problemi;
+}
+
+QList<ProblemaLessico> ControllaVocabolario(const Lessico& lessico, const QStringList& file) {
+  QList<ProblemaLessico> problemi;
+  QHash<QString, QString> coppie;  // "ita\ting" -> where first
+  static const QRegularExpression kVerboConTo(QStringLiteral("^to\\s+\\S"));
+  for (const QString& percorso : file) {
+    const QList<QByteArray> righe = LeggiFile(percorso).split('\n');
+    const QString nome = QFileInfo(percorso).fileName();
+    for (qsizetype i = 0; i < righe.size(); ++i) {
+      QByteArray byte = righe[i];
+      if (byte.endsWith('\r')) byte.chop(1);
+      if (byte.trimmed().isEmpty() || byte.startsWith('#')) continue;
+      const QString dove = QStringLiteral("%1:%2").arg(nome).arg(i + 1);
+      const auto Problema = [&](const QString& testo) { problemi << ProblemaLessico{dove, testo}; };
+      const QStringList campi = QString::fromUtf8(byte).split(u'\t');
+      if (campi.size() < 2 || campi.size() > 3) {
+        Problema(QStringLiteral("servono 2 o 3 campi separati da tabulazioni, ce ne sono %1")
+                     .arg(campi.size()));
+        continue;
+      }
+      const QString& ita = campi[0];
+      const QString& ing = campi[1];
+      QString nota = campi.value(2);
+      nota.replace(QStringLiteral("\\n"), QStringLiteral("\r\n"));
+      if (ita.trimmed().isEmpty() || ing.trimmed().isEmpty() || ita != ita.trimmed() ||
+          ing != ing.trimmed()) {
+        Problema(QStringLiteral("termine vuoto o con spazi ai bordi: %1 / %2")
+                     .arg(Citato(ita), Citato(ing)));
+        continue;
+      }
+      if (const std::optional<char32_t> c = CarattereNonRappresentabile(ita + ing + nota))
+        Problema(QStringLiteral("carattere fuori da Windows-1252: %1").arg(DescriviCarattere(*c)));
+      else if (const qsizetype byteRecord = ita.size() + ing.size() + nota.size();
+               byteRecord > kTestoMassimo)
+        Problema(QStringLiteral("%1 byte, più dei %2 di un record: %3 / %4")
+                     .arg(byteRecord)
+                     .arg(kTestoMassimo)
+                     .arg(Citato(ita), Citato(ing)));
+      const QString chiave = ita + u'\t' + ing;
+      if (const auto it = coppie.constFind(chiave); it != coppie.constEnd())
+        Problema(QStringLiteral("coppia ripetuta, già in %1: %2 / %3")
+                     .arg(*it, Citato(ita), Citato(ing)));
+      else
+        coppie.insert(chiave, dove);
+      if (kVerboConTo.match(ing).hasMatch())
+        Problema(QStringLiteral("verbo inglese scritto con «to»: %1 (si scrive la forma base)")
+                     .arg(Citato(ing)));
+      for (const QString& p : ParoleItalianeIgnote(lessico, ita))
+        Problema(
+            QStringLiteral("parola italiana sconosciuta %1 in %2").arg(Citato(p), Citato(ita)));
+      for (const QString& p : ParoleIngleseIgnote(lessico, ing))
+        Problema(QStringLiteral("parola inglese sconosciuta %1 in %2").arg(Citato(p), Citato(ing)));
+    }
+  }
+  return problemi;
+}
