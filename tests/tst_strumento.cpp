@@ -27,6 +27,14 @@ struct Uscita {
 // How the tool is run: a watchdog, a memory limit and what its standard
 // output is, for the cases that would otherwise hang, eat the machine's memory
 // or write to a terminal.
+// AddressSanitizer reserves terabytes of address space for its shadow memory,
+// so a tool built with it cannot start under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSenzaLimiteDiMemoria = true;
+#else
+constexpr bool kSenzaLimiteDiMemoria = false;
+#endif
+
 struct Condizioni {
   int attesaMs = 60000;
   rlim_t memoria = 0;  // bytes of address space; 0: no limit
@@ -41,7 +49,7 @@ Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
   const rlim_t memoria = c.memoria;
   const bool chiuso = c.stdoutFile == Condizioni::Stdout::Chiuso;
   p.setChildProcessModifier([memoria, chiuso] {
-    if (memoria) {
+    if (memoria && !kSenzaLimiteDiMemoria) {
       const rlimit limite{memoria, memoria};
       ::setrlimit(RLIMIT_AS, &limite);
     }
@@ -860,6 +868,8 @@ void TestStrumento::bombaGzip() {
   QFETCH(int, mebibyte);
   QFETCH(int, memoria);
   QFETCH(QString, messaggio);
+  if (memoria && kSenzaLimiteDiMemoria)
+    QSKIP("Memory running out needs an address-space limit, which a sanitizer build cannot take");
   QTemporaryDir d;
   Fixture::Scrivi(d.filePath("bomba-ita-eng.dict.dz"), GzipDiZeri(mebibyte));
   Fixture::Scrivi(d.filePath("bomba-ita-eng.index"), "cane\tA\tJ\n");
