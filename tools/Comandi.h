@@ -2,8 +2,8 @@
 
 // The jobs of quirlo-tool, one unit each in tools/comandi/ with the command's
 // options, help and handler. Each one reads its inputs through the dictionary
-// layer and never changes them; an output is written whole under a temporary
-// name and renamed at the end, or not at all. Errors that stop a job throw
+// layer and never changes them; an output is written whole or not at all,
+// by the file layer's one writer of whole files (FileIntero). Errors that stop a job throw
 // ErroreArchivio with an Italian message; the caller has checked the paths
 // (an output that exists or is one of the inputs).
 

@@ -4,7 +4,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -210,8 +209,9 @@ int main(int argc, char* argv[]) {
   }
   for (const QString& f : file + altri)
     if (const QString problema = ProblemaIngresso(f); !problema.isEmpty()) {
-      Stampa(stderr, QStringLiteral("Impossibile leggere il file «%1»: %2.")
-                         .arg(QDir::toNativeSeparators(f), problema));
+      Stampa(
+          stderr,
+          QStringLiteral("Impossibile leggere il file «%1»: %2.").arg(PercorsoNativo(f), problema));
       return kProblemaNeiDati;
     }
   if (!uscita.isEmpty()) {
@@ -222,14 +222,14 @@ int main(int argc, char* argv[]) {
         return UsoSbagliato(
             QStringLiteral("Il file d'uscita %1 è anche uno dei file letti: scegliete un altro "
                            "nome.")
-                .arg(QDir::toNativeSeparators(uscita)),
+                .arg(PercorsoNativo(uscita)),
             nome);
     const QFileInfo info(uscita);
     // A folder is never replaced, --force or not: the writer says so.
     if ((info.exists() || info.isSymLink()) && !info.isDir() && !parser.isSet(optForza))
       return UsoSbagliato(QStringLiteral("Il file %1 esiste già: non viene sostituito senza "
                                          "--force.")
-                              .arg(QDir::toNativeSeparators(uscita)),
+                              .arg(PercorsoNativo(uscita)),
                           nome);
   }
 

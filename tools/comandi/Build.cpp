@@ -130,8 +130,9 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
   record += raccolta.voci;
   ScriviUscita(uscita, Slot128(record));
 
-  esito.messaggi
-      << QStringLiteral("Dizionario %1 creato: %2 voci.").arg(Citato(Nativo(uscita))).arg(voci);
+  esito.messaggi << QStringLiteral("Dizionario %1 creato: %2 voci.")
+                        .arg(Citato(PercorsoNativo(uscita)))
+                        .arg(voci);
   if (conDictd) esito.messaggi << correzioni.Messaggi();
   if (raccolta.doppioni)
     esito.messaggi

@@ -36,7 +36,7 @@ Esito Controlla(const QString& file, bool esportazione) {
   const qsizetype totale = f.record.size() + f.nonLetti;
   QStringList r;
   QStringList problemi;
-  r << QStringLiteral("File: %1").arg(Nativo(file));
+  r << QStringLiteral("File: %1").arg(PercorsoNativo(file));
   if (esportazione) {
     r << QStringLiteral("Record: %1 (file di esportazione: solo voci, senza intestazione)")
              .arg(totale);
@@ -62,7 +62,7 @@ Esito Controlla(const QString& file, bool esportazione) {
         esito.messaggi << QStringLiteral(
                               "Se è un file di esportazione (solo voci, senza intestazione): "
                               "«quirlo-tool check --esportazione %1».")
-                              .arg(Nativo(file));
+                              .arg(PercorsoNativo(file));
       } else if (!f.danneggiati.contains(kRecordSpedite)) {
         if (!spedite)
           problemi << QStringLiteral("il record 2 non contiene un numero di voci valido");
@@ -96,7 +96,7 @@ Esito Controlla(const QString& file, bool esportazione) {
       esito.messaggi << QStringLiteral(
                             "Il file è danneggiato: «quirlo-tool repair %1 -o "
                             "RIPARATO.dat» ne scrive una copia riparata.")
-                            .arg(Nativo(file));
+                            .arg(PercorsoNativo(file));
     esito.stato = 1;
   }
   esito.rapporto = r.join(u'\n') + u'\n';

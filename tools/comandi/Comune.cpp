@@ -1,21 +1,14 @@
 #include "tools/comandi/Comune.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
-#include "dictionary/Guasti.h"
+#include "dictionary/FileIntero.h"
 #include "dictionary/Modulo1.h"
 #include "tools/Sorgenti.h"
 
@@ -61,68 +54,11 @@ void RifiutaNonRecord(const QString& percorso) {
   });
   throw ErroreArchivio(
       QStringLiteral("Il file %1 non è un dizionario di Quirlo né un file di esportazione: %2.")
-          .arg(Citato(Nativo(percorso)),
+          .arg(Citato(PercorsoNativo(percorso)),
                testo ? QStringLiteral("sembra un file di testo (un elenco di voci si trasforma "
                                       "in dizionario con «quirlo-tool build»)")
                      : QStringLiteral("i suoi primi byte non formano un record")));
 }
-
-// A new file beside the output, removed unless it has taken the output's place.
-class FileNuovo {
- public:
-  explicit FileNuovo(const QString& uscita)
-      : nome_(QFile::encodeName(QFileInfo(uscita).absolutePath() + QStringLiteral("/.") +
-                                QFileInfo(uscita).fileName() +
-                                QStringLiteral(".quirlo-tool-XXXXXX"))) {
-    fd_ = ::mkostemp(nome_.data(), O_CLOEXEC);
-  }
-  ~FileNuovo() {
-    if (fd_ >= 0) ::close(fd_);
-    if (fd_ >= 0 && !alSuoPosto_) ::unlink(nome_.constData());
-  }
-  FileNuovo(const FileNuovo&) = delete;
-  FileNuovo& operator=(const FileNuovo&) = delete;
-  int Fd() const { return fd_; }
-  const char* Nome() const { return nome_.constData(); }
-  void AlSuoPosto() { alSuoPosto_ = true; }
-
- private:
-  QByteArray nome_;
-  int fd_ = -1;
-  bool alSuoPosto_ = false;
-};
-
-// The lock the running program holds on its dictionary (flock on the file),
-// taken on an output before it is replaced and held until it has been: a file
-// replaced under a running Quirlo would take the user's later saves into the
-// old, deleted file.
-class BloccoUscita {
- public:
-  BloccoUscita(const QByteArray& nome, const QString& percorso) {
-    fd_ = ::open(nome.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    // A file this user cannot read, or a system without these locks, is no
-    // file that a running Quirlo can be holding through them.
-    if (fd_ < 0) return;
-    int esito = 0;
-    do {
-      esito = ::flock(fd_, LOCK_EX | LOCK_NB);
-    } while (esito != 0 && errno == EINTR);
-    if (esito == 0 || errno != EWOULDBLOCK) return;
-    ::close(fd_);
-    throw ErroreArchivio(QStringLiteral("Il file %1 è aperto in Quirlo: chiudete Quirlo e "
-                                        "ripetete il comando. Nessun file è stato creato o "
-                                        "modificato.")
-                             .arg(Citato(Nativo(percorso))));
-  }
-  ~BloccoUscita() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  BloccoUscita(const BloccoUscita&) = delete;
-  BloccoUscita& operator=(const BloccoUscita&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 // A language's name: some letter, no digit and no control character.
 bool NomeDiLingua(const QString& testo) {
@@ -145,7 +81,6 @@ bool ConteggioInCifre(const QString& testo) {
 }  // namespace
 
 QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
-QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
 
 FileRecord LeggiFileRecord(const QString& percorso, bool soloInizio) {
   FileRecord f;
@@ -159,14 +94,14 @@ FileRecord LeggiFileRecord(const QString& percorso, bool soloInizio) {
     throw ErroreArchivio(QStringLiteral("Il file %1 ha %2 record, più dei %3 record che Quirlo può "
                                         "aprire: non è un dizionario né un file di esportazione. "
                                         "Nessun file è stato creato.")
-                             .arg(Citato(Nativo(percorso)))
+                             .arg(Citato(PercorsoNativo(percorso)))
                              .arg(totale)
                              .arg(kRecordMassimi));
   f.nonLetti = qMax(0, totale - kRecordMassimi);
   totale -= f.nonLetti;
   f.byteResidui = ByteResidui(handle);
   f.record.reserve(totale);
-  Avanzamento avanzamento(QStringLiteral("Lettura di %1").arg(Nativo(percorso)), totale);
+  Avanzamento avanzamento(QStringLiteral("Lettura di %1").arg(PercorsoNativo(percorso)), totale);
   ScorriRecord(handle, 1, [&](const RecordGrezzo& r) {
     if (r.danneggiato) f.danneggiati.append(r.numero);
     f.record.append(r.Decodifica());
@@ -183,7 +118,7 @@ Slot SlotGrezzo(const QString& percorso, int n) {
   if (byte.size() != kDimensioneSlot)
     throw ErroreArchivio(QStringLiteral("Impossibile leggere il record %1 del file %2.")
                              .arg(n)
-                             .arg(Citato(Nativo(percorso))));
+                             .arg(Citato(PercorsoNativo(percorso))));
   std::copy(byte.cbegin(), byte.cend(), slot.begin());
   return slot;
 }
@@ -200,32 +135,18 @@ QByteArray Slot128(const QList<Voce>& record) {
 }
 
 void ScriviUscita(const QString& percorso, const QByteArray& byte) {
-  const QString bersaglio = BersaglioFinale(percorso);
-  const QByteArray nome = QFile::encodeName(bersaglio);
-  const auto Errore = [&](int err) {
-    return ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è "
-                                         "stato creato o modificato.")
-                              .arg(Citato(Nativo(percorso)), DescriviErrno(err)));
-  };
-  struct stat st {};
-  const bool esiste = ::stat(nome.constData(), &st) == 0;
-  if (esiste && S_ISDIR(st.st_mode)) throw Errore(EISDIR);
-  const std::optional<BloccoUscita> blocco =
-      esiste ? std::make_optional<BloccoUscita>(nome, percorso) : std::nullopt;
-  // The old file's permissions, or what a new file would get.
-  mode_t modo = st.st_mode & 07777;
-  if (!esiste) {
-    modo = ::umask(0);
-    ::umask(modo);
-    modo = 0666 & ~modo;
+  try {
+    ScriviFileIntero(percorso, byte, {.seguiCollegamenti = true, .bloccaEsistente = true});
+  } catch (const ErroreScrittura& e) {
+    if (e.Fase() == ErroreScrittura::Passo::Blocco)
+      throw ErroreArchivio(QStringLiteral("Il file %1 è aperto in Quirlo: chiudete Quirlo e "
+                                          "ripetete il comando. Nessun file è stato creato o "
+                                          "modificato.")
+                               .arg(Citato(PercorsoNativo(percorso))));
+    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è "
+                                        "stato creato o modificato.")
+                             .arg(Citato(PercorsoNativo(percorso)), DescriviErrno(e.Errno())));
   }
-  FileNuovo nuovo(bersaglio);
-  if (nuovo.Fd() < 0 || ::fchmod(nuovo.Fd(), modo) != 0) throw Errore(errno);
-  if (!ScriviTutto(nuovo.Fd(), reinterpret_cast<const unsigned char*>(byte.constData()),
-                   static_cast<size_t>(byte.size()), 0) ||
-      Guasti::Sincronizza(nuovo.Fd()) != 0 || Guasti::Rinomina(nuovo.Nome(), nome.constData()) != 0)
-    throw Errore(errno);
-  nuovo.AlSuoPosto();
 }
 
 void RifiutaDanni(const FileRecord& f) {
@@ -237,13 +158,13 @@ void RifiutaDanni(const FileRecord& f) {
     danni << QStringLiteral("%1 byte finali che non formano un record").arg(f.byteResidui);
   throw ErroreArchivio(
       QStringLiteral("Il file %1 è danneggiato (%2). Riparatelo prima con «quirlo-tool repair».")
-          .arg(Citato(Nativo(f.percorso)), danni.join(QStringLiteral("; "))));
+          .arg(Citato(PercorsoNativo(f.percorso)), danni.join(QStringLiteral("; "))));
 }
 
 std::optional<int> VociSpedite(const Voce& record2) {
-  const double n = NumeroIniziale(record2.Ita);
-  if (!std::isfinite(n) || n < 0 || std::floor(n) != n || n > kVociMassime) return std::nullopt;
-  return static_cast<int>(n);
+  const std::optional<double> n = VociDistribuite(record2);
+  if (!n || *n > kVociMassime) return std::nullopt;
+  return static_cast<int>(*n);
 }
 
 QStringList ProblemiIntestazione(const QList<Voce>& record, const QList<int>& danneggiati) {
@@ -269,7 +190,7 @@ void RichiediIntestazione(const FileRecord& f, const QString& seManca) {
   else
     return;
   throw ErroreArchivio(QStringLiteral("Il file %1 non è un dizionario: %2. %3")
-                           .arg(Citato(Nativo(f.percorso)), motivo, seManca));
+                           .arg(Citato(PercorsoNativo(f.percorso)), motivo, seManca));
 }
 
 void ControllaDimensione(qsizetype voci, const QString& cosa) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
 
@@ -16,10 +17,8 @@
 // command throw ErroreArchivio with an Italian message.
 
 constexpr int kVociMassime = kRecordMassimi - kRecordIntestazione;
-constexpr int kRecordSpedite = 2;
 
 QString Citato(const QString& testo);
-QString Nativo(const QString& percorso);
 
 // A file of slots as the dictionary layer reads it.
 struct FileRecord {
@@ -53,7 +52,8 @@ void ScriviUscita(const QString& percorso, const QByteArray& byte);
 // Refuses a file with damaged records or a trailing partial slot.
 void RifiutaDanni(const FileRecord& f);
 
-// The shipped count of record 2, when it is a whole number.
+// The shipped count of record 2, when it is a whole number of entries that
+// a dictionary can hold.
 std::optional<int> VociSpedite(const Voce& record2);
 
 // Why records 1 and 2 do not read as a header, one line each: entries written

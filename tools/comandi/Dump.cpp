@@ -12,7 +12,7 @@ Esito Scarica(const QString& file, bool esportazione, const QString& uscita) {
   if (!esportazione)
     RichiediIntestazione(f, QStringLiteral("Se è un file di esportazione: «quirlo-tool dump "
                                            "--esportazione %1».")
-                                .arg(Nativo(file)));
+                                .arg(PercorsoNativo(file)));
   QStringList righe;
   righe << QStringLiteral(
                "# Voci di %1 scritte da quirlo-tool dump: italiano, tabulazione, "
@@ -35,7 +35,7 @@ Esito Scarica(const QString& file, bool esportazione, const QString& uscita) {
     ScriviUscita(uscita, testo);
     esito.messaggi << QStringLiteral("%1 voci scritte in %2.")
                           .arg(f.record.size() - primo)
-                          .arg(Citato(Nativo(uscita)));
+                          .arg(Citato(PercorsoNativo(uscita)));
   }
   return esito;
 }

@@ -30,7 +30,7 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
       throw ErroreArchivio(QStringLiteral("Il file %1 è un dizionario intero, non un file di "
                                           "esportazione: merge aggiunge solo le voci di un "
                                           "Export.dat. Nessun file è stato creato.")
-                               .arg(Citato(Nativo(e))));
+                               .arg(Citato(PercorsoNativo(e))));
     int aggiunte = 0, doppie = 0;
     for (const Voce& v : esportate.record) {
       if (presenti.contains(Chiave(v))) {
@@ -42,7 +42,7 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
       ++aggiunte;
     }
     esito.messaggi << QStringLiteral("%1: %2 voci aggiunte, %3 già presenti.")
-                          .arg(Nativo(e))
+                          .arg(PercorsoNativo(e))
                           .arg(aggiunte)
                           .arg(doppie);
   }
@@ -51,7 +51,7 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
   record[kRecordSpedite - 1].Ita = QString::number(voci);
   ScriviUscita(uscita, Slot128(record));
   esito.messaggi << QStringLiteral("Dizionario %1 creato: %2 voci, tutte contate come distribuite.")
-                        .arg(Citato(Nativo(uscita)))
+                        .arg(Citato(PercorsoNativo(uscita)))
                         .arg(voci);
   return esito;
 }

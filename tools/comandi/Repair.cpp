@@ -46,7 +46,7 @@ Esito Ripara(const QString& file, const QString& uscita) {
                                           "record.")
                          : QStringLiteral("Copia riparata scritta in %1: %2 record, ognuno al suo "
                                           "numero."))
-                        .arg(Citato(Nativo(uscita)))
+                        .arg(Citato(PercorsoNativo(uscita)))
                         .arg(f.record.size());
   return esito;
 }
