@@ -583,6 +583,6 @@ int main(int argc, char* argv[]) {
   if (stato == 0)
     Scrivi(stdout, QStringLiteral("%1 immagini in %2: %3")
                        .arg(regia.Scattate().size())
-                       .arg(QDir::toNativeSeparators(cartella), regia.Scattate().join(u' ')));
+                       .arg(PercorsoNativo(cartella), regia.Scattate().join(u' ')));
   return stato;
 }
