@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "dictionary/Voce.h"
 
 // The export of the entries added since the dictionary was shipped: the
 // records after the shipped ones, copied in order into a file of the same
@@ -10,6 +13,15 @@
 // decimals); blanks anywhere in the text are ignored. 0 when the text does
 // not begin with a number; infinite when the digits do not fit a double.
 double NumeroIniziale(const QString& testo);
+
+// The header record whose Ita holds the number of entries the dictionary was
+// shipped with.
+constexpr int kRecordSpedite = 2;
+
+// That number as NumeroIniziale reads it from record 2, when it is whole and
+// not negative: any other would start the entries inside the header or
+// between records.
+std::optional<double> VociDistribuite(const Voce& record2);
 
 // Copies dictionary records base + 4 to Modulo1::NumRecord of the file open
 // as `archivio` into `percorsoExport` as records 1 to k, where base is the

@@ -51,9 +51,9 @@ std::map<int, std::unique_ptr<Handle>>& Tabella() {
 // whichever handle it goes through.
 quint64 generazioneScritture = 1;
 
-QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
-
 }  // namespace
+
+QString PercorsoNativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
 
 QString BersaglioFinale(const QString& percorso) {
   constexpr int kCollegamentiMassimi = 40;  // as the system follows
@@ -73,7 +73,7 @@ QString ComandoRiparazione(const QString& percorso) {
   const QString riparato =
       QFileInfo(percorso).dir().filePath(QStringLiteral("quirlo-riparato.dat"));
   return QStringLiteral("quirlo-tool repair %1 -o %2")
-      .arg(CitatoPerShell(Nativo(percorso)), CitatoPerShell(Nativo(riparato)));
+      .arg(CitatoPerShell(PercorsoNativo(percorso)), CitatoPerShell(PercorsoNativo(riparato)));
 }
 
 QString DescriviErrno(int err) {
@@ -132,7 +132,7 @@ Handle& Aperto(int handle) {
 
 QString Impossibile(const Handle& h, const char* cosa, const QString& motivo) {
   return QStringLiteral("Impossibile %1 il file «%2»: %3.")
-      .arg(QString::fromUtf8(cosa), Nativo(h.percorso), motivo);
+      .arg(QString::fromUtf8(cosa), PercorsoNativo(h.percorso), motivo);
 }
 
 [[noreturn]] void ErroreSistema(const Handle& h, const char* cosa, int err) {
@@ -150,7 +150,7 @@ void ControllaNumero(const Handle& h, int n) {
     throw ErroreArchivio(QStringLiteral("Il numero di record %1 non è valido per il file «%2»: "
                                         "i record si contano da 1.")
                              .arg(n)
-                             .arg(Nativo(h.percorso)));
+                             .arg(PercorsoNativo(h.percorso)));
 }
 
 // Fills the read window starting at slot n.
@@ -248,7 +248,7 @@ struct Ripristino {
                                                "potrebbe essere danneggiato.")
                                     .arg(DescriviErrno(err))
                                     .arg(r.numero)
-                                    .arg(Nativo(h.percorso)));
+                                    .arg(PercorsoNativo(h.percorso)));
 }
 
 }  // namespace
@@ -283,7 +283,7 @@ std::unique_ptr<Handle> Apri(const QString& percorso, int modo) {
         throw ErroreArchivio(
             QStringLiteral("Impossibile aprire il file «%1»: è un collegamento a «%2», che non "
                            "esiste. Rimettete il file al suo posto o togliete il collegamento.")
-                .arg(Nativo(percorso), Nativo(BersaglioFinale(percorso))));
+                .arg(PercorsoNativo(percorso), PercorsoNativo(BersaglioFinale(percorso))));
       // Created by someone else in between: open the file that is there now.
       h->fd = ::open(nome.constData(), (modo & ~O_CREAT) | opzioni);
     }
@@ -301,20 +301,20 @@ std::unique_ptr<Handle> Apri(const QString& percorso, int modo) {
     if (creazioneFallita)
       throw ErroreArchivio(
           QStringLiteral("Impossibile creare il file «%1»: %2.")
-              .arg(Nativo(percorso),
+              .arg(PercorsoNativo(percorso),
                    err == EACCES || err == EPERM
                        ? QStringLiteral("nella cartella non si possono creare file")
                        : DescriviErrno(err)));
-    throw ErroreArchivio(QStringLiteral("Impossibile aprire il file «%1»: %2.")
-                             .arg(Nativo(percorso), err == ENOENT
-                                                        ? QStringLiteral("il file non esiste")
-                                                        : DescriviErrno(err)));
+    throw ErroreArchivio(
+        QStringLiteral("Impossibile aprire il file «%1»: %2.")
+            .arg(PercorsoNativo(percorso),
+                 err == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(err)));
   }
   struct stat st {};
   if (::fstat(h->fd, &st) != 0) ErroreSistema(*h, "aprire", errno);
   if (!S_ISREG(st.st_mode))
     throw ErroreArchivio(QStringLiteral("Impossibile aprire il file «%1»: non è un file normale.")
-                             .arg(Nativo(percorso)));
+                             .arg(PercorsoNativo(percorso)));
   ::fcntl(h->fd, F_SETFL, ::fcntl(h->fd, F_GETFL) & ~O_NONBLOCK);
   if (modo == O_RDONLY) h->solaLettura = true;
   return h;
@@ -325,7 +325,7 @@ void Apri(int handle, const QString& percorso, int modo) {
     throw ErroreArchivio(
         QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
             .arg(handle)
-            .arg(Nativo(percorso)));
+            .arg(PercorsoNativo(percorso)));
   Tabella()[handle] = Apri(percorso, modo);
 }
 
@@ -341,7 +341,7 @@ void ControllaStessoFile(const Handle& h) {
       QStringLiteral("Il dizionario «%1» è stato %2 sul disco da un altro programma mentre Quirlo "
                      "lo usava: la voce non è stata salvata, né nel file nuovo né in quello "
                      "vecchio.")
-          .arg(Nativo(h.percorso),
+          .arg(PercorsoNativo(h.percorso),
                presente ? QStringLiteral("sostituito") : QStringLiteral("spostato o cancellato")),
       ErroreArchivio::Causa::FileSostituito);
 }
@@ -376,7 +376,7 @@ void LeggiRecord(int handle, int n, Voce& voce) {
     throw ErroreArchivio(
         QStringLiteral("Il record %1 del file «%2» è danneggiato e non può essere letto.")
             .arg(n)
-            .arg(Nativo(h.percorso)));
+            .arg(PercorsoNativo(h.percorso)));
   DecodificaVoce(s, voce);
 }
 
@@ -391,7 +391,7 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
   if (h.solaLettura)
     throw ErroreArchivio(
         QStringLiteral("Il file «%1» è di sola lettura: la voce non è stata salvata.")
-            .arg(Nativo(h.percorso)));
+            .arg(PercorsoNativo(h.percorso)));
   ControllaStessoFile(h);
   ControllaNumero(h, n);
   // The slots go to the file with one write, so they arrive all or none.
@@ -408,14 +408,14 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
   if (ultimo > kRecordMassimi)
     throw ErroreArchivio(QStringLiteral("Il file «%1» non può contenere più di %2 record: "
                                         "la voce non è stata salvata.")
-                             .arg(Nativo(h.percorso))
+                             .arg(PercorsoNativo(h.percorso))
                              .arg(kRecordMassimi));
   if (n > recordPresenti + 1 || (voci.size() > 1 && n <= recordPresenti))
     throw ErroreArchivio(
         QStringLiteral("Errore interno: il record %1 lascerebbe un vuoto nel file «%2», "
                        "che ha %3 record. Nulla è stato scritto.")
             .arg(n)
-            .arg(Nativo(h.percorso))
+            .arg(PercorsoNativo(h.percorso))
             .arg(recordPresenti));
   const off_t offset = static_cast<off_t>(n - 1) * kDimensioneSlot;
   const int residui = static_cast<int>(lunghezza % kDimensioneSlot);
@@ -428,7 +428,7 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
                        "%3 non è stato salvato. Il file è rimasto com'era. Per poter aggiungere "
                        "voci chiudete il programma, scrivete una copia riparata con\n%4\n"
                        "conservate l'originale e mettete la copia al suo posto.")
-            .arg(Nativo(h.percorso), QString::number(residui), QString::number(ultimo),
+            .arg(PercorsoNativo(h.percorso), QString::number(residui), QString::number(ultimo),
                  ComandoRiparazione(h.percorso)));
   // What the slot holds now, to be put back if the write fails: a whole record
   // for a rewrite, the bytes of a trailing partial slot, or nothing.

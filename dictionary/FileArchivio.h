@@ -38,6 +38,9 @@ class ChiusuraHandle {
   int handle_;
 };
 
+// A path as the user's system writes it, for a message.
+QString PercorsoNativo(const QString& percorso);
+
 // Why a system call failed, in Italian, for a message: "accesso negato".
 // A reason the program does not expect gives its number and the system's text.
 QString DescriviErrno(int err);

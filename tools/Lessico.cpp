@@ -2,12 +2,12 @@
 
 #include <zlib.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
 
 namespace {
@@ -32,8 +32,8 @@ QByteArray LeggiFile(const QString& percorso) {
     QFile file(percorso);
     if (file.open(QIODevice::ReadOnly)) return file.readAll();
   }
-  throw ErroreArchivio(QStringLiteral("Impossibile leggere il file %1.")
-                           .arg(Citato(QDir::toNativeSeparators(percorso))));
+  throw ErroreArchivio(
+      QStringLiteral("Impossibile leggere il file %1.").arg(Citato(PercorsoNativo(percorso))));
 }
 
 // The lines of a text file, without '#' comments and blank lines.

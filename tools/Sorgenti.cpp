@@ -22,7 +22,6 @@ constexpr int kErroriElencati = 20;
 constexpr int kEsempiPerMotivo = 3;
 
 QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
-QString Nativo(const QString& percorso) { return QDir::toNativeSeparators(percorso); }
 
 // Characters outside the code page that have a plain equivalent inside it.
 // The dashes and quotes that Windows-1252 does hold stay as they are.
@@ -125,7 +124,7 @@ void RaccoltaVoci::Aggiungi(Voce voce, const QString& dove) {
 Ingresso::Ingresso(const QString& percorso) : percorso_(percorso) {
   const auto Errore = [&](const QString& motivo) {
     return ErroreArchivio(QStringLiteral("Impossibile leggere il file %1: %2.")
-                              .arg(Citato(Nativo(percorso_)), motivo));
+                              .arg(Citato(PercorsoNativo(percorso_)), motivo));
   };
   fd_ =
       ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -156,7 +155,7 @@ QByteArray Ingresso::Leggi(qint64 offset, qint64 quanti) const {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0)
       throw ErroreArchivio(QStringLiteral("Impossibile leggere il file %1: %2.")
-                               .arg(Citato(Nativo(percorso_)), DescriviErrno(errno)));
+                               .arg(Citato(PercorsoNativo(percorso_)), DescriviErrno(errno)));
     if (r == 0) break;  // cut short while being read
     letti += r;
   }
@@ -270,7 +269,7 @@ QByteArray LeggiTutto(const QString& percorso) {
   if (file.Dimensione() > kSorgenteMassima)
     throw ErroreArchivio(QStringLiteral("Il file %1 supera i %2: più di quanto un dizionario "
                                         "potrebbe mai contenere.")
-                             .arg(Citato(Nativo(percorso)), Mebibyte(kSorgenteMassima)));
+                             .arg(Citato(PercorsoNativo(percorso)), Mebibyte(kSorgenteMassima)));
   return file.Leggi(0, file.Dimensione());
 }
 
@@ -314,7 +313,10 @@ SorgenteTesto LeggiTesto(const QString& percorso) {
       continue;
     }
     if (++erroriTotali <= kErroriElencati)
-      errori << QStringLiteral("%1, riga %2: %3.").arg(Nativo(percorso)).arg(i + 1).arg(problema);
+      errori << QStringLiteral("%1, riga %2: %3.")
+                    .arg(PercorsoNativo(percorso))
+                    .arg(i + 1)
+                    .arg(problema);
   }
   if (erroriTotali > kErroriElencati)
     errori
@@ -361,7 +363,7 @@ QByteArray Decomprimi(const QByteArray& compressi, const QString& percorso) {
       inflateEnd(&zs);
       throw ErroreArchivio(QStringLiteral("Il file %1 si espande oltre i %2: più di quanto un "
                                           "dizionario potrebbe mai contenere.")
-                               .arg(Citato(Nativo(percorso)), Mebibyte(kSorgenteMassima)));
+                               .arg(Citato(PercorsoNativo(percorso)), Mebibyte(kSorgenteMassima)));
     }
     dati.append(buffer, nuovi);
     if (esito == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;
@@ -369,7 +371,7 @@ QByteArray Decomprimi(const QByteArray& compressi, const QString& percorso) {
   inflateEnd(&zs);
   if (esito != Z_STREAM_END)
     throw ErroreArchivio(QStringLiteral("Il file %1 non è un file gzip valido o è incompleto.")
-                             .arg(Citato(Nativo(percorso))));
+                             .arg(Citato(PercorsoNativo(percorso))));
   return dati;
 }
 
@@ -486,9 +488,9 @@ DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolt
     if (campi.size() < 3 || !inizio || !lunghezza || *inizio + *lunghezza > dati.size())
       throw ErroreArchivio(
           QStringLiteral("%1, riga %2: la riga dell'indice non rimanda a una voce di %3.")
-              .arg(Nativo(percorsoIndice))
+              .arg(PercorsoNativo(percorsoIndice))
               .arg(i + 1)
-              .arg(Citato(Nativo(percorsoDati))));
+              .arg(Citato(PercorsoNativo(percorsoDati))));
     rimandi.append({campi[0], *inizio, *lunghezza});
   }
   auto Testo = [&](const Rimando& r) {
@@ -513,7 +515,7 @@ DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolt
     throw ErroreArchivio(QStringLiteral("Non si capisce se %1 va dall'italiano all'inglese o "
                                         "viceversa: il nome del file deve contenere "
                                         "«ita-eng» o «eng-ita».")
-                             .arg(Citato(Nativo(percorsoIndice))));
+                             .arg(Citato(PercorsoNativo(percorsoIndice))));
 
   DescrizioneFonte fonte;
   fonte.lemmaItaliano = lemmaItaliano;

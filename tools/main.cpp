@@ -4,7 +4,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -13,60 +12,20 @@
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
-#include "tools/Comandi.h"
+#include "tools/comandi/Build.h"
+#include "tools/comandi/Check.h"
+#include "tools/comandi/Comando.h"
+#include "tools/comandi/Dump.h"
+#include "tools/comandi/Merge.h"
+#include "tools/comandi/Repair.h"
 
 namespace {
 
 constexpr int kProblemaNeiDati = 1;
 constexpr int kUsoSbagliato = 2;
 
-struct Comando {
-  const char* nome;
-  const char* sintassi;
-  const char* breve;  // one line in the general help
-  const char* descrizione;
-  int minimi;  // positional arguments
-  int massimi;
-  bool uscitaObbligatoria;
-};
-
-const Comando kComandi[] = {
-    {"build",
-     "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] [--errata FILE.tsv] -o NUOVO.dat "
-     "SORGENTE...",
-     "crea un dizionario da file di testo e da dizionari dictd",
-     "Crea un nuovo dizionario dalle sorgenti, unite nell'ordine dato senza voci doppie.\n"
-     "SORGENTE è un file di testo UTF-8 (italiano, tabulazione, inglese, tabulazione, nota)\n"
-     "oppure l'indice .index di un dizionario dictd, con il suo .dict.dz accanto.\n\n"
-     "Le coppie dei dizionari dictd, e solo quelle, vengono corrette senza cambiare i file:\n"
-     "prima le errata (--errata), poi, su ciò che resta, le regole dei termini troncati\n"
-     "alla prima parola: una coppia data da un solo file, con un termine di una parola che\n"
-     "l'altro file dà per intero con la stessa traduzione, viene tolta; due metà tagliate\n"
-     "dalle due parti («Città» / «Cape Town» e «Città del Capo» / «Cape») vengono\n"
-     "ricomposte in una coppia sola, o tolte se si possono unire in più modi. Sullo\n"
-     "standard error build dice quante coppie ogni passo ha tolto o corretto.",
-     1, -1, true},
-    {"check", "check [--esportazione] FILE.dat",
-     "controlla un dizionario o un file di esportazione",
-     "Controlla un dizionario o un file di esportazione: numero di record, intestazione,\n"
-     "record danneggiati e byte finali incompleti. Esce con 1 se trova danni.",
-     1, 1, false},
-    {"dump", "dump [--esportazione] FILE.dat [-o TESTO.tsv]", "scrive le voci come testo",
-     "Scrive le voci come testo UTF-8 separato da tabulazioni, lo stesso che build legge;\n"
-     "senza -o, o con -o -, le scrive sullo standard output.",
-     1, 1, false},
-    {"repair", "repair FILE.dat -o RIPARATO.dat",
-     "scrive una copia riparata di un file danneggiato",
-     "Scrive una copia riparata del file, senza cambiare l'originale: ogni record resta al\n"
-     "suo numero, un record danneggiato diventa una voce con il testo recuperabile, i byte\n"
-     "finali che non formano un record sono tolti.",
-     1, 1, true},
-    {"merge", "merge DIZIONARIO.dat EXPORT.dat... -o NUOVO.dat",
-     "aggiunge a un dizionario le voci di file di esportazione",
-     "Aggiunge al dizionario le voci dei file di esportazione che non contiene ancora,\n"
-     "una volta sola; il nuovo file le conta tutte come distribuite.",
-     2, -1, true},
-};
+// Every command of the tool, in the order the general help lists them.
+const Comando* const kComandi[] = {&kBuild, &kCheck, &kDump, &kRepair, &kMerge};
 
 void Stampa(std::FILE* dove, const QString& testo) {
   const QByteArray byte = testo.toUtf8();
@@ -112,10 +71,10 @@ int ScriviDati(const QString& testo) {
 // synopsis, "Opzioni:" the options of the manual page.
 QString Uso() {
   QString testo;
-  for (const Comando& c : kComandi)
+  for (const Comando* c : kComandi)
     testo += QStringLiteral("%1 quirlo-tool %2\n")
                  .arg(testo.isEmpty() ? QStringLiteral("Uso:") : QStringLiteral("  o:"),
-                      QString::fromUtf8(c.sintassi));
+                      QString::fromUtf8(c->sintassi));
   testo += QStringLiteral(
       "  o: quirlo-tool COMANDO --help\n\n"
       "Controlla, ripara, esporta e unisce i dizionari di Quirlo (quirlo.dat) e i file\n"
@@ -123,10 +82,10 @@ QString Uso() {
       "file nuovi per intero o per niente.\n\n"
       "Uscita: 0 tutto bene, 1 problema nei dati, 2 uso sbagliato.\n\n"
       "Comandi:\n");
-  for (const Comando& c : kComandi)
+  for (const Comando* c : kComandi)
     testo += QStringLiteral("  %1%2\n")
-                 .arg(QString::fromUtf8(c.nome), -8)
-                 .arg(QString::fromUtf8(c.breve));
+                 .arg(QString::fromUtf8(c->nome), -8)
+                 .arg(QString::fromUtf8(c->breve));
   testo += QStringLiteral(
       "\nOpzioni:\n"
       "  -h, --help     mostra l'aiuto (anche di un comando: quirlo-tool check --help)\n"
@@ -138,25 +97,11 @@ QString Uso() {
 QString AiutoComando(const Comando& c) {
   QString testo = QStringLiteral("Uso: quirlo-tool %1\n\n%2\n\nOpzioni:\n")
                       .arg(QString::fromUtf8(c.sintassi), QString::fromUtf8(c.descrizione));
-  const QString nome = QString::fromUtf8(c.nome);
-  if (c.uscitaObbligatoria || nome == u"dump")
+  if (c.uscita != UscitaComando::Nessuna)
     testo += QStringLiteral(
         "  -o, --output FILE  il file da scrivere\n"
         "  --force            sostituisce FILE se esiste già\n");
-  if (nome == u"build")
-    testo += QStringLiteral(
-                 "  --autore NOME      autore nel record 1 (predefinito: %1)\n"
-                 "  --fonte TESTO      fonte dei dati nel record 3 (predefinita: i nomi delle "
-                 "sorgenti)\n"
-                 "  --licenza TESTO    licenza dei dati nel record 3 (predefinita: quella delle "
-                 "sorgenti dictd)\n"
-                 "  --errata FILE.tsv  errata delle coppie dictd, righe «togli» o «correggi» "
-                 "di 7 campi\n")
-                 .arg(kAutorePredefinito);
-  if (nome == u"check" || nome == u"dump")
-    testo += QStringLiteral(
-        "  --esportazione     il file è un Export.dat: solo voci, senza "
-        "intestazione\n");
+  if (c.aiutoOpzioni) testo += c.aiutoOpzioni();
   testo += QStringLiteral("  -h, --help         mostra questo aiuto");
   return testo;
 }
@@ -207,8 +152,8 @@ int main(int argc, char* argv[]) {
     return ScriviDati(QStringLiteral("quirlo-tool %1").arg(QCoreApplication::applicationVersion()));
   }
   const Comando* comando = nullptr;
-  for (const Comando& c : kComandi)
-    if (verbo == QString::fromUtf8(c.nome)) comando = &c;
+  for (const Comando* c : kComandi)
+    if (verbo == QString::fromUtf8(c->nome)) comando = c;
   if (!comando) return UsoSbagliato(QStringLiteral("Comando sconosciuto: %1").arg(verbo));
 
   QCommandLineParser parser;
@@ -217,24 +162,14 @@ int main(int argc, char* argv[]) {
   const QCommandLineOption optUscita({QStringLiteral("o"), QStringLiteral("output")}, {},
                                      QStringLiteral("FILE"));
   const QCommandLineOption optForza(QStringLiteral("force"), {});
-  const QCommandLineOption optAutore(QStringLiteral("autore"), {}, QStringLiteral("NOME"));
-  const QCommandLineOption optFonte(QStringLiteral("fonte"), {}, QStringLiteral("TESTO"));
-  const QCommandLineOption optLicenza(QStringLiteral("licenza"), {}, QStringLiteral("TESTO"));
-  const QCommandLineOption optErrata(QStringLiteral("errata"), {}, QStringLiteral("FILE"));
-  const QCommandLineOption optEsportazione(QStringLiteral("esportazione"), {});
   const QString nome = verbo;
+  const bool conUscita = comando->uscita != UscitaComando::Nessuna;
   parser.addOption(optAiuto);
-  if (comando->uscitaObbligatoria || nome == u"dump") {
+  if (conUscita) {
     parser.addOption(optUscita);
     parser.addOption(optForza);
   }
-  if (nome == u"build") {
-    parser.addOption(optAutore);
-    parser.addOption(optFonte);
-    parser.addOption(optLicenza);
-    parser.addOption(optErrata);
-  }
-  if (nome == u"check" || nome == u"dump") parser.addOption(optEsportazione);
+  if (comando->opzioni) parser.addOptions(comando->opzioni());
   // The verb stands where the parser expects the program's name.
   if (!parser.parse(argomenti.mid(1))) {
     QString errore;
@@ -253,66 +188,53 @@ int main(int argc, char* argv[]) {
     return ScriviDati(AiutoComando(*comando));
   }
   const QStringList file = parser.positionalArguments();
-  const QStringList errata = nome == u"build" ? parser.values(optErrata) : QStringList();
+  const QStringList altri = comando->altriIngressi ? comando->altriIngressi(parser) : QStringList();
   if (file.size() < comando->minimi || (comando->massimi >= 0 && file.size() > comando->massimi))
     return UsoSbagliato(
         file.size() < comando->minimi
             ? QStringLiteral("Mancano dei file per %1.").arg(nome)
             : QStringLiteral("Troppi file per %1: %2.").arg(nome, file.join(QStringLiteral(" "))),
         nome);
-  const bool conUscita = comando->uscitaObbligatoria || nome == u"dump";
   QString uscita = conUscita ? parser.value(optUscita) : QString();
-  if (comando->uscitaObbligatoria && uscita.isEmpty())
+  if (comando->uscita == UscitaComando::File && uscita.isEmpty())
     return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), nome);
   // "-" is standard output, which only text can go to.
   if (uscita == u"-") {
-    if (nome != u"dump")
+    if (comando->uscita != UscitaComando::FileOStandard)
       return UsoSbagliato(QStringLiteral("%1 scrive un file, non lo standard output: «-o -» vale "
                                          "solo per dump.")
                               .arg(nome),
                           nome);
     uscita.clear();
   }
-  for (const QString& f : file + errata)
+  for (const QString& f : file + altri)
     if (const QString problema = ProblemaIngresso(f); !problema.isEmpty()) {
-      Stampa(stderr, QStringLiteral("Impossibile leggere il file «%1»: %2.")
-                         .arg(QDir::toNativeSeparators(f), problema));
+      Stampa(
+          stderr,
+          QStringLiteral("Impossibile leggere il file «%1»: %2.").arg(PercorsoNativo(f), problema));
       return kProblemaNeiDati;
     }
   if (!uscita.isEmpty()) {
-    QStringList letti = errata;
-    for (const QString& f : file) letti += nome == u"build" ? FileLetti(f) : QStringList{f};
+    QStringList letti = altri;
+    for (const QString& f : file) letti += comando->letti ? comando->letti(f) : QStringList{f};
     for (const QString& f : letti)
       if (StessoFile(f, uscita))
         return UsoSbagliato(
             QStringLiteral("Il file d'uscita %1 è anche uno dei file letti: scegliete un altro "
                            "nome.")
-                .arg(QDir::toNativeSeparators(uscita)),
+                .arg(PercorsoNativo(uscita)),
             nome);
     const QFileInfo info(uscita);
     // A folder is never replaced, --force or not: the writer says so.
     if ((info.exists() || info.isSymLink()) && !info.isDir() && !parser.isSet(optForza))
       return UsoSbagliato(QStringLiteral("Il file %1 esiste già: non viene sostituito senza "
                                          "--force.")
-                              .arg(QDir::toNativeSeparators(uscita)),
+                              .arg(PercorsoNativo(uscita)),
                           nome);
   }
 
   try {
-    Esito esito;
-    if (nome == u"build") {
-      esito = Costruisci(
-          file, uscita,
-          {parser.value(optAutore), parser.value(optFonte), parser.value(optLicenza), errata});
-    } else if (nome == u"check") {
-      esito = Controlla(file[0], parser.isSet(optEsportazione));
-    } else if (nome == u"dump") {
-      esito = Scarica(file[0], parser.isSet(optEsportazione), uscita);
-    } else if (nome == u"repair") {
-      esito = Ripara(file[0], uscita);
-    } else {
-      esito = Unisci(file[0], file.mid(1), uscita);
-    }
+    const Esito esito = comando->esegui({parser, file, uscita});
     if (!esito.rapporto.isEmpty() && ScriviDati(esito.rapporto) != 0) return kProblemaNeiDati;
     if (!esito.messaggi.isEmpty()) Stampa(stderr, esito.messaggi.join(u'\n'));
     return esito.stato;

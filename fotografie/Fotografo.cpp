@@ -9,6 +9,8 @@
 // `quirlo-tool build` does. Exit status 0 when every picture was written.
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -39,8 +41,7 @@
 #include "dictionary/Modulo1.h"
 #include "editor/frmModifica.h"
 #include "search/frmCerca.h"
-#include "supporto/Fixture.h"
-#include "tools/Comandi.h"
+#include "tools/comandi/Build.h"
 #include "ui/Finestre.h"
 
 namespace {
@@ -188,6 +189,36 @@ QMessageBox& Messaggio(const QString& atteso) {
            QStringLiteral("il messaggio dice «%1», invece di «%2»").arg(box->text(), atteso));
   return *box;
 }
+
+// While it lives, root's right to pass over file permissions is off, so that a
+// file without write permission is one for this process too. Nothing to do
+// for any other user.
+class PermessiDaUtente {
+ public:
+  PermessiDaUtente() { tolti_ = ::geteuid() == 0 && Scavalca(false); }
+  ~PermessiDaUtente() {
+    if (tolti_) Scavalca(true);
+  }
+  PermessiDaUtente(const PermessiDaUtente&) = delete;
+  PermessiDaUtente& operator=(const PermessiDaUtente&) = delete;
+
+ private:
+  // Turns the capabilities that pass over permissions on or off in the
+  // effective set; on only as far as the permitted set allows.
+  static bool Scavalca(bool si) {
+    __user_cap_header_struct intestazione{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct insiemi[2]{};
+    if (::syscall(SYS_capget, &intestazione, insiemi) != 0) return false;
+    for (const int capacita : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+      __user_cap_data_struct& insieme = insiemi[capacita / 32];
+      const unsigned bit = 1u << (capacita % 32);
+      insieme.effective =
+          si ? insieme.effective | (insieme.permitted & bit) : insieme.effective & ~bit;
+    }
+    return ::syscall(SYS_capset, &intestazione, insiemi) == 0;
+  }
+  bool tolti_ = false;
+};
 
 // --- Scenarios -------------------------------------------------------------------
 
@@ -419,7 +450,7 @@ class Regia : public QObject {
     Chiudi();
 
     // A file the user may not write.
-    Passo([this] { permessi_ = std::make_unique<Fixture::PermessiDaUtente>(); });
+    Passo([this] { permessi_ = std::make_unique<PermessiDaUtente>(); });
     Avvia(esempio_, [](const QString& dizionario) {
       Verifica(
           QFile::setPermissions(dizionario, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther),
@@ -477,7 +508,7 @@ class Regia : public QObject {
   QTimer bloccato_;
   std::unique_ptr<QTemporaryDir> scenario_;
   // As root, the permissions of a user, so that a read-only file is one.
-  std::unique_ptr<Fixture::PermessiDaUtente> permessi_;
+  std::unique_ptr<PermessiDaUtente> permessi_;
 };
 
 // The program takes the desktop's style, palette and font; the pictures take
@@ -552,6 +583,6 @@ int main(int argc, char* argv[]) {
   if (stato == 0)
     Scrivi(stdout, QStringLiteral("%1 immagini in %2: %3")
                        .arg(regia.Scattate().size())
-                       .arg(QDir::toNativeSeparators(cartella), regia.Scattate().join(u' ')));
+                       .arg(PercorsoNativo(cartella), regia.Scattate().join(u' ')));
   return stato;
 }
