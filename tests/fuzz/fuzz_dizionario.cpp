@@ -290,17 +290,27 @@ void ControllaAggiunta(const Atteso& a, const QString& percorso) {
     CONTROLLA(rifiutata && dopo == a.byte && Modulo1::NumRecord == a.record);
     return;
   }
-  CONTROLLA(!rifiutata && Modulo1::NumRecord == a.record + 1 &&
-            Modulo1::RecordCorrente == a.record + 1);
-  CONTROLLA(dopo.size() == a.byte.size() + kDimensioneSlot && dopo.startsWith(a.byte));
-  CONTROLLA(dopo.mid(a.byte.size(), definita.size()) == definita);
+  // The entry never goes into the header: a file shorter than its three
+  // header records gets the missing ones first, and the entry becomes record 4.
+  const int nuovo = std::max(a.record, kPrimaVoce - 1) + 1;
+  CONTROLLA(!rifiutata && Modulo1::NumRecord == nuovo && Modulo1::RecordCorrente == nuovo);
+  CONTROLLA(dopo.size() == qsizetype{nuovo} * kDimensioneSlot && dopo.startsWith(a.byte));
+  CONTROLLA(dopo.mid(qsizetype{nuovo - 1} * kDimensioneSlot, definita.size()) == definita);
   Voce riletta;
-  LeggiRecord(kArchivio, a.record + 1, riletta);
+  if (a.record < 1) {
+    LeggiRecord(kArchivio, 1, riletta);
+    CONTROLLA(riletta == Voce{QStringLiteral("Italiano"), QStringLiteral("Inglese"), QString()});
+  }
+  if (a.record < 2) {
+    LeggiRecord(kArchivio, 2, riletta);
+    CONTROLLA(riletta.Ita == u"0");
+  }
+  LeggiRecord(kArchivio, nuovo, riletta);
   CONTROLLA(riletta == nuova);
   // A count is made on a handle just opened.
   ChiudiFile(kArchivio);
   ApriFile(kArchivio, percorso);
-  CONTROLLA(ContaRecord(kArchivio) == a.record + 1 &&
+  CONTROLLA(ContaRecord(kArchivio) == nuovo &&
             Modulo1::AnomalieConteggio.Nessuna() == a.danneggiati.isEmpty());
 }
 
