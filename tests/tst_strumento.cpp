@@ -229,6 +229,8 @@ class TestStrumento : public QObject {
 
   void check_data();
   void check();
+  void consiglioDiRiparazione_data();
+  void consiglioDiRiparazione();
 
   void dumpBuildStessiByte_data();
   void dumpBuildStessiByte();
@@ -435,6 +437,41 @@ void TestStrumento::sostituzioneConForce() {
   QCOMPARE(u.codice, 0);
   QCOMPARE(Record(uscita).size(), 3 + 7);
   QCOMPARE(Contenuto(d), QStringList{"quirlo.dat"});
+}
+
+// The repair command that check advises works when pasted into a shell as it
+// stands, whatever the folder is called.
+void TestStrumento::consiglioDiRiparazione_data() {
+  QTest::addColumn<QString>("cartella");
+  QTest::newRow("plain") << "quirlo";
+  QTest::newRow("space and quote") << "cartella d'Anna";
+  QTest::newRow("shell characters") << "$HOME `ls` \\ \"*\" ;x";
+}
+
+void TestStrumento::consiglioDiRiparazione() {
+  QFETCH(QString, cartella);
+  QTemporaryDir d;
+  QVERIFY(QDir(d.path()).mkdir(cartella));
+  const QString file = d.filePath(cartella + QStringLiteral("/mio.dat"));
+  const QByteArray buono = Fixture::File(Fixture::Dizionario(kVociPiccolo));
+  Fixture::Scrivi(file, buono + QByteArray(17, 'x'));
+  const Uscita u = Esegui({"check", file});
+  QCOMPARE(u.codice, 1);
+  const qsizetype inizio = u.err.indexOf(u"«quirlo-tool repair ");
+  QVERIFY2(inizio >= 0, qPrintable(u.err));
+  const qsizetype fine = u.err.indexOf(u'»', inizio);
+  const QString comando = u.err.mid(inizio + 1, fine - inizio - 1);
+  QProcess shell;
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(QUIRLO_TOOL)).absolutePath() +
+                                              u':' + ambiente.value(QStringLiteral("PATH")));
+  shell.setProcessEnvironment(ambiente);
+  shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
+  QVERIFY(shell.waitForFinished(30000));
+  QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+           qPrintable(comando + u'\n' + QString::fromUtf8(shell.readAllStandardError())));
+  QCOMPARE(Fixture::Leggi(d.filePath(cartella + QStringLiteral("/quirlo-riparato.dat"))), buono);
+  QCOMPARE(Fixture::Leggi(file), buono + QByteArray(17, 'x'));
 }
 
 void TestStrumento::check_data() {

@@ -93,10 +93,8 @@ Esito Controlla(const QString& file, bool esportazione) {
     for (const QString& p : problemi) r << QStringLiteral("  ") + p;
     // repair refuses a file past the limit as well.
     if ((!f.danneggiati.isEmpty() || f.byteResidui) && !f.nonLetti)
-      esito.messaggi << QStringLiteral(
-                            "Il file è danneggiato: «quirlo-tool repair %1 -o "
-                            "RIPARATO.dat» ne scrive una copia riparata.")
-                            .arg(PercorsoNativo(file));
+      esito.messaggi << QStringLiteral("Il file è danneggiato: «%1» ne scrive una copia riparata.")
+                            .arg(ComandoRiparazione(file));
     esito.stato = 1;
   }
   esito.rapporto = r.join(u'\n') + u'\n';
