@@ -36,16 +36,11 @@ FrmMain::FrmMain() : Finestra("frmMain") {
   setTabOrder(cmdExport, cmdAdd);
   cmdCerca->setFocus();
 
-  connect(cmdCerca, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdCerca_Click(); }); });
-  connect(cmdCercaAggiungi, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdCercaAggiungi_Click(); }); });
-  connect(cmdAdd, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdAdd_Click(); }); });
-  connect(cmdExport, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdExport_Click(); }); });
-  connect(cmdInfo, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdInfo_Click(); }); });
+  CollegaEvento(cmdCerca, &QPushButton::clicked, this, &FrmMain::cmdCerca_Click);
+  CollegaEvento(cmdCercaAggiungi, &QPushButton::clicked, this, &FrmMain::cmdCercaAggiungi_Click);
+  CollegaEvento(cmdAdd, &QPushButton::clicked, this, &FrmMain::cmdAdd_Click);
+  CollegaEvento(cmdExport, &QPushButton::clicked, this, &FrmMain::cmdExport_Click);
+  CollegaEvento(cmdInfo, &QPushButton::clicked, this, &FrmMain::cmdInfo_Click);
 }
 
 void FrmMain::Load() {

@@ -72,10 +72,10 @@ FrmModifica::FrmModifica() : Finestra("frmModifica") {
   setTabOrder(cmdAggiorna, cmdAnnulla);
   txtIta->setFocus();
 
-  connect(txtIta, &CasellaTesto::KeyPress, this, &FrmModifica::GestisciTasto);
-  connect(txtIng, &CasellaTesto::KeyPress, this, &FrmModifica::GestisciTasto);
-  connect(cmdAggiorna, &QPushButton::clicked, this, &FrmModifica::Salva);
-  connect(cmdAnnulla, &QPushButton::clicked, this, &FrmModifica::Annulla);
+  CollegaEvento(txtIta, &CasellaTesto::KeyPress, this, &FrmModifica::GestisciTasto);
+  CollegaEvento(txtIng, &CasellaTesto::KeyPress, this, &FrmModifica::GestisciTasto);
+  CollegaEvento(cmdAggiorna, &QPushButton::clicked, this, &FrmModifica::Salva);
+  CollegaEvento(cmdAnnulla, &QPushButton::clicked, this, &FrmModifica::Annulla);
 }
 
 void FrmModifica::Load() {
@@ -109,27 +109,25 @@ void FrmModifica::GestisciTasto(qint16 codice) {
 }
 
 void FrmModifica::Salva() {
-  EseguiEvento([this] {
-    const bool statoAggiunta = cmdAggiorna->text() == QStringLiteral("Aggiungi");
-    const bool accoda = statoAggiunta && ModoAggiunta == Vero;
-    try {
-      Scrivi(statoAggiunta, accoda);
-    } catch (const ErroreArchivio& errore) {
-      if (errore.Motivo() != ErroreArchivio::Causa::FileSostituito) throw;
-      // Nothing was written. From now on the program works on the file that
-      // took the dictionary's place; the entry opened here was the old file's.
-      QString messaggio = errore.Messaggio() + QLatin1Char(' ') + RiapriArchivio(kArchivio);
-      if (accoda) {
-        messaggio += QStringLiteral(" Salvate di nuovo per aggiungere la voce al nuovo file.");
-      } else {
-        RecordCorrente.reset();
-        messaggio += QStringLiteral(" Per correggere la voce cercatela nel nuovo file.");
-      }
-      emit ArchivioRiaperto();
-      throw ErroreArchivio(messaggio);
+  const bool statoAggiunta = cmdAggiorna->text() == QStringLiteral("Aggiungi");
+  const bool accoda = statoAggiunta && ModoAggiunta == Vero;
+  try {
+    Scrivi(statoAggiunta, accoda);
+  } catch (const ErroreArchivio& errore) {
+    if (errore.Motivo() != ErroreArchivio::Causa::FileSostituito) throw;
+    // Nothing was written. From now on the program works on the file that
+    // took the dictionary's place; the entry opened here was the old file's.
+    QString messaggio = errore.Messaggio() + QLatin1Char(' ') + RiapriArchivio(kArchivio);
+    if (accoda) {
+      messaggio += QStringLiteral(" Salvate di nuovo per aggiungere la voce al nuovo file.");
+    } else {
+      RecordCorrente.reset();
+      messaggio += QStringLiteral(" Per correggere la voce cercatela nel nuovo file.");
     }
-    Scarica(*this);
-  });
+    emit ArchivioRiaperto();
+    throw ErroreArchivio(messaggio);
+  }
+  Scarica(*this);
 }
 
 void FrmModifica::Scrivi(bool statoAggiunta, bool accoda) {

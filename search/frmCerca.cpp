@@ -69,20 +69,13 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
   setTabOrder(lstTrad, cmdCerca);
   txtCerca->setFocus();
 
-  connect(cmdCerca, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdCerca_Click(); }); });
-  connect(txtCerca, &QLineEdit::textChanged, this,
-          [this] { EseguiEvento([this] { txtCerca_Change(); }); });
-  connect(txtCerca, &CasellaTesto::KeyPress, this,
-          [this](qint16 codice) { EseguiEvento([this, codice] { txtCerca_KeyPress(codice); }); });
-  connect(optIngIta, &Opzione::KeyPress, this,
-          [this](qint16 codice) { EseguiEvento([this, codice] { optIngIta_KeyPress(codice); }); });
-  connect(optItaIng, &Opzione::KeyPress, this,
-          [this](qint16 codice) { EseguiEvento([this, codice] { optItaIng_KeyPress(codice); }); });
-  connect(lstTrad, &ListaOrdinata::Click, this,
-          [this] { EseguiEvento([this] { lstTrad_Click(); }); });
-  connect(lstTrad, &ListaOrdinata::DblClick, this,
-          [this] { EseguiEvento([this] { lstTrad_DblClick(); }); });
+  CollegaEvento(cmdCerca, &QPushButton::clicked, this, &FrmCerca::cmdCerca_Click);
+  CollegaEvento(txtCerca, &QLineEdit::textChanged, this, &FrmCerca::txtCerca_Change);
+  CollegaEvento(txtCerca, &CasellaTesto::KeyPress, this, &FrmCerca::txtCerca_KeyPress);
+  CollegaEvento(optIngIta, &Opzione::KeyPress, this, &FrmCerca::optIngIta_KeyPress);
+  CollegaEvento(optItaIng, &Opzione::KeyPress, this, &FrmCerca::optItaIng_KeyPress);
+  CollegaEvento(lstTrad, &ListaOrdinata::Click, this, &FrmCerca::lstTrad_Click);
+  CollegaEvento(lstTrad, &ListaOrdinata::DblClick, this, &FrmCerca::lstTrad_DblClick);
 }
 
 void FrmCerca::Load() {
