@@ -162,10 +162,7 @@ void FrmMain::cmdAdd_Click() {
   ApriFile(handle, PercorsoArchivio);
   ChiusuraHandle chiusura{handle};
   RileggiSeNonLetto(handle);
-  FrmModifica& editor = Riferisci<FrmModifica>();
-  editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
-  editor.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
-  MostraModale(editor);
+  MostraModale(FrmModifica::ApriPerAggiunta());
   AggiornaEtichette();
 }
 

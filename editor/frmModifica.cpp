@@ -10,6 +10,9 @@ using namespace Modulo1;
 
 namespace {
 
+// The save button's caption in add mode, which is the mode itself.
+const QString kCaptionAggiunta = QStringLiteral("Aggiungi");
+
 bool ACapo(const QString& segmento) {
   return segmento == QStringLiteral("\r\n") || segmento == QStringLiteral("\r") ||
          segmento == QStringLiteral("\n");
@@ -78,6 +81,15 @@ FrmModifica::FrmModifica() : Finestra("frmModifica") {
   CollegaEvento(cmdAnnulla, &QPushButton::clicked, this, &FrmModifica::Annulla);
 }
 
+FrmModifica& FrmModifica::ApriPerAggiunta() {
+  FrmModifica& editor = Riferisci<FrmModifica>();
+  editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
+  editor.cmdAggiorna->setText(kCaptionAggiunta);
+  return editor;
+}
+
+bool FrmModifica::InModoAggiunta() const { return cmdAggiorna->text() == kCaptionAggiunta; }
+
 void FrmModifica::Load() {
   ImpostaCaptionRecord();
   lblLingua1->ImpostaCaption(Lingua1 + QLatin1Char(':'));
@@ -87,7 +99,7 @@ void FrmModifica::Load() {
 void FrmModifica::Activate() {
   // A double-click while the editor is open retargets it without a new Load:
   // the caption follows, so it always names the record that Save writes.
-  if (cmdAggiorna->text() != QStringLiteral("Aggiungi")) ImpostaCaptionRecord();
+  if (!InModoAggiunta()) ImpostaCaptionRecord();
 }
 
 void FrmModifica::ImpostaCaptionRecord() {
@@ -109,7 +121,7 @@ void FrmModifica::GestisciTasto(qint16 codice) {
 }
 
 void FrmModifica::Salva() {
-  const bool statoAggiunta = cmdAggiorna->text() == QStringLiteral("Aggiungi");
+  const bool statoAggiunta = InModoAggiunta();
   const bool accoda = statoAggiunta && ModoAggiunta == Vero;
   try {
     Scrivi(statoAggiunta, accoda);

@@ -169,11 +169,9 @@ void FrmCerca::Cerca() {
                  txtCerca->text() + QStringLiteral("'?"),
              vbYesNo, QStringLiteral("Aggiunta termine"));
   if (risposta != vbYes) return;
-  if (optItaIng->isChecked()) Riferisci<FrmModifica>().txtIta->setText(txtCerca->text());
-  if (optIngIta->isChecked()) Riferisci<FrmModifica>().txtIng->setText(txtCerca->text());
-  FrmModifica& editor = Riferisci<FrmModifica>();
-  editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
-  editor.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
+  FrmModifica& editor = FrmModifica::ApriPerAggiunta();
+  if (optItaIng->isChecked()) editor.txtIta->setText(txtCerca->text());
+  if (optIngIta->isChecked()) editor.txtIng->setText(txtCerca->text());
   MostraEditor(editor);
 }
 
