@@ -76,7 +76,7 @@ QString FrmMain::LeggiDizionario(int handle) {
       anomalie = anomalie.isEmpty() ? avviso : avviso + QStringLiteral("\n\n") + anomalie;
   }
   // A damaged header is already in the warning; the names keep their values.
-  if (NumRecord - 4 + 1 >= 0 && !AnomalieConteggio.recordDanneggiati.contains(1)) {
+  if (NumRecord - kPrimaVoce + 1 >= 0 && !AnomalieConteggio.recordDanneggiati.contains(1)) {
     LeggiRecord(handle, 1, Intestazione);
     Lingua1 = Intestazione.Ita;
     Lingua2 = Intestazione.Ing;
@@ -94,7 +94,7 @@ void FrmMain::RileggiSeNonLetto(int handle) {
 }
 
 void FrmMain::AggiornaEtichette() {
-  lblRecord->ImpostaCaption(letto_ ? FormaVisualizzata(NumRecord - 4 + 1) +
+  lblRecord->ImpostaCaption(letto_ ? FormaVisualizzata(NumRecord - kPrimaVoce + 1) +
                                          QStringLiteral(" voci nel dizionario")
                                    : QStringLiteral("Dizionario non leggibile"));
   Centra(lblRecord);

@@ -116,8 +116,8 @@ bool FrmModifica::eventFilter(QObject* oggetto, QEvent* evento) {
 }
 
 void FrmModifica::GestisciTasto(qint16 codice) {
-  if (codice == 13) Salva();
-  if (codice == 27) Annulla();
+  if (codice == kInvio) Salva();
+  if (codice == kEsc) Annulla();
 }
 
 void FrmModifica::Salva() {

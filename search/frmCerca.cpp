@@ -12,8 +12,6 @@ using namespace Modulo1;
 
 namespace {
 
-constexpr qint16 kInvio = 13;
-
 // "Da Inglese a Italiano"; by position when the file names no languages.
 QString NomeDirezione(const QString& da, const QString& a, const QString& posizioneDa,
                       const QString& posizioneA) {
