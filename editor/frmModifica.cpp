@@ -6,8 +6,6 @@
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 
-using namespace Modulo1;
-
 namespace {
 
 // The save button's caption in add mode, which is the mode itself.
@@ -92,8 +90,8 @@ bool FrmModifica::InModoAggiunta() const { return cmdAggiorna->text() == kCaptio
 
 void FrmModifica::Load() {
   ImpostaCaptionRecord();
-  lblLingua1->ImpostaCaption(Lingua1 + QLatin1Char(':'));
-  lblLingua2->ImpostaCaption(Lingua2 + QLatin1Char(':'));
+  lblLingua1->ImpostaCaption(Modulo1::Lingua1 + QLatin1Char(':'));
+  lblLingua2->ImpostaCaption(Modulo1::Lingua2 + QLatin1Char(':'));
 }
 
 void FrmModifica::Activate() {
@@ -103,8 +101,9 @@ void FrmModifica::Activate() {
 }
 
 void FrmModifica::ImpostaCaptionRecord() {
-  setWindowTitle(QStringLiteral("Modifica del record n°") +
-                 (RecordCorrente ? FormaVisualizzata(*RecordCorrente) : QString()));
+  setWindowTitle(
+      QStringLiteral("Modifica del record n°") +
+      (Modulo1::RecordCorrente ? FormaVisualizzata(*Modulo1::RecordCorrente) : QString()));
 }
 
 bool FrmModifica::eventFilter(QObject* oggetto, QEvent* evento) {
@@ -122,7 +121,7 @@ void FrmModifica::GestisciTasto(qint16 codice) {
 
 void FrmModifica::Salva() {
   const bool statoAggiunta = InModoAggiunta();
-  const bool accoda = statoAggiunta && ModoAggiunta == Vero;
+  const bool accoda = statoAggiunta && Modulo1::ModoAggiunta == Modulo1::Vero;
   try {
     Scrivi(statoAggiunta, accoda);
   } catch (const ErroreArchivio& errore) {
@@ -133,7 +132,7 @@ void FrmModifica::Salva() {
     if (accoda) {
       messaggio += QStringLiteral(" Salvate di nuovo per aggiungere la voce al nuovo file.");
     } else {
-      RecordCorrente.reset();
+      Modulo1::RecordCorrente.reset();
       messaggio += QStringLiteral(" Per correggere la voce cercatela nel nuovo file.");
     }
     emit ArchivioRiaperto();
@@ -145,11 +144,12 @@ void FrmModifica::Salva() {
 void FrmModifica::Scrivi(bool statoAggiunta, bool accoda) {
   const Voce voce{txtIta->text(), txtIng->text(), TestoNota()};
   if (accoda) {
-    VoceCorrente = voce;
-    const int aggiunti = AccodaRecord(kArchivio, VoceCorrente);
+    Modulo1::VoceCorrente = voce;
+    const int aggiunti = AccodaRecord(kArchivio, Modulo1::VoceCorrente);
     if (aggiunti > 0)
-      MsgBox(AvvisoIntestazioneCompletata(PercorsoFile(kArchivio), aggiunti, *RecordCorrente),
-             vbOKOnly | vbInformation);
+      MsgBox(
+          AvvisoIntestazioneCompletata(PercorsoFile(kArchivio), aggiunti, *Modulo1::RecordCorrente),
+          vbOKOnly | vbInformation);
     return;
   }
   // Never write over an entry the editor was not opened on: not in add
@@ -159,17 +159,18 @@ void FrmModifica::Scrivi(bool statoAggiunta, bool accoda) {
         QStringLiteral("La voce non è stata salvata: l'aggiunta di nuove voci non "
                        "è più attiva. Chiudete questa finestra e usate "
                        "«Aggiungi» o «Cerca e Aggiungi»."));
-  if (!RecordCorrente)
+  if (!Modulo1::RecordCorrente)
     throw ErroreArchivio(
         QStringLiteral("Nessuna voce da aggiornare è stata scelta: la voce non è "
                        "stata salvata. Fate doppio clic su una traduzione per "
                        "modificarla."));
-  if (*RecordCorrente <= kRecordIntestazione || *RecordCorrente > NumRecord)
+  if (*Modulo1::RecordCorrente <= kRecordIntestazione ||
+      *Modulo1::RecordCorrente > Modulo1::NumRecord)
     throw ErroreArchivio(QStringLiteral("Il record %1 non è una voce del dizionario: la voce non è "
                                         "stata salvata.")
-                             .arg(*RecordCorrente));
-  VoceCorrente = voce;
-  ScriviRecord(kArchivio, *RecordCorrente, VoceCorrente);
+                             .arg(*Modulo1::RecordCorrente));
+  Modulo1::VoceCorrente = voce;
+  ScriviRecord(kArchivio, *Modulo1::RecordCorrente, Modulo1::VoceCorrente);
 }
 
 void FrmModifica::Annulla() { Scarica(*this); }

@@ -8,8 +8,6 @@
 #include "editor/frmModifica.h"
 #include "search/CercaTermine.h"
 
-using namespace Modulo1;
-
 namespace {
 
 // "Da Inglese a Italiano"; by position when the file names no languages.
@@ -86,15 +84,15 @@ void FrmCerca::NominaDirezioni() {
   // never cut, and may reach the list's right edge (the language names come
   // from the file and may be long), past which it ends in an ellipsis.
   const int bordoDestro = lstTrad->geometry().right() + 1;
-  optIngIta->ImpostaCaption(Lingua2 + QStringLiteral(" -> ") + Lingua1,
+  optIngIta->ImpostaCaption(Modulo1::Lingua2 + QStringLiteral(" -> ") + Modulo1::Lingua1,
                             bordoDestro - optIngIta->x());
-  optItaIng->ImpostaCaption(Lingua1 + QStringLiteral(" -> ") + Lingua2,
+  optItaIng->ImpostaCaption(Modulo1::Lingua1 + QStringLiteral(" -> ") + Modulo1::Lingua2,
                             bordoDestro - optItaIng->x());
   // Read aloud, an arrow of two signs means nothing: the names say the direction.
-  optIngIta->setAccessibleName(
-      NomeDirezione(Lingua2, Lingua1, QStringLiteral("seconda"), QStringLiteral("prima")));
-  optItaIng->setAccessibleName(
-      NomeDirezione(Lingua1, Lingua2, QStringLiteral("prima"), QStringLiteral("seconda")));
+  optIngIta->setAccessibleName(NomeDirezione(Modulo1::Lingua2, Modulo1::Lingua1,
+                                             QStringLiteral("seconda"), QStringLiteral("prima")));
+  optItaIng->setAccessibleName(NomeDirezione(Modulo1::Lingua1, Modulo1::Lingua2,
+                                             QStringLiteral("prima"), QStringLiteral("seconda")));
 }
 
 void FrmCerca::MostraEditor(FrmModifica& editor) {
@@ -160,7 +158,7 @@ void FrmCerca::Cerca() {
   const QString avviso = DescriviEsito(esito);
   if (!avviso.isEmpty()) MsgBox(avviso, vbOKOnly | vbExclamation);
 
-  if (ModoAggiunta != Vero || lstTrad->count() != 0) return;
+  if (Modulo1::ModoAggiunta != Modulo1::Vero || lstTrad->count() != 0) return;
   const int risposta =
       MsgBox(QStringLiteral("Termine non presente nel dizionario. Vuoi aggiungere una "
                             "traduzione per '") +
@@ -175,20 +173,20 @@ void FrmCerca::Cerca() {
 
 void FrmCerca::lstTrad_Click() {
   TrovaRisultati(lstTrad->Text(), [this](int n) {
-    LeggiRecord(kArchivio, n, VoceCorrente);
-    lblNota->ImpostaCaption(VoceCorrente.Nota);
+    LeggiRecord(kArchivio, n, Modulo1::VoceCorrente);
+    lblNota->ImpostaCaption(Modulo1::VoceCorrente.Nota);
   });
 }
 
 void FrmCerca::lstTrad_DblClick() {
   TrovaRisultati(lstTrad->Text(), [](int n) {
     // Set before the editor is first referred to, so that its Load sees it.
-    RecordCorrente = n;
-    LeggiRecord(kArchivio, n, VoceCorrente);
+    Modulo1::RecordCorrente = n;
+    LeggiRecord(kArchivio, n, Modulo1::VoceCorrente);
     FrmModifica& editor = Riferisci<FrmModifica>();
-    editor.txtIta->setText(VoceCorrente.Ita);
-    editor.txtIng->setText(VoceCorrente.Ing);
-    editor.ImpostaTestoNota(VoceCorrente.Nota);
+    editor.txtIta->setText(Modulo1::VoceCorrente.Ita);
+    editor.txtIng->setText(Modulo1::VoceCorrente.Ing);
+    editor.ImpostaTestoNota(Modulo1::VoceCorrente.Nota);
   });
   MostraEditor(Riferisci<FrmModifica>());
 }
