@@ -151,12 +151,9 @@ class TestArchivio : public QObject {
   void guastiContatiPerChiamata();
 };
 
-void TestArchivio::init() { Guasti::Azzera(); }
+void TestArchivio::init() { Fixture::InizioProva(); }
 
-void TestArchivio::cleanup() {
-  Guasti::Azzera();
-  for (int h = 1; h <= 4; ++h) ChiudiFile(h);
-}
+void TestArchivio::cleanup() { Fixture::FineProva(); }
 
 void TestArchivio::conteggio_data() {
   QTest::addColumn<int>("record");

@@ -116,12 +116,9 @@ class TestEsportazione : public QObject {
   void discoPieno();
 };
 
-void TestEsportazione::init() { Guasti::Azzera(); }
+void TestEsportazione::init() { Fixture::InizioProva(); }
 
-void TestEsportazione::cleanup() {
-  Guasti::Azzera();
-  for (int h = 1; h <= 4; ++h) ChiudiFile(h);
-}
+void TestEsportazione::cleanup() { Fixture::FineProva(); }
 
 void TestEsportazione::esporta_data() {
   QTest::addColumn<QList<Voce>>("dizionario");

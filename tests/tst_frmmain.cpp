@@ -86,7 +86,6 @@ class TestFrmMain : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
@@ -120,16 +119,9 @@ class TestFrmMain : public QObject {
   void accessibilita();
 };
 
-void TestFrmMain::initTestCase() { ImpostaUscitaAllaFine(false); }
+void TestFrmMain::init() { Fixture::InizioProva(); }
 
-void TestFrmMain::init() { ProvaMsgBox::Attiva(true); }
-
-void TestFrmMain::cleanup() {
-  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCOMPARE(FileLibero(), 1);  // no handle left open by the window
-  for (int h = 1; h <= 3; ++h) ChiudiFile(h);
-}
+void TestFrmMain::cleanup() { Fixture::FineProva(); }
 
 void TestFrmMain::load_data() {
   QTest::addColumn<int>("record");
