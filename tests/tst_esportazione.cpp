@@ -284,10 +284,9 @@ void TestEsportazione::fallimenti() {
   QFETCH(QString, caso);
   QFETCH(bool, vecchio);
   QFETCH(QString, frase);
-  // Decided before anything is changed, so that a skipped row leaves nothing behind.
+  // Decided before anything is changed, so that a failed or skipped row leaves nothing behind.
   const bool permessi = caso == "sola lettura" || caso == "non sostituibile";
-  if (permessi && !Fixture::PermessiDaUtente().Attivi())
-    QSKIP("cannot drop the permission bypass here");
+  if (permessi) RICHIEDI_PERMESSI(Fixture::PermessiDaUtente());
   // Only root can give a file to another user.
   if (caso == "non sostituibile" && ::geteuid() != 0)
     QSKIP("needs root to set up another user's file");

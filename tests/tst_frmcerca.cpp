@@ -760,7 +760,7 @@ void TestFrmCerca::dizionarioSolaLettura() {
   QFile::setPermissions(cartella_->Percorso(),
                         QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   Fixture::PermessiDaUtente permessi;
-  QVERIFY(permessi.Attivi());
+  RICHIEDI_PERMESSI(permessi);
   FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);  // the main window's notice

@@ -295,7 +295,7 @@ void TestFrmMain::cartellaNonScrivibile() {
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
   {
     Fixture::PermessiDaUtente permessi;
-    QVERIFY(permessi.Attivi());
+    RICHIEDI_PERMESSI(permessi);
     FrmMain& f = CaricaMain();
     QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
     const QString m = ProvaMsgBox::Mostrati().first().testo;
@@ -390,7 +390,7 @@ void TestFrmMain::dizionarioSolaLettura() {
   const QByteArray prima = c.Dizionario();
   QFile::setPermissions(c.Percorso(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   Fixture::PermessiDaUtente permessi;
-  QVERIFY(permessi.Attivi());
+  RICHIEDI_PERMESSI(permessi);
   FrmMain& f = CaricaMain();
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   const QString m = ProvaMsgBox::Mostrati().first().testo;
@@ -519,7 +519,7 @@ void TestFrmMain::avvioConCartellaNonScrivibile() {
   std::optional<AvvioUnico> primo;
   {
     Fixture::PermessiDaUtente permessi;
-    QVERIFY(permessi.Attivi());
+    RICHIEDI_PERMESSI(permessi);
     primo.emplace(cartella.path());
   }
   QVERIFY2(primo->Acquisito(), qPrintable(primo->Messaggio()));

@@ -74,6 +74,15 @@ class PermessiDaUtente {
   bool daRipristinare_ = false;
 };
 
+// Fails the test unless `permessi`, a PermessiDaUtente, took effect. It always
+// can, as any user: dropping the bypass needs no privilege. A case about refused
+// access that ran with the bypass on would pass without testing anything, so
+// it fails rather than skips.
+#define RICHIEDI_PERMESSI(permessi)                             \
+  QVERIFY2((permessi).Attivi(),                                 \
+           "file permissions are not enforced: the permission " \
+           "bypass could not be dropped")
+
 // The user a test becomes when a case needs someone other than root: nobody.
 constexpr unsigned kUtenteAltro = 65534;
 // Whether the test runs as root, and so can become kUtenteAltro and set up
