@@ -84,7 +84,7 @@ FrmAbout::FrmAbout() : Finestra("frmAbout") {
   Line1[0] = CreaLinea(0, 105, 5654, 2820, 2, QColor(255, 255, 255), this);
 
   cmdOK->setFocus();
-  connect(cmdOK, &QPushButton::clicked, this, [this] { EseguiEvento([this] { cmdOK_Click(); }); });
+  CollegaEvento(cmdOK, &QPushButton::clicked, this, &FrmAbout::cmdOK_Click);
 }
 
 void FrmAbout::Load() {

@@ -8,8 +8,6 @@
 #include "editor/frmModifica.h"
 #include "search/frmCerca.h"
 
-using namespace Modulo1;
-
 namespace {
 
 constexpr double kMargineEtichette = 120;  // twips, as the other windows' left margin
@@ -36,22 +34,17 @@ FrmMain::FrmMain() : Finestra("frmMain") {
   setTabOrder(cmdExport, cmdAdd);
   cmdCerca->setFocus();
 
-  connect(cmdCerca, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdCerca_Click(); }); });
-  connect(cmdCercaAggiungi, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdCercaAggiungi_Click(); }); });
-  connect(cmdAdd, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdAdd_Click(); }); });
-  connect(cmdExport, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdExport_Click(); }); });
-  connect(cmdInfo, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdInfo_Click(); }); });
+  CollegaEvento(cmdCerca, &QPushButton::clicked, this, &FrmMain::cmdCerca_Click);
+  CollegaEvento(cmdCercaAggiungi, &QPushButton::clicked, this, &FrmMain::cmdCercaAggiungi_Click);
+  CollegaEvento(cmdAdd, &QPushButton::clicked, this, &FrmMain::cmdAdd_Click);
+  CollegaEvento(cmdExport, &QPushButton::clicked, this, &FrmMain::cmdExport_Click);
+  CollegaEvento(cmdInfo, &QPushButton::clicked, this, &FrmMain::cmdInfo_Click);
 }
 
 void FrmMain::Load() {
-  PercorsoApp = PercorsoApplicazione();
-  if (!PercorsoApp.endsWith(QLatin1Char('/'))) PercorsoApp += QLatin1Char('/');
-  PercorsoArchivio = PercorsoApp + QStringLiteral("quirlo.dat");
+  Modulo1::PercorsoApp = PercorsoApplicazione();
+  if (!Modulo1::PercorsoApp.endsWith(QLatin1Char('/'))) Modulo1::PercorsoApp += QLatin1Char('/');
+  Modulo1::PercorsoArchivio = Modulo1::PercorsoApp + QStringLiteral("quirlo.dat");
   setWindowTitle(QStringLiteral("Quirlo %1.%2.%3 - by %4")
                      .arg(VersioneMaggiore())
                      .arg(VersioneMinore())
@@ -60,32 +53,34 @@ void FrmMain::Load() {
   QString anomalie;
   letto_ = false;
   EseguiEvento([&] {
-    ApriFile(kArchivio, PercorsoArchivio);
+    ApriFile(kArchivio, Modulo1::PercorsoArchivio);
     ChiusuraHandle chiusura{kArchivio};
     anomalie = LeggiDizionario(kArchivio);
   });
   if (!anomalie.isEmpty()) MsgBox(anomalie, vbOKOnly | vbExclamation);
   AggiornaEtichette();
-  ModoAggiunta = Falso;
+  Modulo1::ModoAggiunta = Modulo1::Falso;
 }
 
 QString FrmMain::LeggiDizionario(int handle) {
   letto_ = false;
-  NumRecord = ContaRecord(handle);
+  Modulo1::NumRecord = ContaRecord(handle);
   letto_ = true;
-  QString anomalie = AvvisoDanni(AnomalieConteggio.percorso, AnomalieConteggio.recordDanneggiati,
-                                 AnomalieConteggio.byteResidui);
+  QString anomalie =
+      AvvisoDanni(Modulo1::AnomalieConteggio.percorso, Modulo1::AnomalieConteggio.recordDanneggiati,
+                  Modulo1::AnomalieConteggio.byteResidui);
   if (SolaLettura(handle)) {
-    const QString avviso = AvvisoSolaLettura(PercorsoArchivio);
+    const QString avviso = AvvisoSolaLettura(Modulo1::PercorsoArchivio);
     if (!avviso.isEmpty())
       anomalie = anomalie.isEmpty() ? avviso : avviso + QStringLiteral("\n\n") + anomalie;
   }
   // A damaged header is already in the warning; the names keep their values.
-  if (NumRecord - 4 + 1 >= 0 && !AnomalieConteggio.recordDanneggiati.contains(1)) {
+  if (Modulo1::NumRecord - kPrimaVoce + 1 >= 0 &&
+      !Modulo1::AnomalieConteggio.recordDanneggiati.contains(1)) {
     LeggiRecord(handle, 1, Intestazione);
-    Lingua1 = Intestazione.Ita;
-    Lingua2 = Intestazione.Ing;
-    Autore = Intestazione.Nota;
+    Modulo1::Lingua1 = Intestazione.Ita;
+    Modulo1::Lingua2 = Intestazione.Ing;
+    Modulo1::Autore = Intestazione.Nota;
   }
   return anomalie;
 }
@@ -99,12 +94,12 @@ void FrmMain::RileggiSeNonLetto(int handle) {
 }
 
 void FrmMain::AggiornaEtichette() {
-  lblRecord->ImpostaCaption(letto_ ? FormaVisualizzata(NumRecord - 4 + 1) +
+  lblRecord->ImpostaCaption(letto_ ? FormaVisualizzata(Modulo1::NumRecord - kPrimaVoce + 1) +
                                          QStringLiteral(" voci nel dizionario")
                                    : QStringLiteral("Dizionario non leggibile"));
   Centra(lblRecord);
-  lblAutore->ImpostaCaption(letto_ ? QStringLiteral("File del dizionario creato da ") + Autore
-                                   : QString());
+  lblAutore->ImpostaCaption(
+      letto_ ? QStringLiteral("File del dizionario creato da ") + Modulo1::Autore : QString());
   Centra(lblAutore);
 }
 
@@ -128,9 +123,9 @@ void FrmMain::showEvent(QShowEvent* evento) {
 
 void FrmMain::cmdCerca_Click() {
   try {
-    ApriFile(kArchivio, PercorsoArchivio);
+    ApriFile(kArchivio, Modulo1::PercorsoArchivio);
     try {
-      NumRecord = ContaRecord(kArchivio);
+      Modulo1::NumRecord = ContaRecord(kArchivio);
     } catch (...) {
       ChiudiFile(kArchivio);
       throw;
@@ -150,37 +145,35 @@ void FrmMain::cmdCerca_Click() {
 void FrmMain::cmdCercaAggiungi_Click() {
   // A search window that cannot open leaves add mode as it found it, so that a
   // later plain "Cerca" does not offer to add missing terms.
-  const qint16 modoPrima = ModoAggiunta;
-  ModoAggiunta = Vero;
+  const qint16 modoPrima = Modulo1::ModoAggiunta;
+  Modulo1::ModoAggiunta = Modulo1::Vero;
   try {
     Riferisci<FrmCerca>().setWindowTitle(QStringLiteral("Cerca e aggiungi"));
     cmdCerca_Click();
   } catch (...) {
-    ModoAggiunta = modoPrima;
+    Modulo1::ModoAggiunta = modoPrima;
     throw;
   }
 }
 
 void FrmMain::cmdAdd_Click() {
-  ModoAggiunta = Vero;
+  Modulo1::ModoAggiunta = Modulo1::Vero;
   const int handle = FileLibero();
-  ApriFile(handle, PercorsoArchivio);
+  ApriFile(handle, Modulo1::PercorsoArchivio);
   ChiusuraHandle chiusura{handle};
   RileggiSeNonLetto(handle);
-  FrmModifica& editor = Riferisci<FrmModifica>();
-  editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
-  editor.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
-  MostraModale(editor);
+  MostraModale(FrmModifica::ApriPerAggiunta());
   AggiornaEtichette();
 }
 
 void FrmMain::cmdExport_Click() {
   const int archivio = FileLibero();
-  ApriFile(archivio, PercorsoArchivio);
+  ApriFile(archivio, Modulo1::PercorsoArchivio);
   // The dictionary stays open until the user has closed the message.
   ChiusuraHandle chiusura{archivio};
   RileggiSeNonLetto(archivio);
-  const int esportate = EsportaVociAggiunte(archivio, PercorsoApp + QStringLiteral("Export.dat"));
+  const int esportate =
+      EsportaVociAggiunte(archivio, Modulo1::PercorsoApp + QStringLiteral("Export.dat"));
   if (esportate > 0)
     MsgBox(QStringLiteral("Esportazione di ") + QString::number(esportate) +
            QStringLiteral(" termini completata"));

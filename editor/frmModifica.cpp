@@ -6,9 +6,10 @@
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 
-using namespace Modulo1;
-
 namespace {
+
+// The save button's caption in add mode, which is the mode itself.
+const QString kCaptionAggiunta = QStringLiteral("Aggiungi");
 
 bool ACapo(const QString& segmento) {
   return segmento == QStringLiteral("\r\n") || segmento == QStringLiteral("\r") ||
@@ -72,27 +73,37 @@ FrmModifica::FrmModifica() : Finestra("frmModifica") {
   setTabOrder(cmdAggiorna, cmdAnnulla);
   txtIta->setFocus();
 
-  connect(txtIta, &CasellaTesto::KeyPress, this, &FrmModifica::GestisciTasto);
-  connect(txtIng, &CasellaTesto::KeyPress, this, &FrmModifica::GestisciTasto);
-  connect(cmdAggiorna, &QPushButton::clicked, this, &FrmModifica::Salva);
-  connect(cmdAnnulla, &QPushButton::clicked, this, &FrmModifica::Annulla);
+  CollegaEvento(txtIta, &CasellaTesto::KeyPress, this, &FrmModifica::GestisciTasto);
+  CollegaEvento(txtIng, &CasellaTesto::KeyPress, this, &FrmModifica::GestisciTasto);
+  CollegaEvento(cmdAggiorna, &QPushButton::clicked, this, &FrmModifica::Salva);
+  CollegaEvento(cmdAnnulla, &QPushButton::clicked, this, &FrmModifica::Annulla);
 }
+
+FrmModifica& FrmModifica::ApriPerAggiunta() {
+  FrmModifica& editor = Riferisci<FrmModifica>();
+  editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
+  editor.cmdAggiorna->setText(kCaptionAggiunta);
+  return editor;
+}
+
+bool FrmModifica::InModoAggiunta() const { return cmdAggiorna->text() == kCaptionAggiunta; }
 
 void FrmModifica::Load() {
   ImpostaCaptionRecord();
-  lblLingua1->ImpostaCaption(Lingua1 + QLatin1Char(':'));
-  lblLingua2->ImpostaCaption(Lingua2 + QLatin1Char(':'));
+  lblLingua1->ImpostaCaption(Modulo1::Lingua1 + QLatin1Char(':'));
+  lblLingua2->ImpostaCaption(Modulo1::Lingua2 + QLatin1Char(':'));
 }
 
 void FrmModifica::Activate() {
   // A double-click while the editor is open retargets it without a new Load:
   // the caption follows, so it always names the record that Save writes.
-  if (cmdAggiorna->text() != QStringLiteral("Aggiungi")) ImpostaCaptionRecord();
+  if (!InModoAggiunta()) ImpostaCaptionRecord();
 }
 
 void FrmModifica::ImpostaCaptionRecord() {
-  setWindowTitle(QStringLiteral("Modifica del record n°") +
-                 (RecordCorrente ? FormaVisualizzata(*RecordCorrente) : QString()));
+  setWindowTitle(
+      QStringLiteral("Modifica del record n°") +
+      (Modulo1::RecordCorrente ? FormaVisualizzata(*Modulo1::RecordCorrente) : QString()));
 }
 
 bool FrmModifica::eventFilter(QObject* oggetto, QEvent* evento) {
@@ -104,42 +115,41 @@ bool FrmModifica::eventFilter(QObject* oggetto, QEvent* evento) {
 }
 
 void FrmModifica::GestisciTasto(qint16 codice) {
-  if (codice == 13) Salva();
-  if (codice == 27) Annulla();
+  if (codice == kInvio) Salva();
+  if (codice == kEsc) Annulla();
 }
 
 void FrmModifica::Salva() {
-  EseguiEvento([this] {
-    const bool statoAggiunta = cmdAggiorna->text() == QStringLiteral("Aggiungi");
-    const bool accoda = statoAggiunta && ModoAggiunta == Vero;
-    try {
-      Scrivi(statoAggiunta, accoda);
-    } catch (const ErroreArchivio& errore) {
-      if (errore.Motivo() != ErroreArchivio::Causa::FileSostituito) throw;
-      // Nothing was written. From now on the program works on the file that
-      // took the dictionary's place; the entry opened here was the old file's.
-      QString messaggio = errore.Messaggio() + QLatin1Char(' ') + RiapriArchivio(kArchivio);
-      if (accoda) {
-        messaggio += QStringLiteral(" Salvate di nuovo per aggiungere la voce al nuovo file.");
-      } else {
-        RecordCorrente.reset();
-        messaggio += QStringLiteral(" Per correggere la voce cercatela nel nuovo file.");
-      }
-      emit ArchivioRiaperto();
-      throw ErroreArchivio(messaggio);
+  const bool statoAggiunta = InModoAggiunta();
+  const bool accoda = statoAggiunta && Modulo1::ModoAggiunta == Modulo1::Vero;
+  try {
+    Scrivi(statoAggiunta, accoda);
+  } catch (const ErroreArchivio& errore) {
+    if (errore.Motivo() != ErroreArchivio::Causa::FileSostituito) throw;
+    // Nothing was written. From now on the program works on the file that
+    // took the dictionary's place; the entry opened here was the old file's.
+    QString messaggio = errore.Messaggio() + QLatin1Char(' ') + RiapriArchivio(kArchivio);
+    if (accoda) {
+      messaggio += QStringLiteral(" Salvate di nuovo per aggiungere la voce al nuovo file.");
+    } else {
+      Modulo1::RecordCorrente.reset();
+      messaggio += QStringLiteral(" Per correggere la voce cercatela nel nuovo file.");
     }
-    Scarica(*this);
-  });
+    emit ArchivioRiaperto();
+    throw ErroreArchivio(messaggio);
+  }
+  Scarica(*this);
 }
 
 void FrmModifica::Scrivi(bool statoAggiunta, bool accoda) {
   const Voce voce{txtIta->text(), txtIng->text(), TestoNota()};
   if (accoda) {
-    VoceCorrente = voce;
-    const int aggiunti = AccodaRecord(kArchivio, VoceCorrente);
+    Modulo1::VoceCorrente = voce;
+    const int aggiunti = AccodaRecord(kArchivio, Modulo1::VoceCorrente);
     if (aggiunti > 0)
-      MsgBox(AvvisoIntestazioneCompletata(PercorsoFile(kArchivio), aggiunti, *RecordCorrente),
-             vbOKOnly | vbInformation);
+      MsgBox(
+          AvvisoIntestazioneCompletata(PercorsoFile(kArchivio), aggiunti, *Modulo1::RecordCorrente),
+          vbOKOnly | vbInformation);
     return;
   }
   // Never write over an entry the editor was not opened on: not in add
@@ -149,17 +159,18 @@ void FrmModifica::Scrivi(bool statoAggiunta, bool accoda) {
         QStringLiteral("La voce non è stata salvata: l'aggiunta di nuove voci non "
                        "è più attiva. Chiudete questa finestra e usate "
                        "«Aggiungi» o «Cerca e Aggiungi»."));
-  if (!RecordCorrente)
+  if (!Modulo1::RecordCorrente)
     throw ErroreArchivio(
         QStringLiteral("Nessuna voce da aggiornare è stata scelta: la voce non è "
                        "stata salvata. Fate doppio clic su una traduzione per "
                        "modificarla."));
-  if (*RecordCorrente <= kRecordIntestazione || *RecordCorrente > NumRecord)
+  if (*Modulo1::RecordCorrente <= kRecordIntestazione ||
+      *Modulo1::RecordCorrente > Modulo1::NumRecord)
     throw ErroreArchivio(QStringLiteral("Il record %1 non è una voce del dizionario: la voce non è "
                                         "stata salvata.")
-                             .arg(*RecordCorrente));
-  VoceCorrente = voce;
-  ScriviRecord(kArchivio, *RecordCorrente, VoceCorrente);
+                             .arg(*Modulo1::RecordCorrente));
+  Modulo1::VoceCorrente = voce;
+  ScriviRecord(kArchivio, *Modulo1::RecordCorrente, Modulo1::VoceCorrente);
 }
 
 void FrmModifica::Annulla() { Scarica(*this); }

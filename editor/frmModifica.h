@@ -7,12 +7,19 @@
 
 // The entry editor: rewrites an entry in place or appends a new one. Its mode
 // is the caption of its save button: "Aggiorna" rewrites record
-// RecordCorrente, "Aggiungi" (set by the adding openers) appends.
+// RecordCorrente, "Aggiungi" (set by ApriPerAggiunta) appends.
 class FrmModifica : public Finestra {
   Q_OBJECT
 
  public:
   FrmModifica();
+
+  // The editor, loaded if it is not, set for adding a new entry: titled for
+  // it and its save button reading "Aggiungi". The caller fills the boxes and
+  // shows it.
+  static FrmModifica& ApriPerAggiunta();
+  // True while the save button reads "Aggiungi".
+  bool InModoAggiunta() const;
 
   Etichetta* lblLingua1;
   CasellaTesto* txtIta;
@@ -47,7 +54,7 @@ class FrmModifica : public Finestra {
   void GestisciTasto(qint16 codice);
   void Salva();
   // Writes the entry the boxes hold: appended when `accoda`, else over
-  // RecordCorrente. `statoAggiunta`: the save button reads "Aggiungi".
+  // RecordCorrente. `statoAggiunta`: InModoAggiunta() when the save began.
   void Scrivi(bool statoAggiunta, bool accoda);
   void Annulla();
   void ImpostaCaptionRecord();

@@ -8,11 +8,7 @@
 #include "editor/frmModifica.h"
 #include "search/CercaTermine.h"
 
-using namespace Modulo1;
-
 namespace {
-
-constexpr qint16 kInvio = 13;
 
 // "Da Inglese a Italiano"; by position when the file names no languages.
 QString NomeDirezione(const QString& da, const QString& a, const QString& posizioneDa,
@@ -69,20 +65,13 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
   setTabOrder(lstTrad, cmdCerca);
   txtCerca->setFocus();
 
-  connect(cmdCerca, &QPushButton::clicked, this,
-          [this] { EseguiEvento([this] { cmdCerca_Click(); }); });
-  connect(txtCerca, &QLineEdit::textChanged, this,
-          [this] { EseguiEvento([this] { txtCerca_Change(); }); });
-  connect(txtCerca, &CasellaTesto::KeyPress, this,
-          [this](qint16 codice) { EseguiEvento([this, codice] { txtCerca_KeyPress(codice); }); });
-  connect(optIngIta, &Opzione::KeyPress, this,
-          [this](qint16 codice) { EseguiEvento([this, codice] { optIngIta_KeyPress(codice); }); });
-  connect(optItaIng, &Opzione::KeyPress, this,
-          [this](qint16 codice) { EseguiEvento([this, codice] { optItaIng_KeyPress(codice); }); });
-  connect(lstTrad, &ListaOrdinata::Click, this,
-          [this] { EseguiEvento([this] { lstTrad_Click(); }); });
-  connect(lstTrad, &ListaOrdinata::DblClick, this,
-          [this] { EseguiEvento([this] { lstTrad_DblClick(); }); });
+  CollegaEvento(cmdCerca, &QPushButton::clicked, this, &FrmCerca::cmdCerca_Click);
+  CollegaEvento(txtCerca, &QLineEdit::textChanged, this, &FrmCerca::txtCerca_Change);
+  CollegaEvento(txtCerca, &CasellaTesto::KeyPress, this, &FrmCerca::txtCerca_KeyPress);
+  CollegaEvento(optIngIta, &Opzione::KeyPress, this, &FrmCerca::optIngIta_KeyPress);
+  CollegaEvento(optItaIng, &Opzione::KeyPress, this, &FrmCerca::optItaIng_KeyPress);
+  CollegaEvento(lstTrad, &ListaOrdinata::Click, this, &FrmCerca::lstTrad_Click);
+  CollegaEvento(lstTrad, &ListaOrdinata::DblClick, this, &FrmCerca::lstTrad_DblClick);
 }
 
 void FrmCerca::Load() {
@@ -95,15 +84,15 @@ void FrmCerca::NominaDirezioni() {
   // never cut, and may reach the list's right edge (the language names come
   // from the file and may be long), past which it ends in an ellipsis.
   const int bordoDestro = lstTrad->geometry().right() + 1;
-  optIngIta->ImpostaCaption(Lingua2 + QStringLiteral(" -> ") + Lingua1,
+  optIngIta->ImpostaCaption(Modulo1::Lingua2 + QStringLiteral(" -> ") + Modulo1::Lingua1,
                             bordoDestro - optIngIta->x());
-  optItaIng->ImpostaCaption(Lingua1 + QStringLiteral(" -> ") + Lingua2,
+  optItaIng->ImpostaCaption(Modulo1::Lingua1 + QStringLiteral(" -> ") + Modulo1::Lingua2,
                             bordoDestro - optItaIng->x());
   // Read aloud, an arrow of two signs means nothing: the names say the direction.
-  optIngIta->setAccessibleName(
-      NomeDirezione(Lingua2, Lingua1, QStringLiteral("seconda"), QStringLiteral("prima")));
-  optItaIng->setAccessibleName(
-      NomeDirezione(Lingua1, Lingua2, QStringLiteral("prima"), QStringLiteral("seconda")));
+  optIngIta->setAccessibleName(NomeDirezione(Modulo1::Lingua2, Modulo1::Lingua1,
+                                             QStringLiteral("seconda"), QStringLiteral("prima")));
+  optItaIng->setAccessibleName(NomeDirezione(Modulo1::Lingua1, Modulo1::Lingua2,
+                                             QStringLiteral("prima"), QStringLiteral("seconda")));
 }
 
 void FrmCerca::MostraEditor(FrmModifica& editor) {
@@ -169,37 +158,35 @@ void FrmCerca::Cerca() {
   const QString avviso = DescriviEsito(esito);
   if (!avviso.isEmpty()) MsgBox(avviso, vbOKOnly | vbExclamation);
 
-  if (ModoAggiunta != Vero || lstTrad->count() != 0) return;
+  if (Modulo1::ModoAggiunta != Modulo1::Vero || lstTrad->count() != 0) return;
   const int risposta =
       MsgBox(QStringLiteral("Termine non presente nel dizionario. Vuoi aggiungere una "
                             "traduzione per '") +
                  txtCerca->text() + QStringLiteral("'?"),
              vbYesNo, QStringLiteral("Aggiunta termine"));
   if (risposta != vbYes) return;
-  if (optItaIng->isChecked()) Riferisci<FrmModifica>().txtIta->setText(txtCerca->text());
-  if (optIngIta->isChecked()) Riferisci<FrmModifica>().txtIng->setText(txtCerca->text());
-  FrmModifica& editor = Riferisci<FrmModifica>();
-  editor.setWindowTitle(QStringLiteral("Aggiunta termine"));
-  editor.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
+  FrmModifica& editor = FrmModifica::ApriPerAggiunta();
+  if (optItaIng->isChecked()) editor.txtIta->setText(txtCerca->text());
+  if (optIngIta->isChecked()) editor.txtIng->setText(txtCerca->text());
   MostraEditor(editor);
 }
 
 void FrmCerca::lstTrad_Click() {
   TrovaRisultati(lstTrad->Text(), [this](int n) {
-    LeggiRecord(kArchivio, n, VoceCorrente);
-    lblNota->ImpostaCaption(VoceCorrente.Nota);
+    LeggiRecord(kArchivio, n, Modulo1::VoceCorrente);
+    lblNota->ImpostaCaption(Modulo1::VoceCorrente.Nota);
   });
 }
 
 void FrmCerca::lstTrad_DblClick() {
   TrovaRisultati(lstTrad->Text(), [](int n) {
     // Set before the editor is first referred to, so that its Load sees it.
-    RecordCorrente = n;
-    LeggiRecord(kArchivio, n, VoceCorrente);
+    Modulo1::RecordCorrente = n;
+    LeggiRecord(kArchivio, n, Modulo1::VoceCorrente);
     FrmModifica& editor = Riferisci<FrmModifica>();
-    editor.txtIta->setText(VoceCorrente.Ita);
-    editor.txtIng->setText(VoceCorrente.Ing);
-    editor.ImpostaTestoNota(VoceCorrente.Nota);
+    editor.txtIta->setText(Modulo1::VoceCorrente.Ita);
+    editor.txtIng->setText(Modulo1::VoceCorrente.Ing);
+    editor.ImpostaTestoNota(Modulo1::VoceCorrente.Nota);
   });
   MostraEditor(Riferisci<FrmModifica>());
 }

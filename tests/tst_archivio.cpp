@@ -151,12 +151,9 @@ class TestArchivio : public QObject {
   void guastiContatiPerChiamata();
 };
 
-void TestArchivio::init() { Guasti::Azzera(); }
+void TestArchivio::init() { Fixture::InizioProva(); }
 
-void TestArchivio::cleanup() {
-  Guasti::Azzera();
-  for (int h = 1; h <= 4; ++h) ChiudiFile(h);
-}
+void TestArchivio::cleanup() { Fixture::FineProva(); }
 
 void TestArchivio::conteggio_data() {
   QTest::addColumn<int>("record");
@@ -376,7 +373,7 @@ void TestArchivio::aperturaFallita() {
   Prepara(c, caso, percorso);
   if (QTest::currentTestFailed()) return;
   Fixture::PermessiDaUtente permessi;
-  if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
+  RICHIEDI_PERMESSI(permessi);
   const QString m = Messaggio([&] { ApriFile(1, percorso); });
   QVERIFY2(m.contains(frase) && m.contains(percorso), qPrintable(m));
   QCOMPARE(FileLibero(), 1);
@@ -395,7 +392,7 @@ void TestArchivio::aperturaInCartellaSolaLettura() {
   QString m;
   {
     Fixture::PermessiDaUtente permessi;
-    if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
+    RICHIEDI_PERMESSI(permessi);
     m = Messaggio([&] { ApriFile(1, c.Percorso()); });
   }
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -421,7 +418,7 @@ void TestArchivio::dizionarioSolaLettura() {
   if (protetto)
     QFile::setPermissions(c.Percorso(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   Fixture::PermessiDaUtente permessi;
-  if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
+  RICHIEDI_PERMESSI(permessi);
   protetto ? ApriFile(1, c.Percorso()) : ApriFileInLettura(1, c.Percorso());
   ChiusuraHandle chiusura{1};
   QVERIFY(SolaLettura(1));
@@ -507,7 +504,7 @@ void TestArchivio::motivoDiSistema() {
     Prepara(c, caso, percorso);
     if (QTest::currentTestFailed()) return;
     Fixture::PermessiDaUtente permessi;
-    if (!permessi.Attivi()) QSKIP("cannot drop the permission bypass here");
+    RICHIEDI_PERMESSI(permessi);
     m = Messaggio([&] { ApriFile(1, percorso); });
     QVERIFY2(m.contains(percorso), qPrintable(m));
   }

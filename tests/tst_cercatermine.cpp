@@ -119,7 +119,7 @@ class TestCercaTermine : public QObject {
   void descriviEsito();
 };
 
-void TestCercaTermine::cleanup() { ChiudiFile(kArchivio); }
+void TestCercaTermine::cleanup() { Fixture::FineProva(); }
 
 void TestCercaTermine::ricerca_data() {
   QTest::addColumn<QString>("testo");

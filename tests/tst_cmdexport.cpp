@@ -45,20 +45,13 @@ class TestCmdExport : public QObject {
 };
 
 void TestCmdExport::initTestCase() {
-  ImpostaUscitaAllaFine(false);
   // A locale that groups thousands: the count must still be plain digits.
   QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
 }
 
-void TestCmdExport::init() { ProvaMsgBox::Attiva(true); }
+void TestCmdExport::init() { Fixture::InizioProva(); }
 
-void TestCmdExport::cleanup() {
-  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  const int libero = FileLibero();
-  for (int h = 1; h <= 4; ++h) ChiudiFile(h);
-  QCOMPARE(libero, 1);  // no test leaves a handle open
-}
+void TestCmdExport::cleanup() { Fixture::FineProva(); }
 
 void TestCmdExport::messaggi_data() {
   QTest::addColumn<QList<Voce>>("dizionario");

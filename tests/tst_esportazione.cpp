@@ -116,12 +116,9 @@ class TestEsportazione : public QObject {
   void discoPieno();
 };
 
-void TestEsportazione::init() { Guasti::Azzera(); }
+void TestEsportazione::init() { Fixture::InizioProva(); }
 
-void TestEsportazione::cleanup() {
-  Guasti::Azzera();
-  for (int h = 1; h <= 4; ++h) ChiudiFile(h);
-}
+void TestEsportazione::cleanup() { Fixture::FineProva(); }
 
 void TestEsportazione::esporta_data() {
   QTest::addColumn<QList<Voce>>("dizionario");
@@ -287,10 +284,9 @@ void TestEsportazione::fallimenti() {
   QFETCH(QString, caso);
   QFETCH(bool, vecchio);
   QFETCH(QString, frase);
-  // Decided before anything is changed, so that a skipped row leaves nothing behind.
+  // Decided before anything is changed, so that a failed or skipped row leaves nothing behind.
   const bool permessi = caso == "sola lettura" || caso == "non sostituibile";
-  if (permessi && !Fixture::PermessiDaUtente().Attivi())
-    QSKIP("cannot drop the permission bypass here");
+  if (permessi) RICHIEDI_PERMESSI(Fixture::PermessiDaUtente());
   // Only root can give a file to another user.
   if (caso == "non sostituibile" && ::geteuid() != 0)
     QSKIP("needs root to set up another user's file");

@@ -29,7 +29,6 @@ class TestFrmAbout : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
@@ -52,21 +51,15 @@ class TestFrmAbout : public QObject {
   std::unique_ptr<Fixture::Cartella> cartella_;
 };
 
-void TestFrmAbout::initTestCase() { ImpostaUscitaAllaFine(false); }
-
 void TestFrmAbout::init() {
-  ProvaMsgBox::Attiva(true);
+  Fixture::InizioProva();
   cartella_ = std::make_unique<Fixture::Cartella>();
   cartella_->ScriviDizionario(Fixture::DizionarioNumerato(2));
 }
 
 void TestFrmAbout::cleanup() {
   if (Caricata<FrmAbout>()) Scarica(Riferisci<FrmAbout>());
-  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  const int libero = FileLibero();
-  for (int h = 1; h <= 4; ++h) ChiudiFile(h);
-  QCOMPARE(libero, 1);
+  Fixture::FineProva();
   QVERIFY(ProvaMsgBox::Mostrati().isEmpty());  // the window shows no message
   cartella_.reset();
 }

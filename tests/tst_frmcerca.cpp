@@ -105,7 +105,6 @@ class TestFrmCerca : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
@@ -150,22 +149,14 @@ class TestFrmCerca : public QObject {
   std::unique_ptr<Fixture::Cartella> cartella_;
 };
 
-void TestFrmCerca::initTestCase() { ImpostaUscitaAllaFine(false); }
-
 void TestFrmCerca::init() {
-  ProvaMsgBox::Attiva(true);
+  Fixture::InizioProva();
   cartella_ = std::make_unique<Fixture::Cartella>();
   cartella_->ScriviDizionario(Fixture::Dizionario(Voci()));
 }
 
 void TestFrmCerca::cleanup() {
-  if (Caricata<FrmModifica>()) Scarica(Riferisci<FrmModifica>());
-  if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
-  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCOMPARE(FinestreCaricate(), 0);
-  QCOMPARE(FileLibero(), 1);  // no handle left open by the windows
-  for (int h = 1; h <= 3; ++h) ChiudiFile(h);
+  Fixture::FineProva();
   cartella_.reset();
 }
 
@@ -769,7 +760,7 @@ void TestFrmCerca::dizionarioSolaLettura() {
   QFile::setPermissions(cartella_->Percorso(),
                         QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   Fixture::PermessiDaUtente permessi;
-  QVERIFY(permessi.Attivi());
+  RICHIEDI_PERMESSI(permessi);
   FrmCerca* f = ApriRicerca();
   QVERIFY(f);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);  // the main window's notice

@@ -86,7 +86,6 @@ class TestFrmMain : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
@@ -120,16 +119,9 @@ class TestFrmMain : public QObject {
   void accessibilita();
 };
 
-void TestFrmMain::initTestCase() { ImpostaUscitaAllaFine(false); }
+void TestFrmMain::init() { Fixture::InizioProva(); }
 
-void TestFrmMain::init() { ProvaMsgBox::Attiva(true); }
-
-void TestFrmMain::cleanup() {
-  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCOMPARE(FileLibero(), 1);  // no handle left open by the window
-  for (int h = 1; h <= 3; ++h) ChiudiFile(h);
-}
+void TestFrmMain::cleanup() { Fixture::FineProva(); }
 
 void TestFrmMain::load_data() {
   QTest::addColumn<int>("record");
@@ -303,7 +295,7 @@ void TestFrmMain::cartellaNonScrivibile() {
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
   {
     Fixture::PermessiDaUtente permessi;
-    QVERIFY(permessi.Attivi());
+    RICHIEDI_PERMESSI(permessi);
     FrmMain& f = CaricaMain();
     QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
     const QString m = ProvaMsgBox::Mostrati().first().testo;
@@ -398,7 +390,7 @@ void TestFrmMain::dizionarioSolaLettura() {
   const QByteArray prima = c.Dizionario();
   QFile::setPermissions(c.Percorso(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
   Fixture::PermessiDaUtente permessi;
-  QVERIFY(permessi.Attivi());
+  RICHIEDI_PERMESSI(permessi);
   FrmMain& f = CaricaMain();
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   const QString m = ProvaMsgBox::Mostrati().first().testo;
@@ -527,7 +519,7 @@ void TestFrmMain::avvioConCartellaNonScrivibile() {
   std::optional<AvvioUnico> primo;
   {
     Fixture::PermessiDaUtente permessi;
-    QVERIFY(permessi.Attivi());
+    RICHIEDI_PERMESSI(permessi);
     primo.emplace(cartella.path());
   }
   QVERIFY2(primo->Acquisito(), qPrintable(primo->Messaggio()));

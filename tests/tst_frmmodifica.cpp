@@ -102,7 +102,6 @@ class TestFrmModifica : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
@@ -143,17 +142,10 @@ class TestFrmModifica : public QObject {
   void accessibilita();
 };
 
-void TestFrmModifica::initTestCase() { ImpostaUscitaAllaFine(false); }
+void TestFrmModifica::init() { Fixture::InizioProva(); }
 
-void TestFrmModifica::init() { ProvaMsgBox::Attiva(true); }
-
-void TestFrmModifica::cleanup() {
-  if (Caricata<FrmModifica>()) Scarica(Riferisci<FrmModifica>());
-  if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
-  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (int h = 1; h <= 3; ++h) ChiudiFile(h);
-}
+// The tests open the dictionary for the editor as the search window would.
+void TestFrmModifica::cleanup() { Fixture::FineProva(true); }
 
 void TestFrmModifica::disposizione() {
   auto c = ApriDizionario(60);

@@ -115,12 +115,28 @@ if man --version 2>/dev/null | grep -q man-db; then
 fi
 
 # --- the installed launcher starts the program -----------------------------------
+# It has started once it holds the lock on its dictionary. The lock is looked
+# up in /proc/locks rather than tried: a probe that took it, however briefly,
+# could make the program refuse to start as a second copy.
 QT_QPA_PLATFORM=offscreen "$prefisso/bin/quirlo" >"$tmp/avvio.log" 2>&1 &
 pid=$!
-sleep 2
-if kill -0 "$pid" 2>/dev/null; then
+inode=$(stat -c %i "$cartella/quirlo.dat")
+avviato=false
+limite=$((SECONDS + 60))
+while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$limite" ]; do
+  if awk -v p="$pid" -v i="$inode" '$2 == "FLOCK" && $5 == p && $6 ~ ":" i "$" { t = 1 } END { exit !t }' /proc/locks; then
+    avviato=true
+    break
+  fi
+  sleep 0.05
+done
+if $avviato; then
   kill "$pid"
   wait "$pid" 2>/dev/null || true
+elif kill -0 "$pid" 2>/dev/null; then
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  fallito "the installed quirlo took no lock on its dictionary within 60 s: $(cat "$tmp/avvio.log")"
 else
   wait "$pid" && esito=0 || esito=$?
   fallito "the installed quirlo ended at once, status $esito: $(cat "$tmp/avvio.log")"

@@ -88,26 +88,17 @@ class TestScala : public QObject {
   QFont caratterePrima_;
 };
 
-void TestScala::initTestCase() {
-  ImpostaUscitaAllaFine(false);
-  caratterePrima_ = QApplication::font();
-}
+void TestScala::initTestCase() { caratterePrima_ = QApplication::font(); }
 
 void TestScala::init() {
-  ProvaMsgBox::Attiva(true);
+  Fixture::InizioProva();
   cartella_ = std::make_unique<Fixture::Cartella>();
   cartella_->ScriviDizionario(Voci());
 }
 
 void TestScala::cleanup() {
-  for (Finestra* f :
-       {static_cast<Finestra*>(Gui::Editor()),
-        Caricata<FrmCerca>() ? static_cast<Finestra*>(&Riferisci<FrmCerca>()) : nullptr,
-        Caricata<FrmAbout>() ? static_cast<Finestra*>(&Riferisci<FrmAbout>()) : nullptr})
-    if (f) Scarica(*f);
-  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (int h = 1; h <= 3; ++h) ChiudiFile(h);
+  if (Caricata<FrmAbout>()) Scarica(Riferisci<FrmAbout>());
+  Fixture::FineProva();
   QApplication::setFont(caratterePrima_);
   cartella_.reset();
 }

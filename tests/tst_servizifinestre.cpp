@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "dictionary/ErroreArchivio.h"
+#include "supporto/Fixture.h"
 #include "ui/Controlli.h"
 #include "ui/MessaggiBox.h"
 
@@ -30,7 +31,6 @@ class TestServiziFinestre : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase();
   void init();
   void cleanup();
 
@@ -56,16 +56,14 @@ class TestServiziFinestre : public QObject {
   void etichettaAccorciata();
 };
 
-void TestServiziFinestre::initTestCase() { ImpostaUscitaAllaFine(false); }
-
 void TestServiziFinestre::init() {
-  ProvaMsgBox::Attiva(true);
+  Fixture::InizioProva();
   FinestraProva::caricamenti = FinestraProva::scaricamenti = 0;
 }
 
 void TestServiziFinestre::cleanup() {
   if (Caricata<FinestraProva>()) Scarica(Riferisci<FinestraProva>());
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  Fixture::FineProva();
 }
 
 void TestServiziFinestre::caricamentoAlPrimoRiferimento() {

@@ -219,9 +219,9 @@ qint16 CodiceTasto(const QKeyEvent* evento) {
   switch (evento->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      return 13;
+      return kInvio;
     case Qt::Key_Escape:
-      return 27;
+      return kEsc;
     case Qt::Key_Backspace:
       return 8;
     case Qt::Key_Tab:

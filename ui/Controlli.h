@@ -100,7 +100,10 @@ class Opzione : public QRadioButton {
   void keyPressEvent(QKeyEvent* evento) override;
 };
 
-// The character code a key press hands to KeyPress (13 Enter, 27 Escape), or 0.
+// Character codes KeyPress hands on for Enter and Escape.
+constexpr qint16 kInvio = 13;
+constexpr qint16 kEsc = 27;
+// The character code a key press hands to KeyPress (kInvio, kEsc, ...), or 0.
 qint16 CodiceTasto(const QKeyEvent* evento);
 
 // A button: Enter pressed on it clicks it, as Space does.

@@ -130,3 +130,12 @@ void ImpostaUscitaAllaFine(bool esci);
 // Runs one window event's work. A failed file operation is shown to the user
 // in a message box; the program goes on.
 void EseguiEvento(const std::function<void()>& lavoro);
+
+// Connects `segnale` of `controllo` to the handler `gestore` of `finestra`,
+// run through EseguiEvento with the signal's arguments it takes.
+template <class Controllo, class Segnale, class F, class... Arg>
+void CollegaEvento(Controllo* controllo, Segnale segnale, F* finestra, void (F::*gestore)(Arg...)) {
+  QObject::connect(controllo, segnale, finestra, [finestra, gestore](Arg... argomenti) {
+    EseguiEvento([&] { (finestra->*gestore)(argomenti...); });
+  });
+}

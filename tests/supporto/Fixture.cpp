@@ -12,13 +12,45 @@
 #include <QFile>
 #include <QtTest>
 
+#include "dictionary/FileArchivio.h"
 #include "dictionary/Modulo1.h"
 
 #ifdef QUIRLO_CON_FINESTRE
+#include "app/frmMain.h"
+#include "editor/frmModifica.h"
+#include "search/frmCerca.h"
 #include "ui/Finestre.h"
+#include "ui/MessaggiBox.h"
 #endif
 
 namespace Fixture {
+
+void InizioProva() {
+  Guasti::Azzera();
+#ifdef QUIRLO_CON_FINESTRE
+  ProvaMsgBox::Attiva(true);
+  ImpostaUscitaAllaFine(false);
+#endif
+}
+
+void FineProva(bool handleDellaProva) {
+#ifdef QUIRLO_CON_FINESTRE
+  if (Caricata<FrmModifica>()) Scarica(Riferisci<FrmModifica>());
+  if (Caricata<FrmCerca>()) Scarica(Riferisci<FrmCerca>());
+  if (Caricata<FrmMain>()) Scarica(Riferisci<FrmMain>());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const int caricate = FinestreCaricate();
+  const int libero = FileLibero();
+#endif
+  for (int h = 1; h <= kHandleMassimo; ++h) ChiudiFile(h);
+  Guasti::Azzera();
+#ifdef QUIRLO_CON_FINESTRE
+  QCOMPARE(caricate, 0);
+  if (!handleDellaProva) QCOMPARE(libero, 1);
+#else
+  Q_UNUSED(handleDellaProva);
+#endif
+}
 
 QByteArray Slot(const Voce& voce) {
   ::Slot s{};

@@ -16,6 +16,18 @@
 // that plays the program's folder.
 namespace Fixture {
 
+// The start and the end every test shares, called from its init() and
+// cleanup(). InizioProva: no fault armed in the file layer; with the windows,
+// message boxes answered by the test and the program kept running when its
+// last window unloads. FineProva: with the windows, the editor, the search
+// window and the main window unloaded in that order and deleted, after which
+// the test fails when a window is still loaded or, unless the test opens the
+// dictionary itself (`handleDellaProva`), a handle is still open: each window
+// closes what it opened. Then, in any case, every handle is closed and no
+// fault left armed, so that the next test starts clean.
+void InizioProva();
+void FineProva(bool handleDellaProva = false);
+
 // The 128 bytes of one slot, filler zero.
 QByteArray Slot(const Voce& voce);
 // Slots with the given texts, in order.
@@ -61,6 +73,15 @@ class PermessiDaUtente {
   bool attivi_ = false;
   bool daRipristinare_ = false;
 };
+
+// Fails the test unless `permessi`, a PermessiDaUtente, took effect. It always
+// can, as any user: dropping the bypass needs no privilege. A case about refused
+// access that ran with the bypass on would pass without testing anything, so
+// it fails rather than skips.
+#define RICHIEDI_PERMESSI(permessi)                             \
+  QVERIFY2((permessi).Attivi(),                                 \
+           "file permissions are not enforced: the permission " \
+           "bypass could not be dropped")
 
 // The user a test becomes when a case needs someone other than root: nobody.
 constexpr unsigned kUtenteAltro = 65534;
