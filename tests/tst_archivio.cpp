@@ -819,7 +819,7 @@ void TestArchivio::fileSostituito() {
     accoda ? (void)AccodaRecord(1, voce) : ScriviRecord(1, 5, voce);
     QFAIL("the write went through");
   } catch (const ErroreArchivio& e) {
-    QCOMPARE(e.Motivo(), ErroreArchivio::Causa::FileSostituito);
+    QCOMPARE(e.Motivo(), ErroreArchivio::Causa::Sostituito);
     QVERIFY2(e.Messaggio().contains(QStringLiteral("non è stata salvata")) &&
                  e.Messaggio().contains(c.Percorso()),
              qPrintable(e.Messaggio()));

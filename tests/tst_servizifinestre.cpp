@@ -198,7 +198,8 @@ void TestServiziFinestre::messaggi() {
 void TestServiziFinestre::erroreMostrato() {
   // The error stops at the edge of the event: the call returns normally.
   EseguiEvento([] {
-    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
+    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."),
+                         ErroreArchivio::Causa::DiscoPieno);
   });
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   QCOMPARE(ProvaMsgBox::Mostrati()[0].testo,
@@ -304,7 +305,10 @@ void TestServiziFinestre::messaggioSopraLaFinestra() {
   QTimer::singleShot(5000, [] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
-  EseguiEvento([] { throw ErroreArchivio(QStringLiteral("Il disco è pieno.\rRiprovate.")); });
+  EseguiEvento([] {
+    throw ErroreArchivio(QStringLiteral("Il disco è pieno.\rRiprovate."),
+                         ErroreArchivio::Causa::DiscoPieno);
+  });
   QCOMPARE(genitore, static_cast<QWidget*>(f));
   if (f) QVERIFY(f->frameGeometry().contains(posto.center()));
   QCOMPARE(nome, QStringLiteral("Quirlo"));
