@@ -193,6 +193,8 @@ void TestServiziFinestre::messaggi() {
   QCOMPARE(ProvaMsgBox::Mostrati()[0].pulsanti, vbYesNo);
   QCOMPARE(ProvaMsgBox::Mostrati()[1].titolo, QStringLiteral("Quirlo"));
   QCOMPARE(ProvaMsgBox::Mostrati()[1].pulsanti, vbOKOnly);
+  // No error was told: no reason recorded.
+  QCOMPARE(ProvaMsgBox::Mostrati()[1].motivo, std::nullopt);
 }
 
 void TestServiziFinestre::erroreMostrato() {
@@ -204,6 +206,8 @@ void TestServiziFinestre::erroreMostrato() {
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   QCOMPARE(ProvaMsgBox::Mostrati()[0].testo,
            QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
+  // The reason goes with it, for the tests of the windows to decide on.
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].motivo, std::optional(ErroreArchivio::Causa::DiscoPieno));
   QCOMPARE(ProvaMsgBox::Mostrati()[0].titolo, QStringLiteral("Quirlo"));
   QCOMPARE(ProvaMsgBox::Mostrati()[0].pulsanti & 0x0F, vbOKOnly);
   // And the program goes on: the next event runs and shows nothing.
