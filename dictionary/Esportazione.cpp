@@ -81,7 +81,8 @@ int EsportaVociAggiunte(int archivio, const QString& percorsoExport) {
         QStringLiteral("Il record 2 del dizionario «%1» non contiene un numero valido di voci "
                        "distribuite, ma «%2». Nessuna voce è stata esportata e nessun file è "
                        "stato modificato.")
-            .arg(PercorsoNativo(PercorsoFile(archivio)), record2.Ita));
+            .arg(PercorsoNativo(PercorsoFile(archivio)), record2.Ita),
+        ErroreArchivio::Causa::Danneggiato);
   const double primo = *base + kRecordIntestazione + 1;
   if (Modulo1::NumRecord < primo) return 0;
   // primo is whole and at most NumRecord here, so it fits an int.
@@ -92,7 +93,8 @@ int EsportaVociAggiunte(int archivio, const QString& percorsoExport) {
   } catch (const ErroreArchivio& errore) {
     throw ErroreArchivio(QStringLiteral("Esportazione non riuscita. %1\n\nNessuna voce è stata "
                                         "esportata: un file «%2» già presente è rimasto com'era.")
-                             .arg(errore.Messaggio(), PercorsoNativo(percorsoExport)));
+                             .arg(errore.Messaggio(), PercorsoNativo(percorsoExport)),
+                         errore.Motivo());
   }
   return a - da + 1;
 }

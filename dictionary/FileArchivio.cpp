@@ -126,7 +126,8 @@ Handle& Aperto(int handle) {
   auto it = Tabella().find(handle);
   if (it == Tabella().end())
     throw ErroreArchivio(
-        QStringLiteral("Errore interno: il file numero %1 non è aperto.").arg(handle));
+        QStringLiteral("Errore interno: il file numero %1 non è aperto.").arg(handle),
+        ErroreArchivio::Causa::Interno);
   return *it->second;
 }
 
@@ -136,7 +137,7 @@ QString Impossibile(const Handle& h, const char* cosa, const QString& motivo) {
 }
 
 [[noreturn]] void ErroreSistema(const Handle& h, const char* cosa, int err) {
-  throw ErroreArchivio(Impossibile(h, cosa, DescriviErrno(err)));
+  throw ErroreArchivio(Impossibile(h, cosa, DescriviErrno(err)), ErroreArchivio::DaErrno(err));
 }
 
 qint64 Lunghezza(const Handle& h) {
@@ -150,7 +151,8 @@ void ControllaNumero(const Handle& h, int n) {
     throw ErroreArchivio(QStringLiteral("Il numero di record %1 non è valido per il file «%2»: "
                                         "i record si contano da 1.")
                              .arg(n)
-                             .arg(PercorsoNativo(h.percorso)));
+                             .arg(PercorsoNativo(h.percorso)),
+                         ErroreArchivio::Causa::NumeroNonValido);
 }
 
 // Fills the read window starting at slot n.
@@ -233,7 +235,8 @@ struct Ripristino {
 
 // Puts back the bytes a failed write may have changed, cuts off what it may
 // have added, flushes, and throws `errore` with what became of the file.
-[[noreturn]] void Ripristina(Handle& h, const Ripristino& r, const QString& errore) {
+[[noreturn]] void Ripristina(Handle& h, const Ripristino& r, const QString& errore,
+                             ErroreArchivio::Causa causa) {
   int err = 0;
   if (!ScriviTutto(h.fd, r.vecchio, r.presenti, r.offset))
     err = errno;
@@ -241,14 +244,15 @@ struct Ripristino {
     err = errno;
   else if (Guasti::Sincronizza(h.fd) != 0)
     err = errno;
-  if (err == 0) throw ErroreArchivio(errore + NonSalvato(r.numero));
+  if (err == 0) throw ErroreArchivio(errore + NonSalvato(r.numero), causa);
   if (r.presenti == 0) h.codaPropria = r.offset;
   throw ErroreArchivio(errore + QStringLiteral(" Non è stato possibile ripristinare il contenuto "
                                                "precedente (%1): il record %2 del file «%3» "
                                                "potrebbe essere danneggiato.")
                                     .arg(DescriviErrno(err))
                                     .arg(r.numero)
-                                    .arg(PercorsoNativo(h.percorso)));
+                                    .arg(PercorsoNativo(h.percorso)),
+                       causa);
 }
 
 }  // namespace
@@ -256,7 +260,8 @@ struct Ripristino {
 int FileLibero() {
   for (int n = 1; n <= kHandleMassimo; ++n)
     if (!Tabella().count(n)) return n;
-  throw ErroreArchivio(QStringLiteral("Troppi file aperti insieme."));
+  throw ErroreArchivio(QStringLiteral("Troppi file aperti insieme."),
+                       ErroreArchivio::Causa::TroppiFileAperti);
 }
 
 namespace {
@@ -283,7 +288,8 @@ std::unique_ptr<Handle> Apri(const QString& percorso, int modo) {
         throw ErroreArchivio(
             QStringLiteral("Impossibile aprire il file «%1»: è un collegamento a «%2», che non "
                            "esiste. Rimettete il file al suo posto o togliete il collegamento.")
-                .arg(PercorsoNativo(percorso), PercorsoNativo(BersaglioFinale(percorso))));
+                .arg(PercorsoNativo(percorso), PercorsoNativo(BersaglioFinale(percorso))),
+            ErroreArchivio::Causa::NonTrovato);
       // Created by someone else in between: open the file that is there now.
       h->fd = ::open(nome.constData(), (modo & ~O_CREAT) | opzioni);
     }
@@ -304,17 +310,20 @@ std::unique_ptr<Handle> Apri(const QString& percorso, int modo) {
               .arg(PercorsoNativo(percorso),
                    err == EACCES || err == EPERM
                        ? QStringLiteral("nella cartella non si possono creare file")
-                       : DescriviErrno(err)));
+                       : DescriviErrno(err)),
+          ErroreArchivio::DaErrno(err));
     throw ErroreArchivio(
         QStringLiteral("Impossibile aprire il file «%1»: %2.")
             .arg(PercorsoNativo(percorso),
-                 err == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(err)));
+                 err == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(err)),
+        ErroreArchivio::DaErrno(err));
   }
   struct stat st {};
   if (::fstat(h->fd, &st) != 0) ErroreSistema(*h, "aprire", errno);
   if (!S_ISREG(st.st_mode))
     throw ErroreArchivio(QStringLiteral("Impossibile aprire il file «%1»: non è un file normale.")
-                             .arg(PercorsoNativo(percorso)));
+                             .arg(PercorsoNativo(percorso)),
+                         ErroreArchivio::Causa::NonUnFile);
   ::fcntl(h->fd, F_SETFL, ::fcntl(h->fd, F_GETFL) & ~O_NONBLOCK);
   if (modo == O_RDONLY) h->solaLettura = true;
   return h;
@@ -325,7 +334,8 @@ void Apri(int handle, const QString& percorso, int modo) {
     throw ErroreArchivio(
         QStringLiteral("Errore interno: il file numero %1 non può essere aperto su «%2».")
             .arg(handle)
-            .arg(PercorsoNativo(percorso)));
+            .arg(PercorsoNativo(percorso)),
+        ErroreArchivio::Causa::Interno);
   Tabella()[handle] = Apri(percorso, modo);
 }
 
@@ -343,7 +353,7 @@ void ControllaStessoFile(const Handle& h) {
                      "vecchio.")
           .arg(PercorsoNativo(h.percorso),
                presente ? QStringLiteral("sostituito") : QStringLiteral("spostato o cancellato")),
-      ErroreArchivio::Causa::FileSostituito);
+      ErroreArchivio::Causa::Sostituito);
 }
 
 }  // namespace
@@ -376,7 +386,8 @@ void LeggiRecord(int handle, int n, Voce& voce) {
     throw ErroreArchivio(
         QStringLiteral("Il record %1 del file «%2» è danneggiato e non può essere letto.")
             .arg(n)
-            .arg(PercorsoNativo(h.percorso)));
+            .arg(PercorsoNativo(h.percorso)),
+        ErroreArchivio::Causa::Danneggiato);
   DecodificaVoce(s, voce);
 }
 
@@ -391,7 +402,8 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
   if (h.solaLettura)
     throw ErroreArchivio(
         QStringLiteral("Il file «%1» è di sola lettura: la voce non è stata salvata.")
-            .arg(PercorsoNativo(h.percorso)));
+            .arg(PercorsoNativo(h.percorso)),
+        ErroreArchivio::Causa::SolaLettura);
   ControllaStessoFile(h);
   ControllaNumero(h, n);
   // The slots go to the file with one write, so they arrive all or none.
@@ -409,14 +421,16 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
     throw ErroreArchivio(QStringLiteral("Il file «%1» non può contenere più di %2 record: "
                                         "la voce non è stata salvata.")
                              .arg(PercorsoNativo(h.percorso))
-                             .arg(kRecordMassimi));
+                             .arg(kRecordMassimi),
+                         ErroreArchivio::Causa::TroppiRecord);
   if (n > recordPresenti + 1 || (voci.size() > 1 && n <= recordPresenti))
     throw ErroreArchivio(
         QStringLiteral("Errore interno: il record %1 lascerebbe un vuoto nel file «%2», "
                        "che ha %3 record. Nulla è stato scritto.")
             .arg(n)
             .arg(PercorsoNativo(h.percorso))
-            .arg(recordPresenti));
+            .arg(recordPresenti),
+        ErroreArchivio::Causa::Interno);
   const off_t offset = static_cast<off_t>(n - 1) * kDimensioneSlot;
   const int residui = static_cast<int>(lunghezza % kDimensioneSlot);
   // The bytes of a trailing partial slot may be the most of an entry: they
@@ -429,7 +443,8 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
                        "voci chiudete il programma, scrivete una copia riparata con\n%4\n"
                        "conservate l'originale e mettete la copia al suo posto.")
             .arg(PercorsoNativo(h.percorso), QString::number(residui), QString::number(ultimo),
-                 ComandoRiparazione(h.percorso)));
+                 ComandoRiparazione(h.percorso)),
+        ErroreArchivio::Causa::Danneggiato);
   // What the slot holds now, to be put back if the write fails: a whole record
   // for a rewrite, the bytes of a trailing partial slot, or nothing.
   Slot vecchio{};
@@ -444,14 +459,22 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
   } while (w < 0 && errno == EINTR);
   // A write that failed outright wrote nothing; a short one is not retried,
   // since the slot must reach the file in one piece or not at all.
-  if (w < 0)
-    throw ErroreArchivio(Impossibile(h, "scrivere", DescriviErrno(errno)) + NonSalvato(ultimo));
+  if (w < 0) {
+    const int err = errno;
+    throw ErroreArchivio(Impossibile(h, "scrivere", DescriviErrno(err)) + NonSalvato(ultimo),
+                         ErroreArchivio::DaErrno(err));
+  }
+  // A disk that takes part of a write is one that had no room for the rest.
   if (w != static_cast<ssize_t>(dati.size()))
     Ripristina(
         h, ripristino,
-        Impossibile(h, "scrivere", QStringLiteral("il disco non ha accettato il record intero")));
-  if (Guasti::Sincronizza(h.fd) != 0)
-    Ripristina(h, ripristino, Impossibile(h, "salvare su disco", DescriviErrno(errno)));
+        Impossibile(h, "scrivere", QStringLiteral("il disco non ha accettato il record intero")),
+        ErroreArchivio::Causa::DiscoPieno);
+  if (Guasti::Sincronizza(h.fd) != 0) {
+    const int err = errno;
+    Ripristina(h, ripristino, Impossibile(h, "salvare su disco", DescriviErrno(err)),
+               ErroreArchivio::DaErrno(err));
+  }
   if (offset == h.codaPropria) h.codaPropria = -1;
   h.posizione = ultimo + 1;
 }

@@ -99,7 +99,7 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 // and flushed, before the error is thrown. Only when even that fails does the
 // message say instead that the record may be damaged. A rewrite reads the old
 // slot first. Refused on a handle that can only read, and refused with the
-// cause FileSostituito, writing nothing anywhere, when the file at the
+// cause Sostituito, writing nothing anywhere, when the file at the
 // handle's path is no longer the one the handle has open (another program
 // renamed a new file over it, or moved or removed it).
 void ScriviRecord(int handle, int n, const Voce& voce);

@@ -82,7 +82,8 @@ QString MessaggioPasso(ErroreScrittura::Passo passo, int errore, const QString& 
 
 ErroreScrittura::ErroreScrittura(Passo passo, int errore, const QString& percorso,
                                  const QString& messaggio)
-    : ErroreArchivio(messaggio.isEmpty() ? MessaggioPasso(passo, errore, percorso) : messaggio),
+    : ErroreArchivio(messaggio.isEmpty() ? MessaggioPasso(passo, errore, percorso) : messaggio,
+                     passo == Passo::Blocco ? Causa::InUso : DaErrno(errore)),
       passo_(passo),
       errore_(errore) {}
 

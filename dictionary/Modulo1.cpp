@@ -30,7 +30,8 @@ qint16 ContaRecord(int handle) {
                        "avere al massimo %3. Il file non è stato modificato.")
             .arg(QDir::toNativeSeparators(PercorsoFile(handle)))
             .arg(totale)
-            .arg(kRecordMassimi));
+            .arg(kRecordMassimi),
+        ErroreArchivio::Causa::TroppiRecord);
   Anomalie anomalie;
   anomalie.percorso = PercorsoFile(handle);
   anomalie.byteResidui = ByteResidui(handle);
@@ -169,14 +170,16 @@ int AccodaRecord(int handle, const Voce& voce) {
                                         "dizionario può avere: la voce non è stata aggiunta.")
                              .arg(file)
                              .arg(nelFile)
-                             .arg(kRecordMassimi));
+                             .arg(kRecordMassimi),
+                         ErroreArchivio::Causa::TroppiRecord);
   const int contati = NumRecord;
   NumRecord = static_cast<qint16>(nelFile);
   if (nelFile >= kRecordMassimi)
     throw ErroreArchivio(QStringLiteral("Il dizionario «%1» è pieno: contiene già %2 record, il "
                                         "massimo possibile. La voce non è stata aggiunta.")
                              .arg(file)
-                             .arg(kRecordMassimi));
+                             .arg(kRecordMassimi),
+                         ErroreArchivio::Causa::Pieno);
   // A trailing partial slot is refused below, with the way to repair it.
   if (nelFile < contati && ByteResidui(handle) == 0)
     throw ErroreArchivio(
@@ -189,7 +192,8 @@ int AccodaRecord(int handle, const Voce& voce) {
             .arg(file)
             .arg(nelFile)
             .arg(contati)
-            .arg(nelFile + 1));
+            .arg(nelFile + 1),
+        ErroreArchivio::Causa::Accorciato);
   // Entries start at record 4, whatever the file holds: the header records
   // it lacks go in first, so that no entry is ever taken for a header.
   QList<Voce> voci;

@@ -97,7 +97,7 @@ QString AvvisoSolaLettura(const QString& percorso);
 int AccodaRecord(int handle, const Voce& voce);
 
 // The dictionary open as `handle` was replaced on disk (a write through it
-// was refused with the cause FileSostituito): opens the file now at its path
+// was refused with the cause Sostituito): opens the file now at its path
 // as the same handle, counts it into NumRecord and, when it has its header,
 // reads Lingua1, Lingua2 and Autore from it, as a new start would. Then hands
 // the path to AlRiaprireArchivio, if set. Returns what to tell the user about

@@ -33,7 +33,8 @@ void ConvertiCampo(const QString& testo, int campo,
         QStringLiteral("Il carattere %1 %2 non può essere salvato nel dizionario, che usa solo "
                        "i caratteri dell'alfabeto latino occidentale. Sostituite o togliete "
                        "quel carattere.")
-            .arg(DescriviCarattere(*estraneo), QString::fromLatin1(DoveCampo(campo))));
+            .arg(DescriviCarattere(*estraneo), QString::fromLatin1(DoveCampo(campo))),
+        ErroreArchivio::Causa::NonRappresentabile);
   for (QChar q : testo) {
     // Counting past the buffer is harmless: the total is checked after all three fields.
     if (usati < static_cast<int>(out.size()))
@@ -96,7 +97,7 @@ void CodificaVoce(const Voce& voce, Slot& slot) {
     // above would not match what the user sees.
     if (voce.Nota.contains(QStringLiteral("\r\n")))
       messaggio += QStringLiteral(" Nel conto, ogni a capo della nota vale due caratteri.");
-    throw ErroreArchivio(messaggio);
+    throw ErroreArchivio(messaggio, ErroreArchivio::Causa::TroppoLungo);
   }
   int p = 0;
   int inizio = 0;

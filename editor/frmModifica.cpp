@@ -125,7 +125,7 @@ void FrmModifica::Salva() {
   try {
     Scrivi(statoAggiunta, accoda);
   } catch (const ErroreArchivio& errore) {
-    if (errore.Motivo() != ErroreArchivio::Causa::FileSostituito) throw;
+    if (errore.Motivo() != ErroreArchivio::Causa::Sostituito) throw;
     // Nothing was written. From now on the program works on the file that
     // took the dictionary's place; the entry opened here was the old file's.
     QString messaggio = errore.Messaggio() + QLatin1Char(' ') + RiapriArchivio(kArchivio);
@@ -136,7 +136,7 @@ void FrmModifica::Salva() {
       messaggio += QStringLiteral(" Per correggere la voce cercatela nel nuovo file.");
     }
     emit ArchivioRiaperto();
-    throw ErroreArchivio(messaggio);
+    throw ErroreArchivio(messaggio, errore.Motivo());
   }
   Scarica(*this);
 }
@@ -155,20 +155,21 @@ void FrmModifica::Scrivi(bool statoAggiunta, bool accoda) {
   // Never write over an entry the editor was not opened on: not in add
   // state, not before a record was chosen, never over the header.
   if (statoAggiunta)
-    throw ErroreArchivio(
-        QStringLiteral("La voce non è stata salvata: l'aggiunta di nuove voci non "
-                       "è più attiva. Chiudete questa finestra e usate "
-                       "«Aggiungi» o «Cerca e Aggiungi»."));
+    throw ErroreArchivio(QStringLiteral("La voce non è stata salvata: l'aggiunta di nuove voci non "
+                                        "è più attiva. Chiudete questa finestra e usate "
+                                        "«Aggiungi» o «Cerca e Aggiungi»."),
+                         ErroreArchivio::Causa::NonConsentito);
   if (!Modulo1::RecordCorrente)
-    throw ErroreArchivio(
-        QStringLiteral("Nessuna voce da aggiornare è stata scelta: la voce non è "
-                       "stata salvata. Fate doppio clic su una traduzione per "
-                       "modificarla."));
+    throw ErroreArchivio(QStringLiteral("Nessuna voce da aggiornare è stata scelta: la voce non è "
+                                        "stata salvata. Fate doppio clic su una traduzione per "
+                                        "modificarla."),
+                         ErroreArchivio::Causa::NonConsentito);
   if (*Modulo1::RecordCorrente <= kRecordIntestazione ||
       *Modulo1::RecordCorrente > Modulo1::NumRecord)
     throw ErroreArchivio(QStringLiteral("Il record %1 non è una voce del dizionario: la voce non è "
                                         "stata salvata.")
-                             .arg(*Modulo1::RecordCorrente));
+                             .arg(*Modulo1::RecordCorrente),
+                         ErroreArchivio::Causa::NonConsentito);
   Modulo1::VoceCorrente = voce;
   ScriviRecord(kArchivio, *Modulo1::RecordCorrente, Modulo1::VoceCorrente);
 }

@@ -23,15 +23,6 @@ void CambiaByte(const QString& percorso, qint64 offset, char valore) {
   Fixture::Scrivi(percorso, byte);
 }
 
-QString Messaggio(const std::function<void()>& operazione) {
-  try {
-    operazione();
-  } catch (const ErroreArchivio& e) {
-    return e.Messaggio();
-  }
-  return {};
-}
-
 // Where two files first differ, -1 when they are the same: a failed comparison
 // then names the offset instead of printing the first bytes of both.
 qsizetype PrimaDifferenza(const QByteArray& a, const QByteArray& b) {
@@ -41,7 +32,9 @@ qsizetype PrimaDifferenza(const QByteArray& a, const QByteArray& b) {
   return a.size() == b.size() ? -1 : comuni;
 }
 
+using Causa = ErroreArchivio::Causa;
 using Fixture::Arma;
+using Fixture::ErroreDi;
 using Fixture::Guasto;
 using Fixture::SalvataggioFallito;
 using Fixture::ScritturaBreve;
@@ -57,11 +50,12 @@ enum class Dove {
 // Arms `guasti`, then writes "cane"/"dog" where `dove` says: as the editor's
 // append through AccodaRecord when `accoda`, else through ScriviRecord.
 // Returns the error message, empty when nothing was thrown.
-QString ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda) {
+std::optional<ErroreArchivio> ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda) {
   Arma(guasti);
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   const Voce nuova{"cane", "dog", ""};
-  return Messaggio([&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
+  return Fixture::ErroreDi(
+      [&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
 }
 
 // Builds in `c` the situation `caso` names for an open of `percorso`, which
@@ -190,11 +184,15 @@ void TestArchivio::conteggioTroppoGrande() {
   Fixture::Scrivi(c.Percorso(), byte);
   NumRecord = 17;
   ApriFile(1, c.Percorso());
-  const QString m = Messaggio([] { ContaRecord(1); });
-  QVERIFY2(m.contains(QStringLiteral("troppo grande")) && m.contains(c.Percorso()), qPrintable(m));
+  const auto e = ErroreDi([] { ContaRecord(1); });
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::TroppiRecord);
+  QVERIFY2(e->Messaggio().contains(c.Percorso()), qPrintable(e->Messaggio()));
   QCOMPARE(NumRecord, 17);
   // Nothing can be written to it either, not even in place of an existing record's successor.
-  QVERIFY(!Messaggio([] { ScriviRecord(1, 32767, Voce{}); }).isEmpty());
+  const auto scrittura = ErroreDi([] { ScriviRecord(1, 32767, Voce{}); });
+  QVERIFY(scrittura);
+  QCOMPARE(scrittura->Motivo(), Causa::TroppiRecord);
   QCOMPARE(Fixture::Leggi(c.Percorso()), byte);
 }
 
@@ -238,8 +236,11 @@ void TestArchivio::conteggioSlotDanneggiati() {
   QCOMPARE(AvvisoDanni(c.Percorso(), danneggiati, residui), QString());
   for (int r : danneggiati) {
     Voce v{"x", "y", "z"};
-    const QString m = Messaggio([&] { LeggiRecord(1, r, v); });
-    QVERIFY2(m.contains(QStringLiteral("record %1").arg(r)), qPrintable(m));
+    const auto e = ErroreDi([&] { LeggiRecord(1, r, v); });
+    QVERIFY(e);
+    QCOMPARE(e->Motivo(), Causa::Danneggiato);
+    QVERIFY2(e->Messaggio().contains(QStringLiteral("record %1").arg(r)),
+             qPrintable(e->Messaggio()));
     QCOMPARE(v, Voce{});
   }
   // Every other record still reads.
@@ -260,7 +261,9 @@ void TestArchivio::letturaOltreLaFine() {
   QCOMPARE(PosizioneFile(1), 5);
   LeggiRecord(1, 1000, v);
   QCOMPARE(v, Voce{});
-  QVERIFY(!Messaggio([&] { LeggiRecord(1, 0, v); }).isEmpty());
+  const auto e = ErroreDi([&] { LeggiRecord(1, 0, v); });
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::NumeroNonValido);
 }
 
 void TestArchivio::letturaSequenziale() {
@@ -315,26 +318,33 @@ void TestArchivio::scritturaSlotEsatto() {
 void TestArchivio::scritturaRifiutata_data() {
   QTest::addColumn<int>("record");
   QTest::addColumn<Voce>("voce");
-  QTest::addColumn<QString>("frase");
+  QTest::addColumn<Causa>("motivo");
+  QTest::addColumn<QString>("frase");  // what the user must read to mend it; empty: nothing
   QTest::newRow("123 bytes of text")
-      << 5 << Voce{QString(123, 'a'), "", ""} << QStringLiteral("troppo lungo");
+      << 5 << Voce{QString(123, 'a'), "", ""} << Causa::TroppoLungo << QString();
+  // The character is named, so that the user can find it.
   QTest::newRow("character outside the code page")
-      << 7 << Voce{"ok", QStringLiteral("日本"), ""} << QStringLiteral("«日» (U+65E5)");
-  QTest::newRow("record 0") << 0 << Voce{} << QStringLiteral("non è valido");
-  QTest::newRow("a gap after the last record") << 9 << Voce{} << QStringLiteral("vuoto");
-  QTest::newRow("past the largest file") << 32767 << Voce{} << QStringLiteral("32766");
+      << 7 << Voce{"ok", QStringLiteral("日本"), ""} << Causa::NonRappresentabile
+      << QStringLiteral("«日» (U+65E5)");
+  QTest::newRow("record 0") << 0 << Voce{} << Causa::NumeroNonValido << QString();
+  QTest::newRow("a gap after the last record") << 9 << Voce{} << Causa::Interno << QString();
+  QTest::newRow("past the largest file")
+      << 32767 << Voce{} << Causa::TroppiRecord << QStringLiteral("32766");
 }
 
 void TestArchivio::scritturaRifiutata() {
   QFETCH(int, record);
   QFETCH(Voce, voce);
+  QFETCH(Causa, motivo);
   QFETCH(QString, frase);
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::DizionarioNumerato(4));  // 7 records
   const QByteArray prima = c.Dizionario();
   ApriFile(1, c.Percorso());
-  const QString m = Messaggio([&] { ScriviRecord(1, record, voce); });
-  QVERIFY2(m.contains(frase), qPrintable(m));
+  const auto e = ErroreDi([&] { ScriviRecord(1, record, voce); });
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), motivo);
+  QVERIFY2(e->Messaggio().contains(frase), qPrintable(e->Messaggio()));
   QCOMPARE(c.Dizionario(), prima);
 }
 
@@ -348,25 +358,34 @@ void TestArchivio::handle() {
   ChiudiFile(1);
   QCOMPARE(FileLibero(), 1);
   ChiudiFile(1);  // not open: nothing happens
-  QVERIFY(!Messaggio([&] { ApriFile(2, c.Percorso()); }).isEmpty());
   Voce v;
-  QVERIFY(!Messaggio([&] { LeggiRecord(3, 1, v); }).isEmpty());
-  QVERIFY(!Messaggio([&] { ScriviRecord(3, 1, v); }).isEmpty());
+  for (const auto& e :
+       {ErroreDi([&] { ApriFile(2, c.Percorso()); }), ErroreDi([&] { LeggiRecord(3, 1, v); }),
+        ErroreDi([&] { ScriviRecord(3, 1, v); })}) {
+    QVERIFY(e);
+    QCOMPARE(e->Motivo(), Causa::Interno);
+  }
 }
 
 void TestArchivio::aperturaFallita_data() {
   QTest::addColumn<QString>("caso");
-  QTest::addColumn<QString>("frase");
-  QTest::newRow("folder does not exist") << "cartella" << QStringLiteral("la cartella non esiste");
-  QTest::newRow("a folder in the file's place") << "dir" << QStringLiteral("c'è una cartella");
+  QTest::addColumn<Causa>("causa");
+  QTest::addColumn<QString>("frase");  // how the user is told, as for a Qt file
+  QTest::newRow("folder does not exist")
+      << "cartella" << Causa::NonTrovato << QStringLiteral("la cartella non esiste");
+  QTest::newRow("a folder in the file's place")
+      << "dir" << Causa::NonUnFile << QStringLiteral("c'è una cartella");
   QTest::newRow("a named pipe in the file's place")
-      << "fifo" << QStringLiteral("non è un file normale");
-  QTest::newRow("no permission at all") << "permesso" << QStringLiteral("accesso negato");
-  QTest::newRow("links that point at each other") << "ciclo" << QStringLiteral("ciclo");
+      << "fifo" << Causa::NonUnFile << QStringLiteral("non è un file normale");
+  QTest::newRow("no permission at all")
+      << "permesso" << Causa::AccessoNegato << QStringLiteral("accesso negato");
+  QTest::newRow("links that point at each other")
+      << "ciclo" << Causa::Altra << QStringLiteral("ciclo");
 }
 
 void TestArchivio::aperturaFallita() {
   QFETCH(QString, caso);
+  QFETCH(Causa, causa);
   QFETCH(QString, frase);
   Fixture::Cartella c;
   QString percorso;
@@ -374,7 +393,10 @@ void TestArchivio::aperturaFallita() {
   if (QTest::currentTestFailed()) return;
   Fixture::PermessiDaUtente permessi;
   RICHIEDI_PERMESSI(permessi);
-  const QString m = Messaggio([&] { ApriFile(1, percorso); });
+  const auto e = ErroreDi([&] { ApriFile(1, percorso); });
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), causa);
+  const QString m = e->Messaggio();
   QVERIFY2(m.contains(frase) && m.contains(percorso), qPrintable(m));
   QCOMPARE(FileLibero(), 1);
   // The same reason where a Qt file met it, as the export and the tool do.
@@ -389,17 +411,20 @@ void TestArchivio::aperturaInCartellaSolaLettura() {
   Fixture::Cartella c;
   const QString cartella = QFileInfo(c.Percorso()).path();
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner);
-  QString m;
+  std::optional<ErroreArchivio> e;
   {
     Fixture::PermessiDaUtente permessi;
     RICHIEDI_PERMESSI(permessi);
-    m = Messaggio([&] { ApriFile(1, c.Percorso()); });
+    e = ErroreDi([&] { ApriFile(1, c.Percorso()); });
   }
   QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::AccessoNegato);
   // The folder is the problem, not a file, which does not exist.
-  QCOMPARE(m, QStringLiteral("Impossibile creare il file «%1»: nella cartella non si possono "
-                             "creare file.")
-                  .arg(c.Percorso()));
+  QCOMPARE(e->Messaggio(),
+           QStringLiteral("Impossibile creare il file «%1»: nella cartella non si possono "
+                          "creare file.")
+               .arg(c.Percorso()));
   QCOMPARE(FileLibero(), 1);
   QVERIFY(!QFileInfo::exists(c.Percorso()));
 }
@@ -428,9 +453,12 @@ void TestArchivio::dizionarioSolaLettura() {
   QCOMPARE(v.Ing, QStringLiteral("eng2"));
   NumRecord = 5;
   const Voce nuova{"cane", "dog", ""};
-  for (const QString& m :
-       {Messaggio([&] { ScriviRecord(1, 4, nuova); }), Messaggio([&] { AccodaRecord(1, nuova); })})
-    QVERIFY2(m.contains(QStringLiteral("sola lettura")) && m.contains(c.Percorso()), qPrintable(m));
+  for (const auto& e :
+       {ErroreDi([&] { ScriviRecord(1, 4, nuova); }), ErroreDi([&] { AccodaRecord(1, nuova); })}) {
+    QVERIFY(e);
+    QCOMPARE(e->Motivo(), Causa::SolaLettura);
+    QVERIFY2(e->Messaggio().contains(c.Percorso()), qPrintable(e->Messaggio()));
+  }
   QCOMPARE(NumRecord, 5);
   QCOMPARE(c.Dizionario(), prima);
 }
@@ -461,9 +489,12 @@ void TestArchivio::collegamentoInterrotto() {
   } else {
     QVERIFY(QFile::link(bersaglio, collegamento));
   }
-  const QString m = Messaggio([&] { ApriFile(1, collegamento); });
-  QVERIFY2(m.contains(collegamento) && m.contains(bersaglio) && m.contains("non esiste"),
-           qPrintable(m));
+  const auto e = ErroreDi([&] { ApriFile(1, collegamento); });
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::NonTrovato);
+  // Both named: the user must see which link leads nowhere, and where it leads.
+  QVERIFY2(e->Messaggio().contains(collegamento) && e->Messaggio().contains(bersaglio),
+           qPrintable(e->Messaggio()));
   QVERIFY(!QFileInfo::exists(bersaglio));
   QCOMPARE(FileLibero(), 1);
   // A plain missing file is still created.
@@ -476,27 +507,42 @@ void TestArchivio::motivoDiSistema_data() {
   QTest::addColumn<QString>("caso");
   QTest::addColumn<int>("errore");
   QTest::addColumn<QString>("frase");
+  QTest::addColumn<Causa>("motivo");
   // Made for real through an open; the rest, which need a full or broken disk,
   // through the reason itself.
   QTest::newRow("links that point at each other")
-      << "ciclo" << ELOOP << QStringLiteral("collegamenti formano un ciclo");
-  QTest::newRow("file name too long") << "lungo" << ENAMETOOLONG << QStringLiteral("troppo lungo");
+      << "ciclo" << ELOOP << QStringLiteral("collegamenti formano un ciclo") << Causa::Altra;
+  QTest::newRow("file name too long")
+      << "lungo" << ENAMETOOLONG << QStringLiteral("troppo lungo") << Causa::Altra;
   QTest::newRow("a file where a folder should be")
-      << "noncartella" << ENOTDIR << QStringLiteral("non porta a una cartella");
-  QTest::newRow("no permission at all") << "permesso" << EACCES << QStringLiteral("accesso negato");
-  QTest::newRow("full disk") << "" << ENOSPC << QStringLiteral("il disco è pieno");
-  QTest::newRow("quota exceeded") << "" << EDQUOT << QStringLiteral("spazio disponibile");
-  QTest::newRow("read-only filesystem") << "" << EROFS << QStringLiteral("sola lettura");
-  QTest::newRow("input/output error") << "" << EIO << QStringLiteral("errore di lettura");
-  QTest::newRow("operation not permitted") << "" << EPERM << QStringLiteral("accesso negato");
-  QTest::newRow("file too large") << "" << EFBIG << QStringLiteral("troppo grande");
-  QTest::newRow("too many open files") << "" << EMFILE << QStringLiteral("troppi file aperti");
+      << "noncartella" << ENOTDIR << QStringLiteral("non porta a una cartella")
+      << Causa::NonTrovato;
+  QTest::newRow("no permission at all")
+      << "permesso" << EACCES << QStringLiteral("accesso negato") << Causa::AccessoNegato;
+  QTest::newRow("full disk") << "" << ENOSPC << QStringLiteral("il disco è pieno")
+                             << Causa::DiscoPieno;
+  QTest::newRow("quota exceeded") << "" << EDQUOT << QStringLiteral("spazio disponibile")
+                                  << Causa::DiscoPieno;
+  QTest::newRow("read-only filesystem")
+      << "" << EROFS << QStringLiteral("sola lettura") << Causa::SolaLettura;
+  QTest::newRow("input/output error")
+      << "" << EIO << QStringLiteral("errore di lettura") << Causa::ErroreDisco;
+  QTest::newRow("operation not permitted")
+      << "" << EPERM << QStringLiteral("accesso negato") << Causa::AccessoNegato;
+  QTest::newRow("file too large") << "" << EFBIG << QStringLiteral("troppo grande")
+                                  << Causa::TroppoGrande;
+  QTest::newRow("too many open files")
+      << "" << EMFILE << QStringLiteral("troppi file aperti") << Causa::TroppiFileAperti;
+  QTest::newRow("file in use") << "" << EBUSY << QStringLiteral("in uso") << Causa::InUso;
 }
 
+// The words the user reads for a system error, and the reason the code decides on.
 void TestArchivio::motivoDiSistema() {
   QFETCH(QString, caso);
   QFETCH(int, errore);
   QFETCH(QString, frase);
+  QFETCH(Causa, motivo);
+  QCOMPARE(ErroreArchivio::DaErrno(errore), motivo);
   QString m = DescriviErrno(errore);
   if (!caso.isEmpty()) {
     Fixture::Cartella c;
@@ -505,7 +551,10 @@ void TestArchivio::motivoDiSistema() {
     if (QTest::currentTestFailed()) return;
     Fixture::PermessiDaUtente permessi;
     RICHIEDI_PERMESSI(permessi);
-    m = Messaggio([&] { ApriFile(1, percorso); });
+    const auto e = ErroreDi([&] { ApriFile(1, percorso); });
+    QVERIFY(e);
+    QCOMPARE(e->Motivo(), motivo);
+    m = e->Messaggio();
     QVERIFY2(m.contains(percorso), qPrintable(m));
   }
   QVERIFY2(m.contains(frase), qPrintable(m));
@@ -516,6 +565,7 @@ void TestArchivio::motivoDiSistema() {
 
 void TestArchivio::motivoNonPrevisto() {
   // Nothing the program can meet, so the user sees the number to look up.
+  QCOMPARE(ErroreArchivio::DaErrno(EXDEV), Causa::Altra);
   const QString m = DescriviErrno(EXDEV);
   QVERIFY2(m.contains(QString::number(EXDEV)) &&
                m.contains(QString::fromLocal8Bit(std::strerror(EXDEV))),
@@ -552,26 +602,27 @@ void TestArchivio::accodaRifiutato_data() {
   QTest::addColumn<int>("entries");
   QTest::addColumn<int>("numRecord");
   QTest::addColumn<Voce>("voce");
-  QTest::addColumn<QString>("frase");
+  QTest::addColumn<Causa>("motivo");
   QTest::newRow("dictionary full at 32766 records")
-      << 32763 << 32766 << Voce{"a", "b", ""} << QStringLiteral("pieno");
+      << 32763 << 32766 << Voce{"a", "b", ""} << Causa::Pieno;
   QTest::newRow("texts too long") << 5 << 8 << Voce{QString(100, 'a'), QString(23, 'b'), ""}
-                                  << QStringLiteral("troppo lungo");
+                                  << Causa::TroppoLungo;
 }
 
 void TestArchivio::accodaRifiutato() {
   QFETCH(int, entries);
   QFETCH(int, numRecord);
   QFETCH(Voce, voce);
-  QFETCH(QString, frase);
+  QFETCH(Causa, motivo);
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::DizionarioNumerato(entries));
   const QByteArray prima = c.Dizionario();
   ApriFile(1, c.Percorso());
   NumRecord = static_cast<qint16>(numRecord);
   RecordCorrente = 4;
-  const QString m = Messaggio([&] { AccodaRecord(1, voce); });
-  QVERIFY2(m.contains(frase), qPrintable(m));
+  const auto e = ErroreDi([&] { AccodaRecord(1, voce); });
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), motivo);
   QCOMPARE(static_cast<int>(NumRecord), numRecord);
   QCOMPARE(RecordCorrente, std::optional<int>(4));
   QCOMPARE(c.Dizionario(), prima);
@@ -580,26 +631,28 @@ void TestArchivio::accodaRifiutato() {
 void TestArchivio::accodaDopoUnAltroProgramma_data() {
   QTest::addColumn<int>("nelFile");      // whole records the file holds at the add
   QTest::addColumn<int>("residui");      // bytes of a trailing partial slot
-  QTest::addColumn<QString>("frase");    // what the refusal says; empty: the add succeeds
+  QTest::addColumn<std::optional<Causa>>("motivo");  // why the add is refused; empty: it succeeds
+  QTest::addColumn<QString>("frase");    // what the user must be told of the file beside the reason
   QTest::addColumn<int>("numDopo");      // NumRecord afterwards: the file's own count
   QTest::addColumn<bool>("riprovando");  // a second add then succeeds
+  const std::optional<Causa> riesce;
   // Counted at 8 records each time.
-  QTest::newRow("grew by one record") << 9 << 0 << QString() << 10 << false;
-  QTest::newRow("grew by many records") << 40 << 0 << QString() << 41 << false;
+  QTest::newRow("grew by one record") << 9 << 0 << riesce << QString() << 10 << false;
+  QTest::newRow("grew by many records") << 40 << 0 << riesce << QString() << 41 << false;
   QTest::newRow("grew to the most records a dictionary holds")
-      << 32766 << 0 << QStringLiteral("contiene già 32766 record") << 32766 << false;
+      << 32766 << 0 << std::optional(Causa::Pieno) << QString() << 32766 << false;
   QTest::newRow("grew past what can be counted")
-      << 32767 << 0 << QStringLiteral("contiene 32767 record") << 8 << false;
+      << 32767 << 0 << std::optional(Causa::TroppiRecord) << QStringLiteral("contiene 32767 record")
+      << 8 << false;
   QTest::newRow("grew and ends with a partial slot")
-      << 9 << 5 << QStringLiteral("termina con 5 byte") << 9 << false;
-  QTest::newRow("shrank") << 6 << 0
+      << 9 << 5 << std::optional(Causa::Danneggiato) << QString() << 9 << false;
+  QTest::newRow("shrank") << 6 << 0 << std::optional(Causa::Accorciato)
                           << QStringLiteral(
-                                 "accorciato da un altro programma mentre Quirlo lo "
-                                 "usava: ora contiene 6 record, mentre ne aveva 8, e "
+                                 "ora contiene 6 record, mentre ne aveva 8, e "
                                  "i record da 7 a 8 non ci sono più")
                           << 6 << true;
   QTest::newRow("shrank and ends with a partial slot")
-      << 6 << 100 << QStringLiteral("termina con 100 byte") << 6 << false;
+      << 6 << 100 << std::optional(Causa::Danneggiato) << QString() << 6 << false;
 }
 
 // Another program changed the file after it was counted: the add goes after
@@ -607,6 +660,7 @@ void TestArchivio::accodaDopoUnAltroProgramma_data() {
 void TestArchivio::accodaDopoUnAltroProgramma() {
   QFETCH(int, nelFile);
   QFETCH(int, residui);
+  QFETCH(std::optional<Causa>, motivo);
   QFETCH(QString, frase);
   QFETCH(int, numDopo);
   QFETCH(bool, riprovando);
@@ -621,14 +675,17 @@ void TestArchivio::accodaDopoUnAltroProgramma() {
   const QByteArray prima = c.Dizionario();
   RecordCorrente = 4;
   const Voce nuova{"gatto", "cat", ""};
-  const QString m = Messaggio([&] { AccodaRecord(1, nuova); });
+  const auto e = ErroreDi([&] { AccodaRecord(1, nuova); });
   QCOMPARE(static_cast<int>(NumRecord), numDopo);
-  if (frase.isEmpty()) {
-    QVERIFY2(m.isEmpty(), qPrintable(m));
+  if (!motivo) {
+    QVERIFY2(!e, qPrintable(e ? e->Messaggio() : QString()));
     QCOMPARE(RecordCorrente, std::optional<int>(nelFile + 1));
     QCOMPARE(PrimaDifferenza(c.Dizionario(), prima + Fixture::Slot(nuova)), -1);
     return;
   }
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), *motivo);
+  const QString m = e->Messaggio();
   QVERIFY2(m.contains(frase) && m.contains(c.Percorso()), qPrintable(m));
   QCOMPARE(RecordCorrente, std::optional<int>(4));
   QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
@@ -666,8 +723,12 @@ void TestArchivio::codaParzialeConservata() {
   QCOMPARE(NumRecord, 6);
   RecordCorrente = 4;
   const Voce nuova{"gatto", "cat", ""};
-  const QString m =
-      Messaggio([&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
+  const auto e =
+      ErroreDi([&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::Danneggiato);
+  // The user is told how to get a copy that takes new entries.
+  const QString m = e->Messaggio();
   QVERIFY2(m.contains(QStringLiteral("«%1» termina con %2 byte").arg(c.Percorso()).arg(residui)) &&
                m.contains(QStringLiteral("quirlo-tool repair '%1' -o '%2'")
                               .arg(c.Percorso(), c.Percorso("quirlo-riparato.dat"))) &&
@@ -695,14 +756,15 @@ void TestArchivio::discoPieno() {
   ApriFile(1, percorso);
   NumRecord = ContaRecord(1);
   QCOMPARE(NumRecord, 32);
-  QString m;
+  std::optional<ErroreArchivio> e;
   int aggiunte = 0;
-  for (; aggiunte < 40 && m.isEmpty(); ++aggiunte)
-    m = Messaggio([&] { AccodaRecord(1, Voce{QStringLiteral("nuova%1").arg(aggiunte), "", ""}); });
+  for (; aggiunte < 40 && !e; ++aggiunte)
+    e = ErroreDi([&] { AccodaRecord(1, Voce{QStringLiteral("nuova%1").arg(aggiunte), "", ""}); });
   QCOMPARE(aggiunte, 33);
-  QVERIFY2(m.contains(QStringLiteral("il disco è pieno")) && m.contains(percorso) &&
-               m.contains(QStringLiteral("rimasto com'era")),
-           qPrintable(m));
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::DiscoPieno);
+  const QString m = e->Messaggio();
+  QVERIFY2(m.contains(percorso) && m.contains(QStringLiteral("rimasto com'era")), qPrintable(m));
   const QByteArray file = Fixture::Leggi(percorso);
   QCOMPARE(file.size(), 64 * kDimensioneSlot);
   QCOMPARE(static_cast<int>(NumRecord), 64);
@@ -722,30 +784,34 @@ void TestArchivio::discoPieno() {
 void TestArchivio::scritturaFallita_data() {
   QTest::addColumn<Dove>("dove");
   QTest::addColumn<QList<Guasto>>("guasti");
-  QTest::addColumn<QString>("frase");
+  QTest::addColumn<Causa>("motivo");
+  QTest::addColumn<QString>("frase");  // what the user learns of the failure
   const std::pair<Dove, const char*> luoghi[] = {{Dove::Riscrittura, "rewrite"},
                                                  {Dove::Accodamento, "append"}};
+  const QString breve = QStringLiteral("non ha accettato il record intero");
   for (const auto& [dove, nome] : luoghi) {
     QTest::addRow("%s: write fails, disk full", nome)
-        << dove << QList<Guasto>{ScritturaFallita(ENOSPC)} << QStringLiteral("il disco è pieno");
+        << dove << QList<Guasto>{ScritturaFallita(ENOSPC)} << Causa::DiscoPieno
+        << QStringLiteral("il disco è pieno");
     QTest::addRow("%s: write fails, I/O error", nome)
-        << dove << QList<Guasto>{ScritturaFallita(EIO)}
+        << dove << QList<Guasto>{ScritturaFallita(EIO)} << Causa::ErroreDisco
         << QStringLiteral("errore di lettura o scrittura del disco");
     for (int byte : {0, 1, 64, 127})
       QTest::addRow("%s: write stops after %d bytes", nome, byte)
-          << dove << QList<Guasto>{ScritturaBreve(byte)}
-          << QStringLiteral("non ha accettato il record intero");
+          << dove << QList<Guasto>{ScritturaBreve(byte)} << Causa::DiscoPieno << breve;
     QTest::addRow("%s: flush fails", nome)
-        << dove << QList<Guasto>{SalvataggioFallito(EIO)} << QStringLiteral("salvare su disco");
+        << dove << QList<Guasto>{SalvataggioFallito(EIO)} << Causa::ErroreDisco
+        << QStringLiteral("salvare su disco");
   }
   QTest::newRow("rewrite: write stops short, putting the slot back takes two writes")
       << Dove::Riscrittura << QList<Guasto>{ScritturaBreve(64), ScritturaBreve(10, 2)}
-      << QStringLiteral("non ha accettato il record intero");
+      << Causa::DiscoPieno << breve;
 }
 
 void TestArchivio::scritturaFallita() {
   QFETCH(Dove, dove);
   QFETCH(QList<Guasto>, guasti);
+  QFETCH(Causa, motivo);
   QFETCH(QString, frase);
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
@@ -757,7 +823,10 @@ void TestArchivio::scritturaFallita() {
   RecordCorrente = 4;
   // An append is tried both as a plain record write and as the editor's append.
   for (bool accoda : dove == Dove::Riscrittura ? QList<bool>{false} : QList<bool>{false, true}) {
-    const QString m = ScriviConGuasti(dove, guasti, accoda);
+    const auto e = ScriviConGuasti(dove, guasti, accoda);
+    QVERIFY(e);
+    QCOMPARE(e->Motivo(), motivo);
+    const QString m = e->Messaggio();
     QVERIFY2(m.contains(frase) && m.contains(c.Percorso()) &&
                  m.contains(QStringLiteral("rimasto com'era")),
              qPrintable(m));
@@ -819,7 +888,7 @@ void TestArchivio::fileSostituito() {
     accoda ? (void)AccodaRecord(1, voce) : ScriviRecord(1, 5, voce);
     QFAIL("the write went through");
   } catch (const ErroreArchivio& e) {
-    QCOMPARE(e.Motivo(), ErroreArchivio::Causa::FileSostituito);
+    QCOMPARE(e.Motivo(), ErroreArchivio::Causa::Sostituito);
     QVERIFY2(e.Messaggio().contains(QStringLiteral("non è stata salvata")) &&
                  e.Messaggio().contains(c.Percorso()),
              qPrintable(e.Messaggio()));
@@ -851,20 +920,23 @@ void TestArchivio::fileSostituito() {
 void TestArchivio::accodaSenzaIntestazioneConGuasti_data() {
   QTest::addColumn<int>("record");  // records in the file, all of them header records
   QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::addColumn<Causa>("motivo");
   QTest::addColumn<QString>("frase");
   for (int record : {0, 1, 2}) {
     // The missing header records and the entry make one write of this many bytes.
     const int byte = (kPrimaVoce - record) * kDimensioneSlot;
     QTest::addRow("%d records: write fails", record)
-        << record << QList<Guasto>{ScritturaFallita(ENOSPC)} << QStringLiteral("il disco è pieno");
+        << record << QList<Guasto>{ScritturaFallita(ENOSPC)} << Causa::DiscoPieno
+        << QStringLiteral("il disco è pieno");
     QTest::addRow("%d records: the header records written, the entry not", record)
-        << record << QList<Guasto>{ScritturaBreve(byte - kDimensioneSlot)}
+        << record << QList<Guasto>{ScritturaBreve(byte - kDimensioneSlot)} << Causa::DiscoPieno
         << QStringLiteral("non ha accettato il record intero");
     QTest::addRow("%d records: all but the last byte written", record)
-        << record << QList<Guasto>{ScritturaBreve(byte - 1)}
+        << record << QList<Guasto>{ScritturaBreve(byte - 1)} << Causa::DiscoPieno
         << QStringLiteral("non ha accettato il record intero");
     QTest::addRow("%d records: flush fails", record)
-        << record << QList<Guasto>{SalvataggioFallito(EIO)} << QStringLiteral("salvare su disco");
+        << record << QList<Guasto>{SalvataggioFallito(EIO)} << Causa::ErroreDisco
+        << QStringLiteral("salvare su disco");
   }
 }
 
@@ -874,6 +946,7 @@ void TestArchivio::accodaSenzaIntestazioneConGuasti_data() {
 void TestArchivio::accodaSenzaIntestazioneConGuasti() {
   QFETCH(int, record);
   QFETCH(QList<Guasto>, guasti);
+  QFETCH(Causa, motivo);
   QFETCH(QString, frase);
   Fixture::Cartella c;
   const QList<Voce> propri = {{"Deutsch", "Englisch", "Chi"}, {"12", "", ""}};
@@ -885,7 +958,10 @@ void TestArchivio::accodaSenzaIntestazioneConGuasti() {
   Lingua1 = QStringLiteral("prima");
   const Voce nuova{"cane", "dog", ""};
   Arma(guasti);
-  const QString m = Messaggio([&] { AccodaRecord(1, nuova); });
+  const auto e = ErroreDi([&] { AccodaRecord(1, nuova); });
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), motivo);
+  const QString m = e->Messaggio();
   QVERIFY2(m.contains(frase) && m.contains(QStringLiteral("record 4 non è stato salvato")) &&
                m.contains(QStringLiteral("rimasto com'era")),
            qPrintable(m));
@@ -910,26 +986,36 @@ void TestArchivio::accodaSenzaIntestazioneConGuasti() {
 void TestArchivio::ripristinoFallito_data() {
   QTest::addColumn<Dove>("dove");
   QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::addColumn<Causa>("motivo");
   QTest::newRow("rewrite: write stops short, putting the slot back fails")
-      << Dove::Riscrittura << QList<Guasto>{ScritturaBreve(64), ScritturaFallita(EIO, 2)};
+      << Dove::Riscrittura << QList<Guasto>{ScritturaBreve(64), ScritturaFallita(EIO, 2)}
+      << Causa::DiscoPieno;
   QTest::newRow("rewrite: write stops short, putting the slot back stops short, then fails")
       << Dove::Riscrittura
-      << QList<Guasto>{ScritturaBreve(64), ScritturaBreve(10, 2), ScritturaFallita(ENOSPC, 3)};
+      << QList<Guasto>{ScritturaBreve(64), ScritturaBreve(10, 2), ScritturaFallita(ENOSPC, 3)}
+      << Causa::DiscoPieno;
   QTest::newRow("rewrite: flush fails, and again after putting the slot back")
-      << Dove::Riscrittura << QList<Guasto>{SalvataggioFallito(EIO), SalvataggioFallito(EIO, 2)};
+      << Dove::Riscrittura << QList<Guasto>{SalvataggioFallito(EIO), SalvataggioFallito(EIO, 2)}
+      << Causa::ErroreDisco;
   QTest::newRow("append: write stops short, cutting the file back fails")
-      << Dove::Accodamento << QList<Guasto>{ScritturaBreve(64), TroncamentoFallito(EIO)};
+      << Dove::Accodamento << QList<Guasto>{ScritturaBreve(64), TroncamentoFallito(EIO)}
+      << Causa::DiscoPieno;
 }
 
 void TestArchivio::ripristinoFallito() {
   QFETCH(Dove, dove);
   QFETCH(QList<Guasto>, guasti);
+  QFETCH(Causa, motivo);
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   ApriFile(1, c.Percorso());
   NumRecord = ContaRecord(1);
-  const QString m = ScriviConGuasti(dove, guasti, dove != Dove::Riscrittura);
+  const auto e = ScriviConGuasti(dove, guasti, dove != Dove::Riscrittura);
+  QVERIFY(e);
+  // The reason is the failure's; the message adds that the record may be damaged.
+  QCOMPARE(e->Motivo(), motivo);
+  const QString m = e->Messaggio();
   QVERIFY2(m.contains(QStringLiteral("record %1 del file «%2» potrebbe essere danneggiato")
                           .arg(n)
                           .arg(c.Percorso())) &&
@@ -939,8 +1025,8 @@ void TestArchivio::ripristinoFallito() {
   QCOMPARE(static_cast<int>(NumRecord), 6);
   QCOMPARE(RecordNelFile(1), 6);
   // Once the disk works again, saving the entry again repairs the slot.
-  const QString ancora = ScriviConGuasti(dove, {}, dove != Dove::Riscrittura);
-  QVERIFY2(ancora.isEmpty(), qPrintable(ancora));
+  const auto ancora = ScriviConGuasti(dove, {}, dove != Dove::Riscrittura);
+  QVERIFY2(!ancora, qPrintable(ancora ? ancora->Messaggio() : QString()));
   Voce v;
   LeggiRecord(1, n, v);
   QCOMPARE(v, (Voce{"cane", "dog", ""}));

@@ -137,16 +137,22 @@ void TestCmdExport::esportaDopoUnConteggioFallito() {
 
 void TestCmdExport::fallimentoMostrato_data() {
   QTest::addColumn<QString>("caso");
+  QTest::addColumn<ErroreArchivio::Causa>("motivo");
   QTest::addColumn<QString>("frase");
-  QTest::newRow("record 2 negative") << QStringLiteral("negativo") << QStringLiteral("record 2");
+  QTest::newRow("record 2 negative")
+      << QStringLiteral("negativo") << ErroreArchivio::Causa::Danneggiato
+      << QStringLiteral("record 2");
   QTest::newRow("an added record damaged")
-      << QStringLiteral("danneggiato") << QStringLiteral("Esportazione non riuscita");
+      << QStringLiteral("danneggiato") << ErroreArchivio::Causa::Danneggiato
+      << QStringLiteral("Esportazione non riuscita");
   QTest::newRow("a folder in the export's place")
-      << QStringLiteral("cartella") << QStringLiteral("Esportazione non riuscita");
+      << QStringLiteral("cartella") << ErroreArchivio::Causa::NonUnFile
+      << QStringLiteral("Esportazione non riuscita");
 }
 
 void TestCmdExport::fallimentoMostrato() {
   QFETCH(QString, caso);
+  QFETCH(ErroreArchivio::Causa, motivo);
   QFETCH(QString, frase);
   Fixture::Cartella c;
   QByteArray dizionario = Fixture::File(
@@ -165,6 +171,8 @@ void TestCmdExport::fallimentoMostrato() {
 
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   const ProvaMsgBox::Messaggio m = ProvaMsgBox::Mostrati()[0];
+  QVERIFY(m.motivo);
+  QCOMPARE(*m.motivo, motivo);
   QVERIFY2(m.testo.contains(frase) && !m.testo.contains(QStringLiteral("completata")),
            qPrintable(m.testo));
   QCOMPARE(m.titolo, QStringLiteral("Quirlo"));
@@ -192,9 +200,11 @@ void TestCmdExport::discoPienoMostrato() {
   QTest::mouseClick(principale.cmdExport, Qt::LeftButton);
 
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  const std::optional<ErroreArchivio::Causa> motivo = ProvaMsgBox::Mostrati()[0].motivo;
+  QVERIFY(motivo);
+  QCOMPARE(*motivo, ErroreArchivio::Causa::DiscoPieno);
   const QString m = ProvaMsgBox::Mostrati()[0].testo;
   QVERIFY2(m.contains(QStringLiteral("Esportazione non riuscita")) &&
-               m.contains(QStringLiteral("il disco è pieno")) &&
                !m.contains(QStringLiteral("completata")),
            qPrintable(m));
   QCOMPARE(Fixture::Leggi(disco.Percorso(kExport)), vecchio);

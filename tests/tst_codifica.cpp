@@ -161,6 +161,8 @@ void TestCodifica::carattereNonRappresentabile() {
     CodificaVoce(voce, s);
     QFAIL("the character was written");
   } catch (const ErroreArchivio& e) {
+    QCOMPARE(e.Motivo(), ErroreArchivio::Causa::NonRappresentabile);
+    // Named and placed, so that the user can find it.
     QVERIFY2(e.Messaggio().contains(citato), qPrintable(e.Messaggio()));
   }
   QVERIFY(s == Slot{});

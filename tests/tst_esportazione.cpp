@@ -60,15 +60,17 @@ int Esporta(const Fixture::Cartella& c, const QString& percorsoExport = QString(
                              percorsoExport.isEmpty() ? c.Percorso(kExport) : percorsoExport);
 }
 
-QString Errore(const Fixture::Cartella& c, const QString& percorsoExport = QString()) {
-  try {
+// The error the export threw; empty when it went through, with the count in `esportate`.
+std::optional<ErroreArchivio> Errore(const Fixture::Cartella& c,
+                                     const QString& percorsoExport = QString(),
+                                     int* esportate = nullptr) {
+  return Fixture::ErroreDi([&] {
     const int k = Esporta(c, percorsoExport);
-    return QStringLiteral("no error, %1 exported").arg(k);
-  } catch (const ErroreArchivio& e) {
-    return e.Messaggio();
-  }
+    if (esportate) *esportate = k;
+  });
 }
 
+using Causa = ErroreArchivio::Causa;
 using Fixture::Guasto;
 using Fixture::ScritturaBreve;
 using Fixture::ScritturaFallita;
@@ -254,10 +256,12 @@ void TestEsportazione::conteggioNonValido() {
   Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
   const QByteArray dizionarioPrima = c.Dizionario();
   Conta(c);
-  const QString m = Errore(c);
-  QVERIFY2(m.contains(QStringLiteral("record 2")) && m.contains(QStringLiteral("numero valido")) &&
-               m.contains(record2),
-           qPrintable(m));
+  const auto e = Errore(c);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::Danneggiato);
+  // The user is shown what the record holds instead of a count.
+  const QString m = e->Messaggio();
+  QVERIFY2(m.contains(QStringLiteral("record 2")) && m.contains(record2), qPrintable(m));
   QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), VecchioExport());
   QCOMPARE(Fixture::Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
   QCOMPARE(c.Dizionario(), dizionarioPrima);
@@ -267,22 +271,27 @@ void TestEsportazione::conteggioNonValido() {
 void TestEsportazione::fallimenti_data() {
   QTest::addColumn<QString>("caso");
   QTest::addColumn<bool>("vecchio");  // an earlier export is there
-  QTest::addColumn<QString>("frase");
+  QTest::addColumn<Causa>("motivo");
+  QTest::addColumn<QString>("frase");  // what the reason does not tell: which record, which step
   QTest::newRow("an added record damaged half-way")
-      << QStringLiteral("danneggiato") << true << QStringLiteral("record 9");
+      << QStringLiteral("danneggiato") << true << Causa::Danneggiato << QStringLiteral("record 9");
   QTest::newRow("a folder in the export's place")
-      << QStringLiteral("cartella") << false << QStringLiteral("al suo posto c'è una cartella");
+      << QStringLiteral("cartella") << false << Causa::NonUnFile << QString();
   QTest::newRow("folder not writable")
-      << QStringLiteral("sola lettura") << true << QStringLiteral("Impossibile creare");
+      << QStringLiteral("sola lettura") << true << Causa::AccessoNegato
+      << QStringLiteral("Impossibile creare");
   QTest::newRow("folder not writable, no earlier export")
-      << QStringLiteral("sola lettura") << false << QStringLiteral("Impossibile creare");
+      << QStringLiteral("sola lettura") << false << Causa::AccessoNegato
+      << QStringLiteral("Impossibile creare");
   QTest::newRow("earlier export not replaceable once every record is written")
-      << QStringLiteral("non sostituibile") << true << QStringLiteral("Impossibile sostituire");
+      << QStringLiteral("non sostituibile") << true << Causa::AccessoNegato
+      << QStringLiteral("Impossibile sostituire");
 }
 
 void TestEsportazione::fallimenti() {
   QFETCH(QString, caso);
   QFETCH(bool, vecchio);
+  QFETCH(Causa, motivo);
   QFETCH(QString, frase);
   // Decided before anything is changed, so that a failed or skipped row leaves nothing behind.
   const bool permessi = caso == "sola lettura" || caso == "non sostituibile";
@@ -315,12 +324,15 @@ void TestEsportazione::fallimenti() {
     QCOMPARE(::chown(cartellaNativa.constData(), 4242, 4242), 0);
     QCOMPARE(::chmod(cartellaNativa.constData(), 01777), 0);
   }
-  QString m;
+  std::optional<ErroreArchivio> e;
   {
     Fixture::PermessiDaUtente senzaScavalcare;
-    m = Errore(c);
+    e = Errore(c);
   }
   QCOMPARE(::chmod(cartellaNativa.constData(), 0700), 0);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), motivo);
+  const QString m = e->Messaggio();
 
   QVERIFY2(m.startsWith(QStringLiteral("Esportazione non riuscita.")) && m.contains(frase) &&
                m.contains(QDir::toNativeSeparators(c.Percorso(kExport))),
@@ -337,63 +349,64 @@ void TestEsportazione::guasti_data() {
   QTest::addColumn<int>("aggiunte");
   QTest::addColumn<bool>("vecchio");  // an earlier export is there
   QTest::addColumn<QList<Guasto>>("guasti");
-  QTest::addColumn<QString>("frase");
+  QTest::addColumn<Causa>("motivo");
+  QTest::addColumn<QString>("frase");  // the step that failed, where the reason does not tell it
   // Exports are written 512 slots at a time: 1500 entries take three writes,
   // the last one of 476 slots.
   for (int aggiunte : {1, 12, 1500}) {
     const int scritture = (aggiunte + 511) / 512;
     const int ultima = (aggiunte - (scritture - 1) * 512) * kDimensioneSlot;
     QTest::addRow("%d entries: nothing written, disk full", aggiunte)
-        << aggiunte << true << QList<Guasto>{ScritturaFallita(ENOSPC)}
-        << QStringLiteral("il disco è pieno");
+        << aggiunte << true << QList<Guasto>{ScritturaFallita(ENOSPC)} << Causa::DiscoPieno
+        << QString();
     QTest::addRow("%d entries: the disk takes no byte", aggiunte)
-        << aggiunte << true << QList<Guasto>{ScritturaBreve(0)}
-        << QStringLiteral("il disco è pieno");
+        << aggiunte << true << QList<Guasto>{ScritturaBreve(0)} << Causa::DiscoPieno << QString();
     QTest::addRow("%d entries: part written, then disk full", aggiunte)
         << aggiunte << true << QList<Guasto>{ScritturaBreve(100), ScritturaFallita(ENOSPC, 2)}
-        << QStringLiteral("il disco è pieno");
+        << Causa::DiscoPieno << QString();
     QTest::addRow("%d entries: all but the last byte written, then disk full", aggiunte)
         << aggiunte << true
         << QList<Guasto>{ScritturaBreve(ultima - 1, scritture),
                          ScritturaFallita(ENOSPC, scritture + 1)}
-        << QStringLiteral("il disco è pieno");
+        << Causa::DiscoPieno << QString();
     QTest::addRow("%d entries: flush fails", aggiunte)
         << aggiunte << true << QList<Guasto>{{Guasti::Chiamata::Sincronizzazione, EIO}}
-        << QStringLiteral("Impossibile salvare su disco");
+        << Causa::ErroreDisco << QStringLiteral("Impossibile salvare su disco");
     QTest::addRow("%d entries: rename fails", aggiunte)
         << aggiunte << true << QList<Guasto>{{Guasti::Chiamata::Rinomina, EIO}}
-        << QStringLiteral("Impossibile sostituire");
+        << Causa::ErroreDisco << QStringLiteral("Impossibile sostituire");
     QTest::addRow("%d entries: the whole file cannot be given a name", aggiunte)
         << aggiunte << true << QList<Guasto>{{Guasti::Chiamata::Collegamento, ENOSPC}}
-        << QStringLiteral("il disco è pieno");
+        << Causa::DiscoPieno << QString();
     // Where the filesystem has no unnamed files, a named one goes the same way.
     const Guasto senzaNome{Guasti::Chiamata::CreazioneSenzaNome, EOPNOTSUPP};
     QTest::addRow("%d entries, named temporary file: part written, then disk full", aggiunte)
         << aggiunte << true
         << QList<Guasto>{senzaNome, ScritturaBreve(100), ScritturaFallita(ENOSPC, 2)}
-        << QStringLiteral("il disco è pieno");
+        << Causa::DiscoPieno << QString();
     QTest::addRow("%d entries, named temporary file: flush fails", aggiunte)
         << aggiunte << true << QList<Guasto>{senzaNome, {Guasti::Chiamata::Sincronizzazione, EIO}}
-        << QStringLiteral("Impossibile salvare su disco");
+        << Causa::ErroreDisco << QStringLiteral("Impossibile salvare su disco");
     QTest::addRow("%d entries, named temporary file: rename fails", aggiunte)
         << aggiunte << true << QList<Guasto>{senzaNome, {Guasti::Chiamata::Rinomina, EIO}}
-        << QStringLiteral("Impossibile sostituire");
+        << Causa::ErroreDisco << QStringLiteral("Impossibile sostituire");
   }
   QTest::newRow("1500 entries: the second write fails")
-      << 1500 << true << QList<Guasto>{ScritturaFallita(EIO, 2)}
+      << 1500 << true << QList<Guasto>{ScritturaFallita(EIO, 2)} << Causa::ErroreDisco
       << QStringLiteral("Impossibile scrivere");
   QTest::newRow("no earlier export: part written, then disk full")
       << 12 << false << QList<Guasto>{ScritturaBreve(1000), ScritturaFallita(ENOSPC, 2)}
-      << QStringLiteral("il disco è pieno");
+      << Causa::DiscoPieno << QString();
   QTest::newRow("no earlier export: flush fails")
       << 12 << false << QList<Guasto>{{Guasti::Chiamata::Sincronizzazione, ENOSPC}}
-      << QStringLiteral("il disco è pieno");
+      << Causa::DiscoPieno << QString();
 }
 
 void TestEsportazione::guasti() {
   QFETCH(int, aggiunte);
   QFETCH(bool, vecchio);
   QFETCH(QList<Guasto>, guasti);
+  QFETCH(Causa, motivo);
   QFETCH(QString, frase);
   Fixture::Cartella c;
   c.ScriviDizionario(ConAggiunte(aggiunte));
@@ -404,7 +417,10 @@ void TestEsportazione::guasti() {
   const qint16 numRecord = NumRecord;
 
   Fixture::Arma(guasti);
-  const QString m = Errore(c);
+  const auto e = Errore(c);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), motivo);
+  const QString m = e->Messaggio();
   QVERIFY2(m.startsWith(QStringLiteral("Esportazione non riuscita.")) && m.contains(frase) &&
                m.contains(QDir::toNativeSeparators(c.Percorso(kExport))),
            qPrintable(m));
@@ -549,18 +565,22 @@ void TestEsportazione::discoPieno() {
   QCOMPARE(disco.Liberi(), qint64{liberi});
   Conta(c);
 
-  const QString m = Errore(c, percorsoExport);
+  int esportate = -1;
+  const auto e = Errore(c, percorsoExport, &esportate);
   const QStringList contenuto = {kExport, QStringLiteral("riempitivo")};
   QCOMPARE(Fixture::Contenuto(QFileInfo(percorsoExport).path()), contenuto);
   QCOMPARE(c.Dizionario(), dizionarioPrima);
   QCOMPARE(FileLibero(), 1);
   if (aggiunte * kDimensioneSlot <= liberi) {
-    QCOMPARE(m, QStringLiteral("no error, %1 exported").arg(aggiunte));
+    QVERIFY2(!e, qPrintable(e ? e->Messaggio() : QString()));
+    QCOMPARE(esportate, aggiunte);
     QCOMPARE(Fixture::Leggi(percorsoExport), Fixture::File(Fixture::Numerate(3, aggiunte + 2)));
     return;
   }
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::DiscoPieno);
+  const QString m = e->Messaggio();
   QVERIFY2(m.startsWith(QStringLiteral("Esportazione non riuscita.")) &&
-               m.contains(QStringLiteral("il disco è pieno")) &&
                m.contains(QDir::toNativeSeparators(percorsoExport)),
            qPrintable(m));
   QCOMPARE(Fixture::Leggi(percorsoExport), VecchioExport());

@@ -775,8 +775,8 @@ void TestFrmCerca::dizionarioSolaLettura() {
   editor->txtIng->setText(QStringLiteral("tomcat"));
   QTest::mouseClick(editor->cmdAggiorna, Qt::LeftButton);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
-  const QString m = ProvaMsgBox::Mostrati().first().testo;
-  QVERIFY2(m.contains(QStringLiteral("sola lettura")), qPrintable(m));
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo,
+           std::optional(ErroreArchivio::Causa::SolaLettura));
   QVERIFY(Editor());  // kept open with the user's text
   QCOMPARE(cartella_->Dizionario(), prima);
 }
@@ -784,19 +784,19 @@ void TestFrmCerca::dizionarioSolaLettura() {
 void TestFrmCerca::aperturaFallita_data() {
   QTest::addColumn<bool>("aggiungi");
   QTest::addColumn<QString>("caso");
-  QTest::addColumn<QString>("frase");
-  QTest::newRow("Cerca, the file cannot be opened") << false << "cartella"
-                                                    << "Impossibile aprire il file";
-  QTest::newRow("Cerca e Aggiungi, the file cannot be opened") << true << "cartella"
-                                                               << "Impossibile aprire il file";
-  QTest::newRow("Cerca e Aggiungi, the file cannot be counted") << true << "grande"
-                                                                << "troppo grande";
+  QTest::addColumn<ErroreArchivio::Causa>("motivo");
+  QTest::newRow("Cerca, the file cannot be opened")
+      << false << "cartella" << ErroreArchivio::Causa::NonUnFile;
+  QTest::newRow("Cerca e Aggiungi, the file cannot be opened")
+      << true << "cartella" << ErroreArchivio::Causa::NonUnFile;
+  QTest::newRow("Cerca e Aggiungi, the file cannot be counted")
+      << true << "grande" << ErroreArchivio::Causa::TroppiRecord;
 }
 
 void TestFrmCerca::aperturaFallita() {
   QFETCH(bool, aggiungi);
   QFETCH(QString, caso);
-  QFETCH(QString, frase);
+  QFETCH(ErroreArchivio::Causa, motivo);
   FrmMain& main = Riferisci<FrmMain>();
   Mostra(main);
   QFile::remove(cartella_->Percorso());
@@ -810,8 +810,7 @@ void TestFrmCerca::aperturaFallita() {
   // Add mode is as it was before the button: a later "Cerca" offers nothing.
   QCOMPARE(ModoAggiunta, Falso);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
-  QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase),
-           qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo, std::optional(motivo));
   QVERIFY(Caricata<FrmMain>());
   QVERIFY(main.isVisible());
   QVERIFY(!Caricata<FrmCerca>());

@@ -298,6 +298,9 @@ void TestFrmMain::cartellaNonScrivibile() {
     RICHIEDI_PERMESSI(permessi);
     FrmMain& f = CaricaMain();
     QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+    QCOMPARE(ProvaMsgBox::Mostrati().first().motivo,
+             std::optional(ErroreArchivio::Causa::AccessoNegato));
+    // The folder is named as the problem, not the file, which does not exist.
     const QString m = ProvaMsgBox::Mostrati().first().testo;
     QVERIFY2(m.contains(QStringLiteral("nella cartella non si possono creare file")) &&
                  m.contains(c.Percorso()),
@@ -320,7 +323,8 @@ void TestFrmMain::fileTroppoGrandeNonVieneScritto() {
   const QByteArray prima = c.Dizionario();
   FrmMain& f = CaricaMain();
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
-  QVERIFY(ProvaMsgBox::Mostrati().first().testo.contains(QStringLiteral("troppo grande")));
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo,
+           std::optional(ErroreArchivio::Causa::TroppiRecord));
   // Searching cannot start on a file that cannot be counted, and the window stays.
   ProvaMsgBox::Mostrati().clear();
   QTest::mouseClick(f.cmdCerca, Qt::LeftButton);
@@ -333,19 +337,19 @@ void TestFrmMain::fileTroppoGrandeNonVieneScritto() {
 void TestFrmMain::azioneSuDizionarioNonLeggibile_data() {
   QTest::addColumn<QString>("caso");
   QTest::addColumn<QString>("pulsante");
-  QTest::addColumn<QString>("frase");
+  QTest::addColumn<ErroreArchivio::Causa>("motivo");
   for (const char* pulsante : {"cmdCerca", "cmdCercaAggiungi", "cmdAdd", "cmdExport"}) {
     QTest::addRow("%s, a file too large to count", pulsante)
-        << "grande" << pulsante << QStringLiteral("troppo grande");
+        << "grande" << pulsante << ErroreArchivio::Causa::TroppiRecord;
     QTest::addRow("%s, a folder in the file's place", pulsante)
-        << "cartella" << pulsante << QStringLiteral("c'è una cartella");
+        << "cartella" << pulsante << ErroreArchivio::Causa::NonUnFile;
   }
 }
 
 void TestFrmMain::azioneSuDizionarioNonLeggibile() {
   QFETCH(QString, caso);
   QFETCH(QString, pulsante);
-  QFETCH(QString, frase);
+  QFETCH(ErroreArchivio::Causa, motivo);
   Fixture::Cartella c;
   if (caso == "grande")
     c.ScriviDizionario(Fixture::DizionarioNumerato(32767 - 3));
@@ -373,8 +377,9 @@ void TestFrmMain::azioneSuDizionarioNonLeggibile() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QVERIFY(!editorAperto);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo, std::optional(motivo));
   const QString m = ProvaMsgBox::Mostrati().first().testo;
-  QVERIFY2(m.contains(frase) && m.contains(c.Percorso()), qPrintable(m));
+  QVERIFY2(m.contains(c.Percorso()), qPrintable(m));
   QVERIFY(Caricata<FrmMain>());
   QCOMPARE(Caption(f, "lblRecord"), QStringLiteral("Dizionario non leggibile"));
   QCOMPARE(FileLibero(), 1);
@@ -685,9 +690,10 @@ void TestFrmMain::programmaConAggiunta() {
 
 void TestFrmMain::aggiuntaDopoUnAltroProgramma_data() {
   QTest::addColumn<int>("voci");       // entries in the file when "Aggiungi" is pressed
-  QTest::addColumn<QString>("frase");  // what the first save says; empty: nothing
-  QTest::newRow("file grew") << 7 << QString();
-  QTest::newRow("file shrank") << 3 << QStringLiteral("accorciato");
+  // Why the first save is refused; empty: it is not.
+  QTest::addColumn<std::optional<ErroreArchivio::Causa>>("motivo");
+  QTest::newRow("file grew") << 7 << std::optional<ErroreArchivio::Causa>();
+  QTest::newRow("file shrank") << 3 << std::optional(ErroreArchivio::Causa::Accorciato);
 }
 
 // Counted at 5 entries; another program changes the file before "Aggiungi".
@@ -695,7 +701,7 @@ void TestFrmMain::aggiuntaDopoUnAltroProgramma_data() {
 // file shrank, as the message asks) and the count shown is the file's.
 void TestFrmMain::aggiuntaDopoUnAltroProgramma() {
   QFETCH(int, voci);
-  QFETCH(QString, frase);
+  QFETCH(std::optional<ErroreArchivio::Causa>, motivo);
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::DizionarioNumerato(5));
   FrmMain& f = CaricaMain();
@@ -712,11 +718,9 @@ void TestFrmMain::aggiuntaDopoUnAltroProgramma() {
     if (Gui::Editor()) QTest::mouseClick(editor->cmdAnnulla, Qt::LeftButton);
   });
   QTest::mouseClick(f.cmdAdd, Qt::LeftButton);
-  QCOMPARE(salvataggi, frase.isEmpty() ? 1 : 2);
-  QCOMPARE(ProvaMsgBox::Mostrati().size(), frase.isEmpty() ? 0 : 1);
-  if (!frase.isEmpty())
-    QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase),
-             qPrintable(ProvaMsgBox::Mostrati().first().testo));
+  QCOMPARE(salvataggi, motivo ? 2 : 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), motivo ? 1 : 0);
+  if (motivo) QCOMPARE(ProvaMsgBox::Mostrati().first().motivo, motivo);
   QCOMPARE(c.Dizionario(), prima + Fixture::Slot({QStringLiteral("mela"), {}, {}}));
   QCOMPARE(Caption(f, "lblRecord"), FormaVisualizzata(voci + 1) + " voci nel dizionario");
 }

@@ -492,39 +492,45 @@ void TestFrmModifica::aggiuntaDaMainRifiutataAlLimite() {
   QTest::mouseClick(main.cmdAdd, Qt::LeftButton);
   QVERIFY(aperto);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
-  QVERIFY(ProvaMsgBox::Mostrati().first().testo.contains(QStringLiteral("pieno")));
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo, std::optional(ErroreArchivio::Causa::Pieno));
   QCOMPARE(NumRecord, 32766);
   QCOMPARE(c.Dizionario(), prima);
 }
 
 void TestFrmModifica::salvataggioRifiutato_data() {
   QTest::addColumn<Azione>("prepara");
+  QTest::addColumn<ErroreArchivio::Causa>("motivo");
+  // What the user reads to mend it, or which of the refusals alike it is.
   QTest::addColumn<QString>("frase");
   QTest::newRow("texts over 122 bytes") << Azione([](FrmModifica& e) {
     e.txtIta->setText(QString(60, 'a'));
     e.txtIng->setText(QString(60, 'b'));
     e.txtNota->setPlainText(QStringLiteral("cde"));
-  }) << QStringLiteral("almeno 1 carattere.");
+  }) << ErroreArchivio::Causa::TroppoLungo
+                                        << QStringLiteral("almeno 1 carattere.");
   QTest::newRow("character outside the code page")
       << Azione([](FrmModifica& e) { e.txtIng->setText(QStringLiteral("Ωmega")); })
-      << QStringLiteral("«Ω»");
+      << ErroreArchivio::Causa::NonRappresentabile << QStringLiteral("«Ω»");
   QTest::newRow("appended entry over 122 bytes") << Azione([](FrmModifica& e) {
     e.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
     ModoAggiunta = Vero;
     e.txtNota->setPlainText(QString(200, 'n'));
-  }) << QStringLiteral("troppo lungo");
+  }) << ErroreArchivio::Causa::TroppoLungo << QString();
   QTest::newRow("no record chosen")
-      << Azione([](FrmModifica&) { RecordCorrente.reset(); }) << QStringLiteral("Nessuna voce");
+      << Azione([](FrmModifica&) { RecordCorrente.reset(); })
+      << ErroreArchivio::Causa::NonConsentito << QStringLiteral("Nessuna voce");
   QTest::newRow("header record") << Azione([](FrmModifica&) { RecordCorrente = 2; })
+                                 << ErroreArchivio::Causa::NonConsentito
                                  << QStringLiteral("non è una voce");
   QTest::newRow("add state with add mode off") << Azione([](FrmModifica& e) {
     e.cmdAggiorna->setText(QStringLiteral("Aggiungi"));
     ModoAggiunta = Falso;
-  }) << QStringLiteral("non è più attiva");
+  }) << ErroreArchivio::Causa::NonConsentito << QStringLiteral("non è più attiva");
 }
 
 void TestFrmModifica::salvataggioRifiutato() {
   QFETCH(Azione, prepara);
+  QFETCH(ErroreArchivio::Causa, motivo);
   QFETCH(QString, frase);
   auto c = ApriDizionario(10);
   const QByteArray prima = c->Dizionario();
@@ -533,6 +539,7 @@ void TestFrmModifica::salvataggioRifiutato() {
   const QString ita = e.txtIta->text(), ing = e.txtIng->text(), nota = e.txtNota->toPlainText();
   QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo, std::optional(motivo));
   QVERIFY2(ProvaMsgBox::Mostrati().first().testo.contains(frase),
            qPrintable(ProvaMsgBox::Mostrati().first().testo));
   QVERIFY(Caricata<FrmModifica>());
@@ -557,6 +564,9 @@ void TestFrmModifica::aggiuntaSuCodaParziale() {
   e.txtIng->setText(QStringLiteral("new"));
   QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo,
+           std::optional(ErroreArchivio::Causa::Danneggiato));
+  // The user is told how to get a copy that takes new entries.
   const QString m = ProvaMsgBox::Mostrati().first().testo;
   QVERIFY2(m.contains(QStringLiteral("«%1» termina con 127 byte").arg(c->Percorso())) &&
                m.contains(QStringLiteral("quirlo-tool repair")),
@@ -582,8 +592,10 @@ void TestFrmModifica::aggiuntaSuDiscoPieno() {
   e.txtIta->setText(QStringLiteral("nuova"));
   QTest::mouseClick(e.cmdAggiorna, Qt::LeftButton);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo,
+           std::optional(ErroreArchivio::Causa::DiscoPieno));
   const QString m = ProvaMsgBox::Mostrati().first().testo;
-  QVERIFY2(m.contains(QStringLiteral("il disco è pieno")) && m.contains(percorso), qPrintable(m));
+  QVERIFY2(m.contains(percorso), qPrintable(m));
   QVERIFY(Caricata<FrmModifica>());
   QCOMPARE(NumRecord, 32);
   QCOMPARE(Fixture::Leggi(percorso), prima);
@@ -798,6 +810,9 @@ void TestFrmModifica::dizionarioSostituito() {
 
   QTest::keyClick(aggiunta ? e->txtIng : e->txtIta, Qt::Key_Return);
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().motivo,
+           std::optional(ErroreArchivio::Causa::Sostituito));
+  // The user learns what became of the file, and that the entry is in neither.
   const QString m = ProvaMsgBox::Mostrati().first().testo;
   QVERIFY2(m.contains(QStringLiteral("sostituito")) &&
                m.contains(QStringLiteral("non è stata salvata")) && m.contains(c.Percorso()),

@@ -193,16 +193,21 @@ void TestServiziFinestre::messaggi() {
   QCOMPARE(ProvaMsgBox::Mostrati()[0].pulsanti, vbYesNo);
   QCOMPARE(ProvaMsgBox::Mostrati()[1].titolo, QStringLiteral("Quirlo"));
   QCOMPARE(ProvaMsgBox::Mostrati()[1].pulsanti, vbOKOnly);
+  // No error was told: no reason recorded.
+  QCOMPARE(ProvaMsgBox::Mostrati()[1].motivo, std::nullopt);
 }
 
 void TestServiziFinestre::erroreMostrato() {
   // The error stops at the edge of the event: the call returns normally.
   EseguiEvento([] {
-    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
+    throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."),
+                         ErroreArchivio::Causa::DiscoPieno);
   });
   QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
   QCOMPARE(ProvaMsgBox::Mostrati()[0].testo,
            QStringLiteral("Impossibile scrivere il file «x»: il disco è pieno."));
+  // The reason goes with it, for the tests of the windows to decide on.
+  QCOMPARE(ProvaMsgBox::Mostrati()[0].motivo, std::optional(ErroreArchivio::Causa::DiscoPieno));
   QCOMPARE(ProvaMsgBox::Mostrati()[0].titolo, QStringLiteral("Quirlo"));
   QCOMPARE(ProvaMsgBox::Mostrati()[0].pulsanti & 0x0F, vbOKOnly);
   // And the program goes on: the next event runs and shows nothing.
@@ -304,7 +309,10 @@ void TestServiziFinestre::messaggioSopraLaFinestra() {
   QTimer::singleShot(5000, [] {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
-  EseguiEvento([] { throw ErroreArchivio(QStringLiteral("Il disco è pieno.\rRiprovate.")); });
+  EseguiEvento([] {
+    throw ErroreArchivio(QStringLiteral("Il disco è pieno.\rRiprovate."),
+                         ErroreArchivio::Causa::DiscoPieno);
+  });
   QCOMPARE(genitore, static_cast<QWidget*>(f));
   if (f) QVERIFY(f->frameGeometry().contains(posto.center()));
   QCOMPARE(nome, QStringLiteral("Quirlo"));

@@ -1001,16 +1001,19 @@ void TestStrumento::motivoVero() {
 
 void TestStrumento::uscitaConGuasti_data() {
   QTest::addColumn<QList<Fixture::Guasto>>("guasti");
-  QTest::addColumn<QString>("motivo");
-  QTest::newRow("the write fails") << QList<Fixture::Guasto>{Fixture::ScritturaFallita(EIO)}
-                                   << "errore di lettura o scrittura del disco";
+  QTest::addColumn<QString>("motivo");  // as the user reads it
+  QTest::addColumn<ErroreArchivio::Causa>("causa");
+  QTest::newRow("the write fails")
+      << QList<Fixture::Guasto>{Fixture::ScritturaFallita(EIO)}
+      << "errore di lettura o scrittura del disco" << ErroreArchivio::Causa::ErroreDisco;
   QTest::newRow("a short write, then the disk takes no more")
       << QList<Fixture::Guasto>{Fixture::ScritturaBreve(100), Fixture::ScritturaFallita(ENOSPC, 2)}
-      << "il disco è pieno";
-  QTest::newRow("the flush fails") << QList<Fixture::Guasto>{Fixture::SalvataggioFallito(EDQUOT)}
-                                   << "lo spazio disponibile è esaurito";
-  QTest::newRow("the rename fails")
-      << QList<Fixture::Guasto>{{Guasti::Chiamata::Rinomina, EACCES}} << "accesso negato";
+      << "il disco è pieno" << ErroreArchivio::Causa::DiscoPieno;
+  QTest::newRow("the flush fails")
+      << QList<Fixture::Guasto>{Fixture::SalvataggioFallito(EDQUOT)}
+      << "lo spazio disponibile è esaurito" << ErroreArchivio::Causa::DiscoPieno;
+  QTest::newRow("the rename fails") << QList<Fixture::Guasto>{{Guasti::Chiamata::Rinomina, EACCES}}
+                                    << "accesso negato" << ErroreArchivio::Causa::AccessoNegato;
 }
 
 // The writer of the outputs, run in this process through the file layer's
@@ -1018,21 +1021,20 @@ void TestStrumento::uscitaConGuasti_data() {
 void TestStrumento::uscitaConGuasti() {
   QFETCH(QList<Fixture::Guasto>, guasti);
   QFETCH(QString, motivo);
+  QFETCH(ErroreArchivio::Causa, causa);
   QTemporaryDir d;
   const QHash<QString, QString> file = FileDiProva(d.path());
   Fixture::Scrivi(file["OUT"], "il dizionario di prima");
   const QStringList prima = Contenuto(d);
   Guasti::Azzera();
   Fixture::Arma(guasti);
-  QString messaggio;
-  try {
-    Costruisci({file["TSV"]}, file["OUT"], {});
-  } catch (const ErroreArchivio& e) {
-    messaggio = e.Messaggio();
-  }
+  const auto e = Fixture::ErroreDi([&] { Costruisci({file["TSV"]}, file["OUT"], {}); });
   const int pendenti = Guasti::Pendenti();
   Guasti::Azzera();
   QCOMPARE(pendenti, 0);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), causa);
+  const QString messaggio = e->Messaggio();
   QVERIFY2(messaggio.contains(motivo) && messaggio.contains("Nessun file"), qPrintable(messaggio));
   QCOMPARE(Fixture::Leggi(file["OUT"]), QByteArray("il dizionario di prima"));
   QCOMPARE(Contenuto(d), prima);

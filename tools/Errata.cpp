@@ -105,7 +105,8 @@ QList<RigaErrata> LeggiErrata(const QString& percorso) {
   if (erroriTotali > kErroriElencati)
     errori
         << QStringLiteral("... e altre %1 righe con errori.").arg(erroriTotali - kErroriElencati);
-  if (!errori.isEmpty()) throw ErroreArchivio(errori.join(u'\n'));
+  if (!errori.isEmpty())
+    throw ErroreArchivio(errori.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
   return errata;
 }
 
@@ -147,7 +148,8 @@ ResocontoCorrezioni CorreggiDictd(QList<RigaDictd>& righe, const QList<RigaErrat
           Coppia(e.ita, e.ing) + QStringLiteral(" → ") +
               Coppia(righe[it->front()].voce.Ita, righe[it->front()].voce.Ing));
   }
-  if (!senzaCoppia.isEmpty()) throw ErroreArchivio(senzaCoppia.join(u'\n'));
+  if (!senzaCoppia.isEmpty())
+    throw ErroreArchivio(senzaCoppia.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
 
   // --- Headwords cut at their first space. ----------------------------------
   // This edition lost every word after the first space of many headwords:

@@ -33,7 +33,8 @@ QByteArray LeggiFile(const QString& percorso) {
     if (file.open(QIODevice::ReadOnly)) return file.readAll();
   }
   throw ErroreArchivio(
-      QStringLiteral("Impossibile leggere il file %1.").arg(Citato(PercorsoNativo(percorso))));
+      QStringLiteral("Impossibile leggere il file %1.").arg(Citato(PercorsoNativo(percorso))),
+      ErroreArchivio::Causa::Altra);
 }
 
 // The lines of a text file, without '#' comments and blank lines.

@@ -122,23 +122,27 @@ void RaccoltaVoci::Aggiungi(Voce voce, const QString& dove) {
 // --- Inputs ------------------------------------------------------------------
 
 Ingresso::Ingresso(const QString& percorso) : percorso_(percorso) {
-  const auto Errore = [&](const QString& motivo) {
+  const auto Errore = [&](const QString& motivo, ErroreArchivio::Causa causa) {
     return ErroreArchivio(QStringLiteral("Impossibile leggere il file %1: %2.")
-                              .arg(Citato(PercorsoNativo(percorso_)), motivo));
+                              .arg(Citato(PercorsoNativo(percorso_)), motivo),
+                          causa);
   };
   fd_ =
       ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd_ < 0)
-    throw Errore(errno == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(errno));
+  if (fd_ < 0) {
+    const int err = errno;
+    throw Errore(err == ENOENT ? QStringLiteral("il file non esiste") : DescriviErrno(err),
+                 ErroreArchivio::DaErrno(err));
+  }
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
     const int err = errno;
     ::close(fd_);
-    throw Errore(DescriviErrno(err));
+    throw Errore(DescriviErrno(err), ErroreArchivio::DaErrno(err));
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd_);
-    throw Errore(QStringLiteral("non è un file normale"));
+    throw Errore(QStringLiteral("non è un file normale"), ErroreArchivio::Causa::NonUnFile);
   }
   dimensione_ = st.st_size;
 }
@@ -153,9 +157,12 @@ QByteArray Ingresso::Leggi(qint64 offset, qint64 quanti) const {
     const ssize_t r = ::pread(fd_, byte.data() + letti, static_cast<size_t>(byte.size() - letti),
                               static_cast<off_t>(offset + letti));
     if (r < 0 && errno == EINTR) continue;
-    if (r < 0)
+    if (r < 0) {
+      const int err = errno;
       throw ErroreArchivio(QStringLiteral("Impossibile leggere il file %1: %2.")
-                               .arg(Citato(PercorsoNativo(percorso_)), DescriviErrno(errno)));
+                               .arg(Citato(PercorsoNativo(percorso_)), DescriviErrno(err)),
+                           ErroreArchivio::DaErrno(err));
+    }
     if (r == 0) break;  // cut short while being read
     letti += r;
   }
@@ -269,7 +276,8 @@ QByteArray LeggiTutto(const QString& percorso) {
   if (file.Dimensione() > kSorgenteMassima)
     throw ErroreArchivio(QStringLiteral("Il file %1 supera i %2: più di quanto un dizionario "
                                         "potrebbe mai contenere.")
-                             .arg(Citato(PercorsoNativo(percorso)), Mebibyte(kSorgenteMassima)));
+                             .arg(Citato(PercorsoNativo(percorso)), Mebibyte(kSorgenteMassima)),
+                         ErroreArchivio::Causa::TroppoGrande);
   return file.Leggi(0, file.Dimensione());
 }
 
@@ -321,7 +329,8 @@ SorgenteTesto LeggiTesto(const QString& percorso) {
   if (erroriTotali > kErroriElencati)
     errori
         << QStringLiteral("... e altre %1 righe con errori.").arg(erroriTotali - kErroriElencati);
-  if (!errori.isEmpty()) throw ErroreArchivio(errori.join(u'\n'));
+  if (!errori.isEmpty())
+    throw ErroreArchivio(errori.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
   return sorgente;
 }
 
@@ -347,7 +356,8 @@ QByteArray Decomprimi(const QByteArray& compressi, const QString& percorso) {
   z_stream zs{};
   // 16 + MAX_WBITS: a gzip wrapper; dictzip's extra field is part of it.
   if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK)
-    throw ErroreArchivio(QStringLiteral("Impossibile decomprimere %1.").arg(Citato(percorso)));
+    throw ErroreArchivio(QStringLiteral("Impossibile decomprimere %1.").arg(Citato(percorso)),
+                         ErroreArchivio::Causa::Altra);
   QByteArray dati;
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressi.constData()));
   zs.avail_in = static_cast<uInt>(compressi.size());
@@ -363,7 +373,8 @@ QByteArray Decomprimi(const QByteArray& compressi, const QString& percorso) {
       inflateEnd(&zs);
       throw ErroreArchivio(QStringLiteral("Il file %1 si espande oltre i %2: più di quanto un "
                                           "dizionario potrebbe mai contenere.")
-                               .arg(Citato(PercorsoNativo(percorso)), Mebibyte(kSorgenteMassima)));
+                               .arg(Citato(PercorsoNativo(percorso)), Mebibyte(kSorgenteMassima)),
+                           ErroreArchivio::Causa::TroppoGrande);
     }
     dati.append(buffer, nuovi);
     if (esito == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;
@@ -371,7 +382,8 @@ QByteArray Decomprimi(const QByteArray& compressi, const QString& percorso) {
   inflateEnd(&zs);
   if (esito != Z_STREAM_END)
     throw ErroreArchivio(QStringLiteral("Il file %1 non è un file gzip valido o è incompleto.")
-                             .arg(Citato(PercorsoNativo(percorso))));
+                             .arg(Citato(PercorsoNativo(percorso))),
+                         ErroreArchivio::Causa::Danneggiato);
   return dati;
 }
 
@@ -490,7 +502,8 @@ DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolt
           QStringLiteral("%1, riga %2: la riga dell'indice non rimanda a una voce di %3.")
               .arg(PercorsoNativo(percorsoIndice))
               .arg(i + 1)
-              .arg(Citato(PercorsoNativo(percorsoDati))));
+              .arg(Citato(PercorsoNativo(percorsoDati))),
+          ErroreArchivio::Causa::DatiNonValidi);
     rimandi.append({campi[0], *inizio, *lunghezza});
   }
   auto Testo = [&](const Rimando& r) {
@@ -515,7 +528,8 @@ DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolt
     throw ErroreArchivio(QStringLiteral("Non si capisce se %1 va dall'italiano all'inglese o "
                                         "viceversa: il nome del file deve contenere "
                                         "«ita-eng» o «eng-ita».")
-                             .arg(Citato(PercorsoNativo(percorsoIndice))));
+                             .arg(Citato(PercorsoNativo(percorsoIndice))),
+                         ErroreArchivio::Causa::DatiNonValidi);
 
   DescrizioneFonte fonte;
   fonte.lemmaItaliano = lemmaItaliano;

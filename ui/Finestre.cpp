@@ -167,6 +167,6 @@ void EseguiEvento(const std::function<void()>& lavoro) {
   try {
     lavoro();
   } catch (const ErroreArchivio& errore) {
-    MsgBox(errore.Messaggio(), vbOKOnly | vbCritical);
+    MsgBoxErrore(errore);
   }
 }

@@ -31,14 +31,13 @@ QWidget* FinestraDelMessaggio() {
   return nullptr;
 }
 
-}  // namespace
-
-int MsgBox(const QString& testo, int pulsanti, const QString& titolo) {
+int Mostra(const QString& testo, int pulsanti, const QString& titolo,
+           std::optional<ErroreArchivio::Causa> motivo) {
   const QString titoloMostrato = titolo.isEmpty() ? TitoloApplicazione() : titolo;
   const bool siNo = (pulsanti & 0x0F) == vbYesNo;
   StatoProvaMsgBox& prova = Prova();
   if (prova.attiva) {
-    prova.mostrati.append({testo, titoloMostrato, pulsanti});
+    prova.mostrati.append({testo, titoloMostrato, pulsanti, motivo});
     if (!prova.risposte.isEmpty()) return prova.risposte.takeFirst();
     return siNo ? vbNo : vbOK;
   }
@@ -79,6 +78,16 @@ int MsgBox(const QString& testo, int pulsanti, const QString& titolo) {
   delete box;
   if (!siNo) return vbOK;
   return risposta == QMessageBox::Yes ? vbYes : vbNo;
+}
+
+}  // namespace
+
+int MsgBox(const QString& testo, int pulsanti, const QString& titolo) {
+  return Mostra(testo, pulsanti, titolo, std::nullopt);
+}
+
+void MsgBoxErrore(const ErroreArchivio& errore) {
+  Mostra(errore.Messaggio(), vbOKOnly | vbCritical, QString(), errore.Motivo());
 }
 
 void ProvaMsgBox::Attiva(bool attiva) {

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
+
+#include "dictionary/ErroreArchivio.h"
 
 // Modal message boxes, with OK or with Yes and No, in Italian.
 
@@ -19,6 +22,10 @@ constexpr int vbNo = 7;
 // and Escape answers No. Returns vbOK, vbYes or vbNo.
 int MsgBox(const QString& testo, int pulsanti = vbOKOnly, const QString& titolo = QString());
 
+// A failed file operation told to the user: its message, with OK and the
+// error icon.
+void MsgBoxErrore(const ErroreArchivio& errore);
+
 // Test hook: while on, MsgBox shows nothing, records what it would have shown
 // and answers with the next queued answer (vbOK or vbNo when none is queued).
 namespace ProvaMsgBox {
@@ -26,6 +33,9 @@ struct Messaggio {
   QString testo;
   QString titolo;
   int pulsanti = 0;
+  // The reason of the error the box told, so that a test knows which failure
+  // it was without reading the wording; empty for any other box.
+  std::optional<ErroreArchivio::Causa> motivo;
 };
 void Attiva(bool attiva);
 void RispostaSuccessiva(int risposta);

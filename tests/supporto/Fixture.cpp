@@ -100,6 +100,15 @@ QByteArray Leggi(const QString& percorso) {
   return f.readAll();
 }
 
+std::optional<ErroreArchivio> ErroreDi(const std::function<void()>& operazione) {
+  try {
+    operazione();
+  } catch (const ErroreArchivio& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
 void Scrivi(const QString& percorso, const QByteArray& byte) {
   QFile f(percorso);
   QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(percorso));
@@ -239,3 +248,58 @@ void DiscoPiccolo::Riempi(qint64 liberi) const {
 }
 
 }  // namespace Fixture
+
+char* toString(ErroreArchivio::Causa causa) {
+  using C = ErroreArchivio::Causa;
+  switch (causa) {
+    case C::Altra:
+      return qstrdup("Altra");
+    case C::NonTrovato:
+      return qstrdup("NonTrovato");
+    case C::AccessoNegato:
+      return qstrdup("AccessoNegato");
+    case C::SolaLettura:
+      return qstrdup("SolaLettura");
+    case C::DiscoPieno:
+      return qstrdup("DiscoPieno");
+    case C::ErroreDisco:
+      return qstrdup("ErroreDisco");
+    case C::InUso:
+      return qstrdup("InUso");
+    case C::TroppiFileAperti:
+      return qstrdup("TroppiFileAperti");
+    case C::NonUnFile:
+      return qstrdup("NonUnFile");
+    case C::TroppoGrande:
+      return qstrdup("TroppoGrande");
+    case C::Danneggiato:
+      return qstrdup("Danneggiato");
+    case C::TroppiRecord:
+      return qstrdup("TroppiRecord");
+    case C::Pieno:
+      return qstrdup("Pieno");
+    case C::TroppoLungo:
+      return qstrdup("TroppoLungo");
+    case C::NonRappresentabile:
+      return qstrdup("NonRappresentabile");
+    case C::Sostituito:
+      return qstrdup("Sostituito");
+    case C::Accorciato:
+      return qstrdup("Accorciato");
+    case C::TipoSbagliato:
+      return qstrdup("TipoSbagliato");
+    case C::DatiNonValidi:
+      return qstrdup("DatiNonValidi");
+    case C::NonConsentito:
+      return qstrdup("NonConsentito");
+    case C::NumeroNonValido:
+      return qstrdup("NumeroNonValido");
+    case C::Interno:
+      return qstrdup("Interno");
+  }
+  return qstrdup(QByteArray::number(static_cast<int>(causa)).constData());
+}
+
+char* toString(const std::optional<ErroreArchivio::Causa>& causa) {
+  return causa ? toString(*causa) : qstrdup("nessuna");
+}

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "dictionary/ErroreArchivio.h"
 #include "dictionary/Guasti.h"
 #include "dictionary/Voce.h"
 
@@ -46,6 +49,9 @@ QStringList Contenuto(const QString& cartella);
 
 QByteArray Leggi(const QString& percorso);
 void Scrivi(const QString& percorso, const QByteArray& byte);
+
+// The error `operazione` threw; empty when it returned.
+std::optional<ErroreArchivio> ErroreDi(const std::function<void()>& operazione);
 
 // A fresh temporary folder set as the program's folder, with the shared state
 // reset. The folder goes away with the object.
@@ -135,4 +141,10 @@ class DiscoPiccolo {
 
 }  // namespace Fixture
 
+// A reason by its name where a comparison fails, not by its number.
+char* toString(ErroreArchivio::Causa causa);
+char* toString(const std::optional<ErroreArchivio::Causa>& causa);
+
 Q_DECLARE_METATYPE(Fixture::Guasto)
+Q_DECLARE_METATYPE(ErroreArchivio::Causa)
+Q_DECLARE_METATYPE(std::optional<ErroreArchivio::Causa>)

@@ -28,7 +28,8 @@ void ControllaIntestazione(const Voce& v, int numero) {
     throw ErroreArchivio(QStringLiteral("Il record %1 d'intestazione non si può scrivere: %2 "
                                         "Usate testi più brevi (--autore, --fonte, --licenza).")
                              .arg(numero)
-                             .arg(e.Messaggio()));
+                             .arg(e.Messaggio()),
+                         e.Motivo());
   }
 }
 

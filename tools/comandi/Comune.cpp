@@ -57,7 +57,8 @@ void RifiutaNonRecord(const QString& percorso) {
           .arg(Citato(PercorsoNativo(percorso)),
                testo ? QStringLiteral("sembra un file di testo (un elenco di voci si trasforma "
                                       "in dizionario con «quirlo-tool build»)")
-                     : QStringLiteral("i suoi primi byte non formano un record")));
+                     : QStringLiteral("i suoi primi byte non formano un record")),
+      ErroreArchivio::Causa::TipoSbagliato);
 }
 
 // A language's name: some letter, no digit and no control character.
@@ -96,7 +97,8 @@ FileRecord LeggiFileRecord(const QString& percorso, bool soloInizio) {
                                         "Nessun file è stato creato.")
                              .arg(Citato(PercorsoNativo(percorso)))
                              .arg(totale)
-                             .arg(kRecordMassimi));
+                             .arg(kRecordMassimi),
+                         ErroreArchivio::Causa::TroppiRecord);
   f.nonLetti = qMax(0, totale - kRecordMassimi);
   totale -= f.nonLetti;
   f.byteResidui = ByteResidui(handle);
@@ -118,7 +120,8 @@ Slot SlotGrezzo(const QString& percorso, int n) {
   if (byte.size() != kDimensioneSlot)
     throw ErroreArchivio(QStringLiteral("Impossibile leggere il record %1 del file %2.")
                              .arg(n)
-                             .arg(Citato(PercorsoNativo(percorso))));
+                             .arg(Citato(PercorsoNativo(percorso))),
+                         ErroreArchivio::Causa::Danneggiato);
   std::copy(byte.cbegin(), byte.cend(), slot.begin());
   return slot;
 }
@@ -142,10 +145,12 @@ void ScriviUscita(const QString& percorso, const QByteArray& byte) {
       throw ErroreArchivio(QStringLiteral("Il file %1 è aperto in Quirlo: chiudete Quirlo e "
                                           "ripetete il comando. Nessun file è stato creato o "
                                           "modificato.")
-                               .arg(Citato(PercorsoNativo(percorso))));
+                               .arg(Citato(PercorsoNativo(percorso))),
+                           e.Motivo());
     throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è "
                                         "stato creato o modificato.")
-                             .arg(Citato(PercorsoNativo(percorso)), DescriviErrno(e.Errno())));
+                             .arg(Citato(PercorsoNativo(percorso)), DescriviErrno(e.Errno())),
+                         e.Motivo());
   }
 }
 
@@ -158,7 +163,8 @@ void RifiutaDanni(const FileRecord& f) {
     danni << QStringLiteral("%1 byte finali che non formano un record").arg(f.byteResidui);
   throw ErroreArchivio(
       QStringLiteral("Il file %1 è danneggiato (%2). Riparatelo prima con «quirlo-tool repair».")
-          .arg(Citato(PercorsoNativo(f.percorso)), danni.join(QStringLiteral("; "))));
+          .arg(Citato(PercorsoNativo(f.percorso)), danni.join(QStringLiteral("; "))),
+      ErroreArchivio::Causa::Danneggiato);
 }
 
 std::optional<int> VociSpedite(const Voce& record2) {
@@ -190,7 +196,8 @@ void RichiediIntestazione(const FileRecord& f, const QString& seManca) {
   else
     return;
   throw ErroreArchivio(QStringLiteral("Il file %1 non è un dizionario: %2. %3")
-                           .arg(Citato(PercorsoNativo(f.percorso)), motivo, seManca));
+                           .arg(Citato(PercorsoNativo(f.percorso)), motivo, seManca),
+                       ErroreArchivio::Causa::TipoSbagliato);
 }
 
 void ControllaDimensione(qsizetype voci, const QString& cosa) {
@@ -199,7 +206,8 @@ void ControllaDimensione(qsizetype voci, const QString& cosa) {
                                         "massimo %3. Nessun file è stato creato.")
                              .arg(cosa)
                              .arg(voci)
-                             .arg(kVociMassime));
+                             .arg(kVociMassime),
+                         ErroreArchivio::Causa::TroppiRecord);
 }
 
 namespace {

@@ -30,7 +30,8 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
       throw ErroreArchivio(QStringLiteral("Il file %1 è un dizionario intero, non un file di "
                                           "esportazione: merge aggiunge solo le voci di un "
                                           "Export.dat. Nessun file è stato creato.")
-                               .arg(Citato(PercorsoNativo(e))));
+                               .arg(Citato(PercorsoNativo(e))),
+                           ErroreArchivio::Causa::TipoSbagliato);
     int aggiunte = 0, doppie = 0;
     for (const Voce& v : esportate.record) {
       if (presenti.contains(Chiave(v))) {
