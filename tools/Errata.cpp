@@ -15,9 +15,6 @@ namespace {
 
 constexpr int kCampiErrata = 7;
 constexpr int kEsempi = 3;
-constexpr int kErroriElencati = 20;
-
-QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
 QString Coppia(const QString& ita, const QString& ing) {
   return Citato(ita) + QStringLiteral(" / ") + Citato(ing);
 }

@@ -9,12 +9,11 @@
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
+#include "tools/Sorgenti.h"
 
 namespace {
 
 const char* const kCategorieWordNet[4] = {"noun", "verb", "adj", "adv"};
-
-QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
 
 QByteArray LeggiFile(const QString& percorso) {
   if (percorso.endsWith(QStringLiteral(".gz"))) {

@@ -15,13 +15,11 @@
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 
+QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
+
 namespace {
 
-// Past this many, further bad lines are only counted.
-constexpr int kErroriElencati = 20;
 constexpr int kEsempiPerMotivo = 3;
-
-QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
 
 // Characters outside the code page that have a plain equivalent inside it.
 // The dashes and quotes that Windows-1252 does hold stay as they are.

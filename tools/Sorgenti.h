@@ -11,6 +11,11 @@
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
 
+// A text as the tool's messages quote it: «text».
+QString Citato(const QString& testo);
+// Past this many, further bad lines of an input are only counted.
+constexpr int kErroriElencati = 20;
+
 // The sources `quirlo-tool build` reads, and the text form of the entries
 // that `dump` writes and `build` reads back.
 
@@ -71,8 +76,8 @@ struct RaccoltaVoci {
 
 // What a source says about itself, for header records 1 and 3.
 struct DescrizioneFonte {
-  QString etichetta;  // e.g. "FreeDict ita-eng 0.2"
-  QString licenza;    // e.g. "GNU GPL 2.0 o successiva"; empty when not known
+  QString etichetta;           // e.g. "FreeDict ita-eng 0.2"
+  QString licenza;             // e.g. "GNU GPL 2.0 o successiva"; empty when not known
   bool lemmaItaliano = false;  // a dictd source whose headwords are Italian
   // Header records given by the source itself (a dump), by record number - 1.
   std::array<std::optional<Voce>, 3> intestazione;

@@ -177,7 +177,7 @@ QString Aiuto() {
 
 QStringList Errata(const QCommandLineParser& parser) { return parser.values(kErrata); }
 
-Esito Esegui(const ChiamataComando& c) {
+Esito EseguiBuild(const ChiamataComando& c) {
   return Costruisci(c.file, c.uscita,
                     {c.parser.value(kAutore), c.parser.value(kFonte), c.parser.value(kLicenza),
                      Errata(c.parser)});
@@ -209,5 +209,5 @@ const Comando kBuild{
     .aiutoOpzioni = Aiuto,
     .altriIngressi = Errata,
     .letti = FileLetti,
-    .esegui = Esegui,
+    .esegui = EseguiBuild,
 };

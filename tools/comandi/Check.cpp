@@ -103,7 +103,9 @@ Esito Controlla(const QString& file, bool esportazione) {
 
 namespace {
 
-Esito Esegui(const ChiamataComando& c) { return Controlla(c.file[0], ConEsportazione(c.parser)); }
+Esito EseguiCheck(const ChiamataComando& c) {
+  return Controlla(c.file[0], ConEsportazione(c.parser));
+}
 
 }  // namespace
 
@@ -119,5 +121,5 @@ const Comando kCheck{
     .uscita = UscitaComando::Nessuna,
     .opzioni = OpzioneEsportazione,
     .aiutoOpzioni = AiutoEsportazione,
-    .esegui = Esegui,
+    .esegui = EseguiCheck,
 };

@@ -81,8 +81,6 @@ bool ConteggioInCifre(const QString& testo) {
 
 }  // namespace
 
-QString Citato(const QString& testo) { return QStringLiteral("«%1»").arg(testo); }
-
 FileRecord LeggiFileRecord(const QString& percorso, bool soloInizio) {
   FileRecord f;
   f.percorso = percorso;

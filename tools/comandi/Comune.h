@@ -11,14 +11,13 @@
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
+#include "tools/Sorgenti.h"
 
 // What the commands of quirlo-tool share: reading a file of records, telling
 // its header and its damage, and writing an output whole. Errors that stop a
 // command throw ErroreArchivio with an Italian message.
 
 constexpr int kVociMassime = kRecordMassimi - kRecordIntestazione;
-
-QString Citato(const QString& testo);
 
 // A file of slots as the dictionary layer reads it.
 struct FileRecord {

@@ -42,7 +42,7 @@ Esito Scarica(const QString& file, bool esportazione, const QString& uscita) {
 
 namespace {
 
-Esito Esegui(const ChiamataComando& c) {
+Esito EseguiDump(const ChiamataComando& c) {
   return Scarica(c.file[0], ConEsportazione(c.parser), c.uscita);
 }
 
@@ -60,5 +60,5 @@ const Comando kDump{
     .uscita = UscitaComando::FileOStandard,
     .opzioni = OpzioneEsportazione,
     .aiutoOpzioni = AiutoEsportazione,
-    .esegui = Esegui,
+    .esegui = EseguiDump,
 };

@@ -59,7 +59,7 @@ Esito Unisci(const QString& dizionario, const QStringList& esportazioni, const Q
 
 namespace {
 
-Esito Esegui(const ChiamataComando& c) { return Unisci(c.file[0], c.file.mid(1), c.uscita); }
+Esito EseguiMerge(const ChiamataComando& c) { return Unisci(c.file[0], c.file.mid(1), c.uscita); }
 
 }  // namespace
 
@@ -73,5 +73,5 @@ const Comando kMerge{
     .minimi = 2,
     .massimi = -1,
     .uscita = UscitaComando::File,
-    .esegui = Esegui,
+    .esegui = EseguiMerge,
 };

@@ -53,7 +53,7 @@ Esito Ripara(const QString& file, const QString& uscita) {
 
 namespace {
 
-Esito Esegui(const ChiamataComando& c) { return Ripara(c.file[0], c.uscita); }
+Esito EseguiRepair(const ChiamataComando& c) { return Ripara(c.file[0], c.uscita); }
 
 }  // namespace
 
@@ -68,5 +68,5 @@ const Comando kRepair{
     .minimi = 1,
     .massimi = 1,
     .uscita = UscitaComando::File,
-    .esegui = Esegui,
+    .esegui = EseguiRepair,
 };
