@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QString>
 
+#include "ui/Accessibilita.h"
 #include "ui/Finestre.h"
 
 // The controls the windows are made of, with the properties and events the
@@ -61,10 +62,6 @@ class Etichetta : public QLabel {
   QString riserva_;
   bool adattando_ = false;
 };
-
-// Gives `controllo` the role `ruolo` for screen readers (a status line, a
-// separator); a label keeps its text as its name.
-void ImpostaRuoloAccessibile(QWidget* controllo, QAccessible::Role ruolo);
 
 // Text box: the whole text is selected when it gets the focus; KeyPress hands
 // the character code to its handler before the box takes the key.

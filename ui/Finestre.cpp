@@ -10,7 +10,7 @@
 
 #include "ImpostazioniBuild.h"
 #include "dictionary/ErroreArchivio.h"
-#include "ui/Controlli.h"
+#include "ui/Accessibilita.h"
 #include "ui/MessaggiBox.h"
 
 namespace {
