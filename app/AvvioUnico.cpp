@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/frmMain.h"
+#include "windows/frmMain.h"
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 #include "ui/Finestre.h"
 #include "ui/MessaggiBox.h"
 

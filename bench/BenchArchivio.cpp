@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 #include "dictionary/Voce.h"
 #include "search/CercaTermine.h"
 

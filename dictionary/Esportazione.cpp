@@ -7,7 +7,6 @@
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/FileIntero.h"
-#include "dictionary/Modulo1.h"
 #include "dictionary/Voce.h"
 
 namespace {
@@ -71,7 +70,7 @@ std::optional<double> VociDistribuite(const Voce& record2) {
   return n;
 }
 
-int EsportaVociAggiunte(int archivio, const QString& percorsoExport) {
+int EsportaVociAggiunte(int archivio, int ultimo, const QString& percorsoExport) {
   Voce record2;
   LeggiRecord(archivio, kRecordSpedite, record2);
   const std::optional<double> base = VociDistribuite(record2);
@@ -84,10 +83,10 @@ int EsportaVociAggiunte(int archivio, const QString& percorsoExport) {
             .arg(PercorsoNativo(PercorsoFile(archivio)), record2.Ita),
         ErroreArchivio::Causa::Danneggiato);
   const double primo = *base + kRecordIntestazione + 1;
-  if (Modulo1::NumRecord < primo) return 0;
-  // primo is whole and at most NumRecord here, so it fits an int.
+  if (ultimo < primo) return 0;
+  // primo is whole and at most ultimo here, so it fits an int.
   const int da = static_cast<int>(primo);
-  const int a = Modulo1::NumRecord;
+  const int a = ultimo;
   try {
     Copia(archivio, da, a, percorsoExport);
   } catch (const ErroreArchivio& errore) {

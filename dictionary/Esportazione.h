@@ -23,14 +23,13 @@ constexpr int kRecordSpedite = 2;
 // between records.
 std::optional<double> VociDistribuite(const Voce& record2);
 
-// Copies dictionary records base + 4 to Modulo1::NumRecord of the file open
-// as `archivio` into `percorsoExport` as records 1 to k, where base is the
-// shipped count held in Ita of record 2. NumRecord is taken as it stands, so
-// entries appended since the last count are included. Returns k; 0 means
-// nothing was added and no file was touched.
+// Copies dictionary records base + 4 to `ultimo` of the file open as
+// `archivio` into `percorsoExport` as records 1 to k, where base is the
+// shipped count held in Ita of record 2. Returns k; 0 means nothing was added
+// and no file was touched.
 //
 // The new file replaces the old one only once every record is written. On
 // any failure it throws ErroreArchivio and the old file, if any, stays as it
 // was: also when record 2 holds a negative or fractional count, which would
 // make the copy start inside the header.
-int EsportaVociAggiunte(int archivio, const QString& percorsoExport);
+int EsportaVociAggiunte(int archivio, int ultimo, const QString& percorsoExport);

@@ -33,14 +33,14 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/frmAbout.h"
-#include "app/frmMain.h"
+#include "windows/frmAbout.h"
+#include "windows/frmMain.h"
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Guasti.h"
-#include "dictionary/Modulo1.h"
-#include "editor/frmModifica.h"
-#include "search/frmCerca.h"
+#include "windows/Modulo1.h"
+#include "windows/frmModifica.h"
+#include "windows/frmCerca.h"
 #include "tools/comandi/Build.h"
 #include "ui/Finestre.h"
 

@@ -4,9 +4,6 @@
 #include <array>
 
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
-
-using namespace Modulo1;
 
 namespace {
 
@@ -40,29 +37,28 @@ bool UgualeInMaiuscolo(const unsigned char* byte, int lunghezza, const QString& 
   return p == maiuscolo.size();
 }
 
-EsitoRicerca CercaTermine(const QString& testo, Direzione direzione,
-                          const std::function<void(const QString&)>& azioneRiga) {
+EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione) {
   EsitoRicerca esito;
-  NumRisultati = 0;
   const QString cercato = testo.toUpper();
   const int confrontato = direzione == Direzione::ItaIng ? 0 : 1;
   const int elencato = 1 - confrontato;
-  const int ultimo = NumRecord;
   if (ultimo < kPrimaVoce) return esito;
-  // Decided before the match is counted: the table and the list stay in step.
+  // Decided before the match is counted: the rows stop at the table's size.
   auto Trovato = [&](int record, const QString& riga) {
-    if (NumRisultati >= kRisultatiMassimi) {
+    if (esito.righe.size() >= kRisultatiMassimi) {
       esito.troncata = true;
       return false;
     }
-    const int n = ++NumRisultati;
-    azioneRiga(riga);
-    Risultati[n - 1].Testo = riga;
-    Risultati[n - 1].Record = record;
+    esito.righe.append({riga, record});
     return true;
   };
-  const int visto = ScorriRecord(kArchivio, kPrimaVoce, [&](const RecordGrezzo& r) {
+  bool ultimoVisto = false;
+  const int visto = ScorriRecord(handle, kPrimaVoce, [&](const RecordGrezzo& r) {
     if (r.numero > ultimo) return false;
+    if (r.numero == ultimo) {
+      esito.ultimoLetto = r.Decodifica();
+      ultimoVisto = true;
+    }
     if (r.danneggiato) {
       esito.recordDanneggiati.append(r.numero);
       return true;
@@ -76,27 +72,11 @@ EsitoRicerca CercaTermine(const QString& testo, Direzione direzione,
   if (!esito.troncata && cercato.isEmpty())
     for (int r = visto + 1; r <= ultimo && Trovato(r, QString()); ++r) {
     }
-
-  // The buffer ends as a record-by-record scan would leave it: on the last record.
-  VoceCorrente = Voce{};
-  ScorriRecord(kArchivio, ultimo, [](const RecordGrezzo& r) {
-    VoceCorrente = r.Decodifica();
-    return false;
-  });
+  // A scan cut short by a full table still leaves the last record in the buffer.
+  if (!ultimoVisto && esito.troncata)
+    ScorriRecord(handle, ultimo, [&](const RecordGrezzo& r) {
+      esito.ultimoLetto = r.Decodifica();
+      return false;
+    });
   return esito;
-}
-
-void TrovaRisultati(const QString& testo, const std::function<void(int)>& azione) {
-  for (int i = 1; i <= NumRisultati; ++i)
-    if (Risultati[i - 1].Testo == testo) azione(Risultati[i - 1].Record);
-}
-
-QString DescriviEsito(const EsitoRicerca& esito) {
-  QStringList frasi;
-  const QString danni = AvvisoDanni(PercorsoArchivio, esito.recordDanneggiati);
-  if (!danni.isEmpty()) frasi << danni;
-  if (esito.troncata)
-    frasi << QStringLiteral("Il termine ha più di %1 traduzioni: sono elencate solo le prime %1.")
-                 .arg(kRisultatiMassimi);
-  return frasi.join(QStringLiteral("\n\n"));
 }

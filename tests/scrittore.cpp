@@ -33,7 +33,7 @@
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 #include "dictionary/Voce.h"
 
 namespace {

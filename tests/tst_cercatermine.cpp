@@ -1,7 +1,7 @@
 #include <QtTest>
 
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 #include "search/CercaTermine.h"
 #include "supporto/Fixture.h"
 

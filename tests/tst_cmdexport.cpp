@@ -1,9 +1,9 @@
 #include <QMessageBox>
 #include <QtTest>
 
-#include "app/frmMain.h"
+#include "windows/frmMain.h"
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 #include "supporto/Fixture.h"
 #include "ui/Controlli.h"
 #include "ui/Finestre.h"

@@ -7,7 +7,7 @@
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Guasti.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 #include "supporto/Fixture.h"
 
 using namespace Modulo1;

@@ -1,8 +1,8 @@
 #include <QtTest>
 
 #include "ImpostazioniBuild.h"
-#include "app/frmAbout.h"
-#include "app/frmMain.h"
+#include "windows/frmAbout.h"
+#include "windows/frmMain.h"
 #include "dictionary/FileArchivio.h"
 #include "supporto/Finestre.h"
 #include "supporto/Fixture.h"

@@ -5,11 +5,11 @@
 #include <QtTest>
 
 #include "app/AvvioUnico.h"
-#include "app/frmMain.h"
+#include "windows/frmMain.h"
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
-#include "editor/frmModifica.h"
-#include "search/frmCerca.h"
+#include "windows/Modulo1.h"
+#include "windows/frmModifica.h"
+#include "windows/frmCerca.h"
 #include "supporto/Finestre.h"
 #include "supporto/Fixture.h"
 #include "ui/Controlli.h"

@@ -16,7 +16,7 @@
 #include <optional>
 
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 #include "dictionary/Voce.h"
 #include "supporto/Fixture.h"
 

@@ -149,6 +149,21 @@ void Mostra(QWidget& finestra) {
   finestra.activateWindow();
 }
 
+namespace {
+std::function<Finestra&()>& Principale() {
+  static std::function<Finestra&()> riferisci;
+  return riferisci;
+}
+}  // namespace
+
+void RegistraFinestraPrincipale(std::function<Finestra&()> riferisci) {
+  Principale() = std::move(riferisci);
+}
+
+void MostraFinestraPrincipale() {
+  if (Principale()) Mostra(Principale()());
+}
+
 void MostraModale(Finestra& finestra) {
   if (finestra.Scaricata()) return;
   QEventLoop attesa;

@@ -116,6 +116,13 @@ void MostraModale(Finestra& finestra);
 // window refused to unload and is still loaded.
 bool Scarica(Finestra& finestra);
 
+// The program's main window, the one a window that stands in for it returns
+// to when it closes. The main window's type names itself here when it is
+// made, so that the windows it opens need not know it.
+void RegistraFinestraPrincipale(std::function<Finestra&()> riferisci);
+// Loads the main window if needed and shows it; nothing when none was named.
+void MostraFinestraPrincipale();
+
 // The program's own rules, set once at start: its name, and that it ends when
 // no window is loaded any more (not when the toolkit sees no window on screen).
 void PreparaApplicazione();

@@ -11,7 +11,7 @@
 
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 #include "search/CercaTermine.h"
 #include "tests/fuzz/SupportoFuzz.h"
 

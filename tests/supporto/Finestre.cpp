@@ -2,9 +2,9 @@
 
 #include <QtTest>
 
-#include "app/frmMain.h"
-#include "editor/frmModifica.h"
-#include "search/frmCerca.h"
+#include "windows/frmMain.h"
+#include "windows/frmModifica.h"
+#include "windows/frmCerca.h"
 #include "ui/Controlli.h"
 #include "ui/MessaggiBox.h"
 

@@ -13,12 +13,12 @@
 #include <QtTest>
 
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 
 #ifdef QUIRLO_CON_FINESTRE
-#include "app/frmMain.h"
-#include "editor/frmModifica.h"
-#include "search/frmCerca.h"
+#include "windows/frmMain.h"
+#include "windows/frmModifica.h"
+#include "windows/frmCerca.h"
 #include "ui/Finestre.h"
 #include "ui/MessaggiBox.h"
 #endif

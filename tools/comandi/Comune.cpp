@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileIntero.h"
-#include "dictionary/Modulo1.h"
 #include "tools/Sorgenti.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "editor/frmModifica.h"
+#include "windows/frmModifica.h"
 
 #include <QFocusEvent>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
+#include "windows/Modulo1.h"
 
 namespace {
 

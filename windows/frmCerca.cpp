@@ -1,11 +1,10 @@
-#include "search/frmCerca.h"
+#include "windows/frmCerca.h"
 
 #include <QKeyEvent>
 
-#include "app/frmMain.h"
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
-#include "editor/frmModifica.h"
+#include "windows/Modulo1.h"
+#include "windows/frmModifica.h"
 #include "search/CercaTermine.h"
 
 namespace {
@@ -126,7 +125,7 @@ void FrmCerca::Unload() {
   // so that it never writes through a closed handle or to a recounted file.
   if (Caricata<FrmModifica>()) Scarica(Riferisci<FrmModifica>());
   ChiudiFile(kArchivio);
-  Mostra(Riferisci<FrmMain>());
+  MostraFinestraPrincipale();
 }
 
 void FrmCerca::cmdCerca_Click() { Cerca(); }
@@ -150,8 +149,8 @@ void FrmCerca::Cerca() {
   lblStatus->ImpostaCaption(QStringLiteral("Ricerca in corso"));
   lblStatus->repaint();  // the window is not repainted while the scan runs
   const Direzione direzione = optItaIng->isChecked() ? Direzione::ItaIng : Direzione::IngIta;
-  const EsitoRicerca esito = CercaTermine(txtCerca->text(), direzione,
-                                          [this](const QString& riga) { lstTrad->AddItem(riga); });
+  const EsitoRicerca esito = CercaNelDizionario(txtCerca->text(), direzione);
+  for (const RigaRisultati& riga : esito.righe) lstTrad->AddItem(riga.Testo);
   lblStatus->ImpostaCaption(QStringLiteral("Ricerca terminata: ") +
                             FormaVisualizzata(lstTrad->count()) +
                             QStringLiteral(" risultati trovati"));

@@ -7,21 +7,19 @@
 #include <functional>
 #include <optional>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/Voce.h"
+#include "search/CercaTermine.h"
 
 // The state the windows hand to one another. It lives for the whole run;
-// only the writers named beside each item change it.
+// only the windows change it. The layers below take what they need as
+// arguments and return what they found; the functions after the namespace
+// are where the windows copy those results into it.
 namespace Modulo1 {
 
 // Flags are held as -1 (true) and 0 (false).
 constexpr qint16 Vero = -1;
 constexpr qint16 Falso = 0;
-
-struct RigaRisultati {
-  QString Testo;   // column 1: the text listed for the match
-  int Record = 0;  // column 2: its record number
-};
-constexpr int kRisultatiMassimi = 100;
 
 inline QString PercorsoApp;       // the program's folder, ending in the separator
 inline QString PercorsoArchivio;  // PercorsoApp + "quirlo.dat"
@@ -59,16 +57,12 @@ void Reimposta();
 
 }  // namespace Modulo1
 
-// The number of records in the file open as `handle`, header records included.
-// Every slot is visited in order and VoceCorrente ends holding the last record
-// (empty if that one is malformed; untouched for an empty file). Malformed
-// slots are counted as records and listed in AnomalieConteggio, as is a
-// trailing partial slot, which is not counted. Throws, changing nothing, for a
-// file of more than kRecordMassimi records.
+// The number of records in the file open as `handle`, header records included
+// (ContaArchivio). VoceCorrente ends holding the last record (empty if that
+// one is malformed; untouched for an empty file); what is wrong with the file
+// goes into AnomalieConteggio. Throws, changing nothing, for a file of more
+// than kRecordMassimi records.
 qint16 ContaRecord(int handle);
-
-// Record numbers as messages list them: the first ten, then how many more.
-QString ElencoRecord(const QList<int>& record);
 
 // What to tell the user about damaged records and a trailing partial slot of
 // the file at `percorso`, in Italian: empty when there is nothing, or nothing
@@ -80,20 +74,12 @@ QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int 
 // read: empty when already told during this run.
 QString AvvisoSolaLettura(const QString& percorso);
 
-// Appends `voce` right after the last whole record of the file open as
-// `handle`, then sets NumRecord and RecordCorrente to the new record. The file
-// is counted again first, since another program may have changed it: NumRecord
-// becomes its count whatever follows, when it fits. Refuses, writing nothing,
-// when the file already holds kRecordMassimi records, when it ends with a
-// partial slot (ScriviRecord keeps its bytes), and once when it has shrunk
-// since it was counted, saying so: a second add then goes after the records
-// that are left.
-//
-// An entry never goes into the header: a file shorter than its three header
-// records first gets the missing ones (IntestazioneNuova), in the same write
-// as the entry, which becomes record 4. Lingua1, Lingua2 and Autore are then
-// taken from record 1, as the next start would. Returns how many header
-// records were added, 0 for a file that had its header.
+// Appends `voce` to the dictionary open as `handle` (AccodaVoce, after the
+// NumRecord records last counted), then sets NumRecord and RecordCorrente to
+// the new record. NumRecord becomes the file's new count whatever follows,
+// when it fits. When header records had to be added first, Lingua1, Lingua2
+// and Autore are taken from record 1, as the next start would. Returns how
+// many header records were added.
 int AccodaRecord(int handle, const Voce& voce);
 
 // The dictionary open as `handle` was replaced on disk (a write through it
@@ -109,10 +95,16 @@ QString RiapriArchivio(int handle);
 // second copy); returns a warning for the user, empty when all is well.
 inline std::function<QString(const QString& percorso)> AlRiaprireArchivio;
 
-// Header record `numero` (1 to 3) of a file made by the program: the language
-// names Italiano and Inglese with no author; a shipped count of 0; no notice.
-Voce IntestazioneNuova(int numero);
+// Searches the dictionary open as kArchivio up to record NumRecord
+// (CercaTermine) and keeps what the windows share of it: the rows in
+// Risultati and NumRisultati, the last record read in VoceCorrente.
+EsitoRicerca CercaNelDizionario(const QString& testo, Direzione direzione);
 
-// What to tell the user once `aggiunti` header records were added to the
-// file at `percorso` before the entry saved as record `record`.
-QString AvvisoIntestazioneCompletata(const QString& percorso, int aggiunti, int record);
+// Calls `azione` with the record number of every row 1 to NumRisultati of
+// Risultati whose text equals `testo` exactly, in table order.
+void TrovaRisultati(const QString& testo, const std::function<void(int)>& azione);
+
+// What the user should learn about a scan of the dictionary (damaged entries
+// not told before, matches left out), in Italian; empty when there is nothing
+// to say.
+QString DescriviEsito(const EsitoRicerca& esito);

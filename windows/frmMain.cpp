@@ -1,12 +1,12 @@
-#include "app/frmMain.h"
+#include "windows/frmMain.h"
 
 #include "ImpostazioniBuild.h"
-#include "app/frmAbout.h"
+#include "windows/frmAbout.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
-#include "dictionary/Modulo1.h"
-#include "editor/frmModifica.h"
-#include "search/frmCerca.h"
+#include "windows/Modulo1.h"
+#include "windows/frmModifica.h"
+#include "windows/frmCerca.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ constexpr double kMargineEtichette = 120;  // twips, as the other windows' left 
 }  // namespace
 
 FrmMain::FrmMain() : Finestra("frmMain") {
+  RegistraFinestraPrincipale([]() -> Finestra& { return Riferisci<FrmMain>(); });
   resize(Px(6345), Px(4620));
   cmdCerca = CreaPulsante("cmdCerca", QStringLiteral("Cerca"), 960, 1200, 1215, 495, this);
   cmdCercaAggiungi = CreaPulsante("cmdCercaAggiungi", QStringLiteral("Cerca e Aggiungi"), 3960,
@@ -173,7 +174,7 @@ void FrmMain::cmdExport_Click() {
   ChiusuraHandle chiusura{archivio};
   RileggiSeNonLetto(archivio);
   const int esportate =
-      EsportaVociAggiunte(archivio, Modulo1::PercorsoApp + QStringLiteral("Export.dat"));
+      EsportaVociAggiunte(archivio, Modulo1::NumRecord, Modulo1::PercorsoApp + QStringLiteral("Export.dat"));
   if (esportate > 0)
     MsgBox(QStringLiteral("Esportazione di ") + QString::number(esportate) +
            QStringLiteral(" termini completata"));

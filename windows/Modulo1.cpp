@@ -1,0 +1,154 @@
+#include "windows/Modulo1.h"
+
+
+#include "dictionary/ErroreArchivio.h"
+#include "dictionary/FileArchivio.h"
+
+void Modulo1::Reimposta() {
+  PercorsoApp.clear();
+  PercorsoArchivio.clear();
+  NumRecord = 0;
+  Lingua1.clear();
+  Lingua2.clear();
+  Autore.clear();
+  VoceCorrente = Voce{};
+  RecordCorrente.reset();
+  ModoAggiunta = Falso;
+  NumRisultati = 0;
+  Risultati = {};
+  AnomalieConteggio = {};
+  GiaSegnalati = {};
+}
+
+qint16 ContaRecord(int handle) {
+  using namespace Modulo1;
+  Conteggio conteggio = ContaArchivio(handle);
+  AnomalieConteggio = {PercorsoFile(handle), std::move(conteggio.recordDanneggiati),
+                       conteggio.byteResidui};
+  if (conteggio.ultimo) VoceCorrente = *conteggio.ultimo;
+  return static_cast<qint16>(conteggio.record);
+}
+
+QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int byteResidui) {
+  using namespace Modulo1;
+  Segnalati& segnalati = GiaSegnalati;
+  if (segnalati.percorso != percorso) segnalati = Segnalati{percorso, {}, 0, false};
+  bool nuovo = byteResidui != 0 && byteResidui != segnalati.byteResidui;
+  for (int n : danneggiati) nuovo = nuovo || !segnalati.record.contains(n);
+  if (!nuovo) return {};
+  for (int n : danneggiati) segnalati.record.insert(n);
+  if (byteResidui != 0) segnalati.byteResidui = byteResidui;
+
+  QStringList frasi;
+  const QString file = PercorsoNativo(percorso);
+  if (!danneggiati.isEmpty()) {
+    const QString elenco = ElencoRecord(danneggiati);
+    frasi << (danneggiati.size() == 1
+                  ? QStringLiteral("Il record %1 del file «%2» è danneggiato: la sua voce non può "
+                                   "essere aperta né modificata finché il file non viene "
+                                   "riparato, e le ricerche la saltano.")
+                        .arg(elenco, file)
+                  : QStringLiteral("I record %1 del file «%2» sono danneggiati: le loro voci non "
+                                   "possono essere aperte né modificate finché il file non viene "
+                                   "riparato, e le ricerche le saltano.")
+                        .arg(elenco, file));
+  }
+  if (byteResidui != 0)
+    frasi << QStringLiteral(
+                 "Il file «%1» termina con %2 byte che non formano un record completo: "
+                 "non sono contati tra le voci e, per non sovrascriverli, non si possono "
+                 "aggiungere voci finché il file non viene riparato.")
+                 .arg(file)
+                 .arg(byteResidui);
+  frasi << QStringLiteral(
+               "Una copia riparata, con ogni voce al suo numero, si ottiene a programma "
+               "chiuso con:\n%1")
+               .arg(ComandoRiparazione(percorso));
+  return frasi.join(QStringLiteral("\n\n"));
+}
+
+QString AvvisoSolaLettura(const QString& percorso) {
+  using namespace Modulo1;
+  if (GiaSegnalati.percorso != percorso) GiaSegnalati = Segnalati{percorso, {}, 0, false};
+  if (GiaSegnalati.solaLettura) return {};
+  GiaSegnalati.solaLettura = true;
+  return QStringLiteral(
+             "Il file «%1» è di sola lettura: potete cercare le voci, leggerne le note ed "
+             "esportarle, ma non aggiungerne né modificarle.")
+      .arg(PercorsoNativo(percorso));
+}
+
+namespace {
+
+// Lingua1, Lingua2 and Autore from record 1 of a file that has its header, as
+// a start reads them. A record 1 that cannot be read leaves them as they
+// were, as at a start; what is wrong with it is told where it is read.
+void RileggiNomi(int handle) {
+  using namespace Modulo1;
+  Voce intestazione;
+  try {
+    LeggiRecord(handle, 1, intestazione);
+  } catch (const ErroreArchivio&) {
+    return;
+  }
+  Lingua1 = intestazione.Ita;
+  Lingua2 = intestazione.Ing;
+  Autore = intestazione.Nota;
+}
+
+}  // namespace
+
+int AccodaRecord(int handle, const Voce& voce) {
+  using namespace Modulo1;
+  int nelFile = NumRecord;
+  try {
+    const Accodamento fatto = AccodaVoce(handle, NumRecord, voce, &nelFile);
+    NumRecord = static_cast<qint16>(fatto.record);
+    RecordCorrente = fatto.record;
+    if (fatto.intestazioniAggiunte > 0) RileggiNomi(handle);
+    return fatto.intestazioniAggiunte;
+  } catch (...) {
+    NumRecord = static_cast<qint16>(nelFile);
+    throw;
+  }
+}
+
+QString RiapriArchivio(int handle) {
+  using namespace Modulo1;
+  RiapriFile(handle);
+  NumRecord = ContaRecord(handle);
+  if (NumRecord >= kRecordIntestazione) RileggiNomi(handle);
+  QString avviso = QStringLiteral("Quirlo ora usa il file che si trova al suo posto, con %1 voci.")
+                       .arg(qMax(NumRecord - kRecordIntestazione, 0));
+  if (AlRiaprireArchivio) {
+    const QString altro = AlRiaprireArchivio(PercorsoFile(handle));
+    if (!altro.isEmpty()) avviso += QLatin1Char(' ') + altro;
+  }
+  return avviso;
+}
+
+EsitoRicerca CercaNelDizionario(const QString& testo, Direzione direzione) {
+  using namespace Modulo1;
+  NumRisultati = 0;
+  EsitoRicerca esito = CercaTermine(kArchivio, NumRecord, testo, direzione);
+  NumRisultati = static_cast<qint16>(esito.righe.size());
+  for (int i = 0; i < NumRisultati; ++i) Risultati[i] = esito.righe[i];
+  VoceCorrente = esito.ultimoLetto;
+  return esito;
+}
+
+void TrovaRisultati(const QString& testo, const std::function<void(int)>& azione) {
+  using namespace Modulo1;
+  for (int i = 1; i <= NumRisultati; ++i)
+    if (Risultati[i - 1].Testo == testo) azione(Risultati[i - 1].Record);
+}
+
+QString DescriviEsito(const EsitoRicerca& esito) {
+  QStringList frasi;
+  const QString danni = AvvisoDanni(Modulo1::PercorsoArchivio, esito.recordDanneggiati);
+  if (!danni.isEmpty()) frasi << danni;
+  if (esito.troncata)
+    frasi << QStringLiteral("Il termine ha più di %1 traduzioni: sono elencate solo le prime %1.")
+                 .arg(kRisultatiMassimi);
+  return frasi.join(QStringLiteral("\n\n"));
+}
