@@ -98,12 +98,12 @@ void FrmCerca::MostraEditor(FrmModifica& editor) {
   // An add to a file without its header gives it the names a new start
   // would show: the directions take them at once.
   connect(&editor, &Finestra::Scaricamento, this, &FrmCerca::NominaDirezioni, Qt::UniqueConnection);
-  connect(&editor, &FrmModifica::ArchivioRiaperto, this, &FrmCerca::ArchivioRiaperto,
+  connect(&editor, &FrmModifica::ArchivioRiaperto, this, &FrmCerca::DopoRiapertura,
           Qt::UniqueConnection);
   Mostra(editor);
 }
 
-void FrmCerca::ArchivioRiaperto() {
+void FrmCerca::DopoRiapertura() {
   // Their record numbers would lead into the new file.
   lstTrad->clear();
   lblStatus->ImpostaCaption(QString());

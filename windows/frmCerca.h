@@ -40,7 +40,7 @@ class FrmCerca : public Finestra {
   // Names the two directions after Lingua1 and Lingua2.
   void NominaDirezioni();
   // The dictionary was replaced on disk: the results were the old file's.
-  void ArchivioRiaperto();
+  void DopoRiapertura();
   // Shows the editor, whose save may give the file the language names it lacked.
   void MostraEditor(FrmModifica& editor);
 };
