@@ -30,10 +30,10 @@
 #include <csignal>
 #include <cstdio>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
-#include "windows/Modulo1.h"
 #include "dictionary/Voce.h"
 
 namespace {
@@ -89,10 +89,9 @@ Voce VoceCasuale(QRandomGenerator& gen) {
 
 void Record(const QString& cartella, QRandomGenerator& gen, qint64 operazioni) {
   ApriFile(kArchivio, cartella + QStringLiteral("/quirlo.dat"));
-  Modulo1::NumRecord = ContaRecord(kArchivio);
+  int numRecord = ContaArchivio(kArchivio).record;
   Pronto();
   for (qint64 i = 0; operazioni == 0 || i < operazioni; ++i) {
-    const int numRecord = Modulo1::NumRecord;
     const bool accoda = numRecord < kPrimaVoce || (numRecord < kRecordTetto && gen.bounded(2) == 0);
     const int n = accoda ? numRecord + 1 : gen.bounded(kPrimaVoce, numRecord + 1);
     const Voce voce = VoceCasuale(gen);
@@ -103,7 +102,7 @@ void Record(const QString& cartella, QRandomGenerator& gen, qint64 operazioni) {
                                    ' ' + voce.Nota.toUtf8().toHex();
     Registra("inizio " + salvataggio);
     if (accoda)
-      AccodaRecord(kArchivio, voce);
+      numRecord = AccodaVoce(kArchivio, numRecord, voce).record;
     else
       ScriviRecord(kArchivio, n, voce);
     Registra("salvato " + salvataggio);
@@ -115,15 +114,14 @@ void Export(const QString& cartella, quint32 seme, qint64 operazioni) {
   int conteggi[2] = {};
   for (int s = 0; s < 2; ++s) {
     ApriFile(s + 1, cartella + QLatin1Char('/') + sorgenti[s] + QStringLiteral(".dat"));
-    conteggi[s] = ContaRecord(s + 1);
+    conteggi[s] = ContaArchivio(s + 1).record;
   }
   Pronto();
   const QString percorso = cartella + QStringLiteral("/Export.dat");
   for (qint64 i = 0; operazioni == 0 || i < operazioni; ++i) {
     const int s = static_cast<int>((seme + i) % 2);
-    Modulo1::NumRecord = static_cast<qint16>(conteggi[s]);
     Registra("inizio " + sorgenti[s].toLatin1());
-    const int k = EsportaVociAggiunte(s + 1, percorso);
+    const int k = EsportaVociAggiunte(s + 1, conteggi[s], percorso);
     Registra("esportato " + sorgenti[s].toLatin1() + ' ' + QByteArray::number(k));
   }
 }

@@ -6,13 +6,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Guasti.h"
-#include "windows/Modulo1.h"
 #include "supporto/Fixture.h"
-
-using namespace Modulo1;
+#include "windows/Modulo1.h"
 
 namespace {
 
@@ -48,14 +47,30 @@ enum class Dove {
 };
 
 // Arms `guasti`, then writes "cane"/"dog" where `dove` says: as the editor's
-// append through AccodaRecord when `accoda`, else through ScriviRecord.
+// append through AccodaVoce, after the file's 6 records, when `accoda`, else
+// through ScriviRecord. The append stores the count it found in `*nelFile`.
 // Returns the error message, empty when nothing was thrown.
-std::optional<ErroreArchivio> ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda) {
+std::optional<ErroreArchivio> ScriviConGuasti(Dove dove, const QList<Guasto>& guasti, bool accoda,
+                                              int* nelFile = nullptr) {
   Arma(guasti);
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   const Voce nuova{"cane", "dog", ""};
   return Fixture::ErroreDi(
-      [&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, n, nuova); });
+      [&] { accoda ? (void)AccodaVoce(1, 6, nuova, nelFile) : ScriviRecord(1, n, nuova); });
+}
+
+// A dictionary of five entries in `c`, open as handle 1; returns its count.
+int ApriDizionarioContato(const Fixture::Cartella& c) {
+  c.ScriviDizionario(Fixture::DizionarioNumerato(5));
+  ApriFile(1, c.Percorso());
+  return ContaArchivio(1).record;
+}
+
+// Another program writes the dictionary of `c` again: `nelFile` whole
+// records, then `residui` bytes of a partial slot.
+void RiscriviDaFuori(const Fixture::Cartella& c, int nelFile, int residui) {
+  Fixture::Scrivi(c.Percorso(), Fixture::File(Fixture::DizionarioNumerato(nelFile - 3)) +
+                                    QByteArray(residui, 'x'));
 }
 
 // Builds in `c` the situation `caso` names for an open of `percorso`, which
@@ -96,7 +111,7 @@ class TestArchivio : public QObject {
 
   void conteggio_data();
   void conteggio();
-  void conteggioFileVuotoNonToccaVoceCorrente();
+  void conteggioFileVuotoSenzaUltimoRecord();
   void conteggioTroppoGrande();
   void conteggioSlotDanneggiati_data();
   void conteggioSlotDanneggiati();
@@ -123,6 +138,8 @@ class TestArchivio : public QObject {
   void motivoQtSenzaMotivoDiSistema();
 
   void accoda();
+  void accodaRecordDopoUnAltroProgramma_data();
+  void accodaRecordDopoUnAltroProgramma();
   void accodaRifiutato_data();
   void accodaRifiutato();
   void accodaDopoUnAltroProgramma_data();
@@ -145,7 +162,11 @@ class TestArchivio : public QObject {
   void guastiContatiPerChiamata();
 };
 
-void TestArchivio::init() { Fixture::InizioProva(); }
+void TestArchivio::init() {
+  Fixture::InizioProva();
+  // The windows' wrappers tested here start from the state of a fresh run.
+  Modulo1::Reimposta();
+}
 
 void TestArchivio::cleanup() { Fixture::FineProva(); }
 
@@ -162,18 +183,20 @@ void TestArchivio::conteggio() {
   voci = voci.mid(0, record);
   c.ScriviDizionario(voci);
   ApriFile(1, c.Percorso());
-  QCOMPARE(static_cast<int>(ContaRecord(1)), record);
+  const Conteggio conteggio = ContaArchivio(1);
+  QCOMPARE(conteggio.record, record);
   QCOMPARE(PosizioneFile(1), record + 1);
-  if (record > 0) QCOMPARE(VoceCorrente, voci.last());
-  QVERIFY(AnomalieConteggio.Nessuna());
+  QCOMPARE(conteggio.ultimo.has_value(), record > 0);
+  if (record > 0) QCOMPARE(*conteggio.ultimo, voci.last());
+  QVERIFY(conteggio.Nessuna());
 }
 
-void TestArchivio::conteggioFileVuotoNonToccaVoceCorrente() {
+void TestArchivio::conteggioFileVuotoSenzaUltimoRecord() {
   Fixture::Cartella c;
-  VoceCorrente = Voce{"resta", "com'era", ""};
   ApriFile(1, c.Percorso());  // missing: created empty
-  QCOMPARE(static_cast<int>(ContaRecord(1)), 0);
-  QCOMPARE(VoceCorrente, (Voce{"resta", "com'era", ""}));
+  const Conteggio conteggio = ContaArchivio(1);
+  QCOMPARE(conteggio.record, 0);
+  QVERIFY(!conteggio.ultimo);
   QVERIFY(QFileInfo::exists(c.Percorso()));
   QCOMPARE(QFileInfo(c.Percorso()).size(), 0);
 }
@@ -182,13 +205,13 @@ void TestArchivio::conteggioTroppoGrande() {
   Fixture::Cartella c;
   const QByteArray byte = Fixture::File(Fixture::DizionarioNumerato(32767 - 3));
   Fixture::Scrivi(c.Percorso(), byte);
-  NumRecord = 17;
   ApriFile(1, c.Percorso());
-  const auto e = ErroreDi([] { ContaRecord(1); });
+  const auto e = ErroreDi([] { ContaArchivio(1); });
   QVERIFY(e);
   QCOMPARE(e->Motivo(), Causa::TroppiRecord);
   QVERIFY2(e->Messaggio().contains(c.Percorso()), qPrintable(e->Messaggio()));
-  QCOMPARE(NumRecord, 17);
+  // Refused before reading anything: the handle is where it was.
+  QCOMPARE(PosizioneFile(1), 1);
   // Nothing can be written to it either, not even in place of an existing record's successor.
   const auto scrittura = ErroreDi([] { ScriviRecord(1, 32767, Voce{}); });
   QVERIFY(scrittura);
@@ -221,11 +244,13 @@ void TestArchivio::conteggioSlotDanneggiati() {
   const QByteArray prima = c.Dizionario();
 
   ApriFile(1, c.Percorso());
-  QCOMPARE(static_cast<int>(ContaRecord(1)), 8);
-  QCOMPARE(AnomalieConteggio.recordDanneggiati, danneggiati);
-  QCOMPARE(AnomalieConteggio.byteResidui, residui);
+  const Conteggio conteggio = ContaArchivio(1);
+  QCOMPARE(conteggio.record, 8);
+  QCOMPARE(conteggio.recordDanneggiati, danneggiati);
+  QCOMPARE(conteggio.byteResidui, residui);
+  // What the windows tell the user of it, through their told-once state.
   const QString descrizione =
-      AvvisoDanni(AnomalieConteggio.percorso, AnomalieConteggio.recordDanneggiati, residui);
+      AvvisoDanni(PercorsoFile(1), conteggio.recordDanneggiati, conteggio.byteResidui);
   QVERIFY2(descrizione.contains(frase) && descrizione.contains(c.Percorso()),
            qPrintable(descrizione));
   // The user learns how to get a repaired copy.
@@ -447,19 +472,19 @@ void TestArchivio::dizionarioSolaLettura() {
   protetto ? ApriFile(1, c.Percorso()) : ApriFileInLettura(1, c.Percorso());
   ChiusuraHandle chiusura{1};
   QVERIFY(SolaLettura(1));
-  QCOMPARE(ContaRecord(1), 5);
+  QCOMPARE(ContaArchivio(1).record, 5);
   Voce v;
   LeggiRecord(1, 5, v);
   QCOMPARE(v.Ing, QStringLiteral("eng2"));
-  NumRecord = 5;
+  int nelFile = -1;
   const Voce nuova{"cane", "dog", ""};
-  for (const auto& e :
-       {ErroreDi([&] { ScriviRecord(1, 4, nuova); }), ErroreDi([&] { AccodaRecord(1, nuova); })}) {
+  for (const auto& e : {ErroreDi([&] { ScriviRecord(1, 4, nuova); }),
+                        ErroreDi([&] { AccodaVoce(1, 5, nuova, &nelFile); })}) {
     QVERIFY(e);
     QCOMPARE(e->Motivo(), Causa::SolaLettura);
     QVERIFY2(e->Messaggio().contains(c.Percorso()), qPrintable(e->Messaggio()));
   }
-  QCOMPARE(NumRecord, 5);
+  QCOMPARE(nelFile, 5);
   QCOMPARE(c.Dizionario(), prima);
 }
 
@@ -581,21 +606,80 @@ void TestArchivio::motivoQtSenzaMotivoDiSistema() {
       qPrintable(m));
 }
 
+// The editor's append through the windows' wrapper, which keeps NumRecord
+// and RecordCorrente on the new record.
 void TestArchivio::accoda() {
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::DizionarioNumerato(2));  // 5 records
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
+  Modulo1::NumRecord = ContaRecord(1);
   AccodaRecord(1, Voce{"uno", "one", ""});
-  QCOMPARE(NumRecord, 6);
-  QCOMPARE(RecordCorrente, std::optional<int>(6));
+  QCOMPARE(Modulo1::NumRecord, 6);
+  QCOMPARE(Modulo1::RecordCorrente, std::optional<int>(6));
   AccodaRecord(1, Voce{"due", "two", ""});
-  QCOMPARE(NumRecord, 7);
+  QCOMPARE(Modulo1::NumRecord, 7);
   ChiudiFile(1);
   ApriFile(1, c.Percorso());
-  QCOMPARE(static_cast<int>(ContaRecord(1)), 7);
-  QCOMPARE(VoceCorrente, (Voce{"due", "two", ""}));
+  const Conteggio conteggio = ContaArchivio(1);
+  QCOMPARE(conteggio.record, 7);
+  QCOMPARE(conteggio.ultimo, std::optional<Voce>(Voce{"due", "two", ""}));
   QCOMPARE(c.Dizionario().size(), 7 * kDimensioneSlot);
+}
+
+void TestArchivio::accodaRecordDopoUnAltroProgramma_data() {
+  QTest::addColumn<int>("nelFile");  // whole records the file holds at the add
+  QTest::addColumn<int>("residui");  // bytes of a trailing partial slot
+  QTest::addColumn<bool>("lunga");   // texts too long for a slot
+  QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::addColumn<std::optional<Causa>>("motivo");  // why the add is refused; empty: it succeeds
+  QTest::addColumn<int>("numDopo");                  // NumRecord afterwards
+  const QList<Guasto> nessuno;
+  // Counted at 8 records each time.
+  QTest::newRow("grew by one record") << 9 << 0 << false << nessuno << std::optional<Causa>() << 10;
+  QTest::newRow("texts too long") << 8 << 0 << true << nessuno << std::optional(Causa::TroppoLungo)
+                                  << 8;
+  QTest::newRow("write fails") << 8 << 0 << false << QList<Guasto>{ScritturaFallita(ENOSPC)}
+                               << std::optional(Causa::DiscoPieno) << 8;
+  QTest::newRow("ends with a partial slot")
+      << 8 << 5 << false << nessuno << std::optional(Causa::Danneggiato) << 8;
+  QTest::newRow("shrank") << 6 << 0 << false << nessuno << std::optional(Causa::Accorciato) << 6;
+  QTest::newRow("shrank and ends with a partial slot")
+      << 6 << 100 << false << nessuno << std::optional(Causa::Danneggiato) << 6;
+  QTest::newRow("grew to the most records a dictionary holds")
+      << 32766 << 0 << false << nessuno << std::optional(Causa::Pieno) << 32766;
+  QTest::newRow("grew past what can be counted")
+      << 32767 << 0 << false << nessuno << std::optional(Causa::TroppiRecord) << 8;
+}
+
+// An append through the windows' wrapper after the file changed: NumRecord
+// takes the file's count when one was found, the editor moves to the new
+// record only when it was saved, and the names read from the header stay as
+// they were.
+void TestArchivio::accodaRecordDopoUnAltroProgramma() {
+  QFETCH(int, nelFile);
+  QFETCH(int, residui);
+  QFETCH(bool, lunga);
+  QFETCH(QList<Guasto>, guasti);
+  QFETCH(std::optional<Causa>, motivo);
+  QFETCH(int, numDopo);
+  Fixture::Cartella c;
+  Modulo1::NumRecord = static_cast<qint16>(ApriDizionarioContato(c));
+  ChiusuraHandle chiusura{1};
+  QCOMPARE(Modulo1::NumRecord, 8);
+  RiscriviDaFuori(c, nelFile, residui);
+  const QByteArray prima = c.Dizionario();
+  Modulo1::RecordCorrente = 4;
+  Modulo1::Lingua1 = QStringLiteral("prima");
+  const Voce nuova =
+      lunga ? Voce{QString(100, 'a'), QString(23, 'b'), ""} : Voce{"gatto", "cat", ""};
+  Arma(guasti);
+  const auto e = ErroreDi([&] { AccodaRecord(1, nuova); });
+  QCOMPARE(e ? std::optional(e->Motivo()) : std::nullopt, motivo);
+  QCOMPARE(Guasti::Pendenti(), 0);
+  QCOMPARE(static_cast<int>(Modulo1::NumRecord), numDopo);
+  QCOMPARE(Modulo1::RecordCorrente, std::optional<int>(motivo ? 4 : numDopo));
+  QCOMPARE(Modulo1::Lingua1, QStringLiteral("prima"));
+  QCOMPARE(PrimaDifferenza(c.Dizionario(), motivo ? prima : prima + Fixture::Slot(nuova)), -1);
 }
 
 void TestArchivio::accodaRifiutato_data() {
@@ -618,22 +702,20 @@ void TestArchivio::accodaRifiutato() {
   c.ScriviDizionario(Fixture::DizionarioNumerato(entries));
   const QByteArray prima = c.Dizionario();
   ApriFile(1, c.Percorso());
-  NumRecord = static_cast<qint16>(numRecord);
-  RecordCorrente = 4;
-  const auto e = ErroreDi([&] { AccodaRecord(1, voce); });
+  int nelFile = -1;
+  const auto e = ErroreDi([&] { AccodaVoce(1, numRecord, voce, &nelFile); });
   QVERIFY(e);
   QCOMPARE(e->Motivo(), motivo);
-  QCOMPARE(static_cast<int>(NumRecord), numRecord);
-  QCOMPARE(RecordCorrente, std::optional<int>(4));
+  QCOMPARE(nelFile, numRecord);
   QCOMPARE(c.Dizionario(), prima);
 }
 
 void TestArchivio::accodaDopoUnAltroProgramma_data() {
-  QTest::addColumn<int>("nelFile");      // whole records the file holds at the add
-  QTest::addColumn<int>("residui");      // bytes of a trailing partial slot
+  QTest::addColumn<int>("nelFile");                  // whole records the file holds at the add
+  QTest::addColumn<int>("residui");                  // bytes of a trailing partial slot
   QTest::addColumn<std::optional<Causa>>("motivo");  // why the add is refused; empty: it succeeds
   QTest::addColumn<QString>("frase");    // what the user must be told of the file beside the reason
-  QTest::addColumn<int>("numDopo");      // NumRecord afterwards: the file's own count
+  QTest::addColumn<int>("numDopo");      // the file's own count afterwards, as the append tells it
   QTest::addColumn<bool>("riprovando");  // a second add then succeeds
   const std::optional<Causa> riesce;
   // Counted at 8 records each time.
@@ -665,21 +747,22 @@ void TestArchivio::accodaDopoUnAltroProgramma() {
   QFETCH(int, numDopo);
   QFETCH(bool, riprovando);
   Fixture::Cartella c;
-  c.ScriviDizionario(Fixture::DizionarioNumerato(5));
-  ApriFile(1, c.Percorso());
+  const int contati = ApriDizionarioContato(c);
   ChiusuraHandle chiusura{1};
-  NumRecord = ContaRecord(1);
-  QCOMPARE(NumRecord, 8);
-  Fixture::Scrivi(c.Percorso(), Fixture::File(Fixture::DizionarioNumerato(nelFile - 3)) +
-                                    QByteArray(residui, 'x'));
+  QCOMPARE(contati, 8);
+  RiscriviDaFuori(c, nelFile, residui);
   const QByteArray prima = c.Dizionario();
-  RecordCorrente = 4;
   const Voce nuova{"gatto", "cat", ""};
-  const auto e = ErroreDi([&] { AccodaRecord(1, nuova); });
-  QCOMPARE(static_cast<int>(NumRecord), numDopo);
+  // As the windows' wrapper does: the count it had stays unless a new one is found.
+  int nelFileDopo = contati;
+  std::optional<Accodamento> fatto;
+  const auto e = ErroreDi([&] { fatto = AccodaVoce(1, contati, nuova, &nelFileDopo); });
+  QCOMPARE(fatto ? fatto->record : nelFileDopo, numDopo);
   if (!motivo) {
     QVERIFY2(!e, qPrintable(e ? e->Messaggio() : QString()));
-    QCOMPARE(RecordCorrente, std::optional<int>(nelFile + 1));
+    QCOMPARE(nelFileDopo, nelFile);
+    QCOMPARE(fatto->record, nelFile + 1);
+    QCOMPARE(fatto->intestazioniAggiunte, 0);
     QCOMPARE(PrimaDifferenza(c.Dizionario(), prima + Fixture::Slot(nuova)), -1);
     return;
   }
@@ -687,7 +770,7 @@ void TestArchivio::accodaDopoUnAltroProgramma() {
   QCOMPARE(e->Motivo(), *motivo);
   const QString m = e->Messaggio();
   QVERIFY2(m.contains(frase) && m.contains(c.Percorso()), qPrintable(m));
-  QCOMPARE(RecordCorrente, std::optional<int>(4));
+  QVERIFY(!fatto);
   QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
   if (!riprovando) return;
   // The message tells the user to save again: the entry then goes after the
@@ -695,14 +778,13 @@ void TestArchivio::accodaDopoUnAltroProgramma() {
   QVERIFY2(m.contains(QStringLiteral("salvate di nuovo la voce: sarà aggiunta dopo l'ultimo "
                                      "record rimasto, come record 7.")),
            qPrintable(m));
-  AccodaRecord(1, nuova);
-  QCOMPARE(static_cast<int>(NumRecord), nelFile + 1);
+  QCOMPARE(AccodaVoce(1, nelFileDopo, nuova).record, nelFile + 1);
   QCOMPARE(PrimaDifferenza(c.Dizionario(), prima + Fixture::Slot(nuova)), -1);
 }
 
 void TestArchivio::codaParzialeConservata_data() {
   QTest::addColumn<int>("residui");
-  QTest::addColumn<bool>("accoda");  // through AccodaRecord, else ScriviRecord
+  QTest::addColumn<bool>("accoda");  // through AccodaVoce, else ScriviRecord
   for (int residui : {1, 50, 127}) {
     QTest::addRow("%d bytes after the last record: editor's append", residui) << residui << true;
     QTest::addRow("%d bytes after the last record: record write", residui) << residui << false;
@@ -719,12 +801,13 @@ void TestArchivio::codaParzialeConservata() {
   Fixture::Scrivi(c.Percorso(), c.Dizionario() + coda);
   const QByteArray prima = c.Dizionario();
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
-  QCOMPARE(NumRecord, 6);
-  RecordCorrente = 4;
+  const Conteggio conteggio = ContaArchivio(1);
+  QCOMPARE(conteggio.record, 6);
+  QCOMPARE(conteggio.byteResidui, residui);
+  int nelFile = accoda ? -1 : 6;
   const Voce nuova{"gatto", "cat", ""};
-  const auto e =
-      ErroreDi([&] { accoda ? (void)AccodaRecord(1, nuova) : ScriviRecord(1, 7, nuova); });
+  const auto e = ErroreDi(
+      [&] { accoda ? (void)AccodaVoce(1, 6, nuova, &nelFile) : ScriviRecord(1, 7, nuova); });
   QVERIFY(e);
   QCOMPARE(e->Motivo(), Causa::Danneggiato);
   // The user is told how to get a copy that takes new entries.
@@ -735,8 +818,7 @@ void TestArchivio::codaParzialeConservata() {
                m.contains(QStringLiteral("rimasto com'era")),
            qPrintable(m));
   QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
-  QCOMPARE(static_cast<int>(NumRecord), 6);
-  QCOMPARE(RecordCorrente, std::optional<int>(4));
+  QCOMPARE(nelFile, 6);
   // Records before the partial slot can still be corrected, and it stays as it was.
   ScriviRecord(1, 6, nuova);
   const QByteArray dopo = c.Dizionario();
@@ -754,12 +836,15 @@ void TestArchivio::discoPieno() {
   disco.Riempi(4096);
   QCOMPARE(disco.Liberi(), qint64{4096});
   ApriFile(1, percorso);
-  NumRecord = ContaRecord(1);
-  QCOMPARE(NumRecord, 32);
+  int numRecord = ContaArchivio(1).record;
+  QCOMPARE(numRecord, 32);
   std::optional<ErroreArchivio> e;
   int aggiunte = 0;
   for (; aggiunte < 40 && !e; ++aggiunte)
-    e = ErroreDi([&] { AccodaRecord(1, Voce{QStringLiteral("nuova%1").arg(aggiunte), "", ""}); });
+    e = ErroreDi([&] {
+      const Voce voce{QStringLiteral("nuova%1").arg(aggiunte), "", ""};
+      numRecord = AccodaVoce(1, numRecord, voce, &numRecord).record;
+    });
   QCOMPARE(aggiunte, 33);
   QVERIFY(e);
   QCOMPARE(e->Motivo(), Causa::DiscoPieno);
@@ -767,15 +852,16 @@ void TestArchivio::discoPieno() {
   QVERIFY2(m.contains(percorso) && m.contains(QStringLiteral("rimasto com'era")), qPrintable(m));
   const QByteArray file = Fixture::Leggi(percorso);
   QCOMPARE(file.size(), 64 * kDimensioneSlot);
-  QCOMPARE(static_cast<int>(NumRecord), 64);
+  QCOMPARE(numRecord, 64);
   QCOMPARE(RecordNelFile(1), 64);
   QCOMPARE(file.right(kDimensioneSlot), Fixture::Slot({QStringLiteral("nuova31"), "", ""}));
   // A record written over in its place needs no new space.
   ScriviRecord(1, 5, Voce{"corretta", "fixed", ""});
   ChiudiFile(1);
   ApriFile(1, percorso);
-  QCOMPARE(ContaRecord(1), 64);
-  QVERIFY(AnomalieConteggio.Nessuna());
+  const Conteggio conteggio = ContaArchivio(1);
+  QCOMPARE(conteggio.record, 64);
+  QVERIFY(conteggio.Nessuna());
   Voce v;
   LeggiRecord(1, 5, v);
   QCOMPARE(v, (Voce{"corretta", "fixed", ""}));
@@ -819,11 +905,11 @@ void TestArchivio::scritturaFallita() {
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   const Voce vecchia = dove == Dove::Riscrittura ? Voce{"ita2", "eng2", "nota2"} : Voce{};
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
-  RecordCorrente = 4;
+  QCOMPARE(ContaArchivio(1).record, 6);
   // An append is tried both as a plain record write and as the editor's append.
   for (bool accoda : dove == Dove::Riscrittura ? QList<bool>{false} : QList<bool>{false, true}) {
-    const auto e = ScriviConGuasti(dove, guasti, accoda);
+    int nelFile = accoda ? -1 : 6;
+    const auto e = ScriviConGuasti(dove, guasti, accoda, &nelFile);
     QVERIFY(e);
     QCOMPARE(e->Motivo(), motivo);
     const QString m = e->Messaggio();
@@ -835,9 +921,8 @@ void TestArchivio::scritturaFallita() {
     Voce v{"x", "y", "z"};
     LeggiRecord(1, n, v);
     QCOMPARE(v, vecchia);
-    QCOMPARE(static_cast<int>(NumRecord), 6);
+    QCOMPARE(nelFile, 6);
     QCOMPARE(RecordNelFile(1), 6);
-    QCOMPARE(RecordCorrente, std::optional<int>(4));
   }
 }
 
@@ -861,8 +946,8 @@ void TestArchivio::fileSostituito() {
   const QByteArray vecchio = c.Dizionario();
   const QByteArray nuovo = Fixture::File(Fixture::Dizionario(Fixture::Numerate(1, 4), "Altro"));
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
-  RecordCorrente = 5;
+  Modulo1::NumRecord = ContaRecord(1);
+  Modulo1::RecordCorrente = 5;
   const QByteArray percorso = QFile::encodeName(c.Percorso());
   const QString altrove = c.Percorso(QStringLiteral("altrove.dat"));
   // The old file, wherever it goes, is still read through this descriptor.
@@ -899,8 +984,8 @@ void TestArchivio::fileSostituito() {
   QCOMPARE(Fixture::Contenuto(QFileInfo(c.Percorso()).path()), contenuto);
   if (QFileInfo::exists(altrove) && come != QStringLiteral("moved away"))
     QCOMPARE(Fixture::Leggi(altrove), nuovo);
-  QCOMPARE(static_cast<int>(NumRecord), 6);
-  QCOMPARE(RecordCorrente, std::optional<int>(5));
+  QCOMPARE(static_cast<int>(Modulo1::NumRecord), 6);
+  QCOMPARE(Modulo1::RecordCorrente, std::optional<int>(5));
 
   // Opened again, the handle is what stands at the path now: a missing file
   // is created empty, as at a start.
@@ -908,8 +993,8 @@ void TestArchivio::fileSostituito() {
   const QString avviso = RiapriArchivio(1);
   QVERIFY2(avviso.contains(QStringLiteral("con %1 voci").arg(presente ? 4 : 0)),
            qPrintable(avviso));
-  QCOMPARE(static_cast<int>(NumRecord), presente ? 7 : 0);
-  if (presente) QCOMPARE(Autore, QStringLiteral("Altro"));
+  QCOMPARE(static_cast<int>(Modulo1::NumRecord), presente ? 7 : 0);
+  if (presente) QCOMPARE(Modulo1::Autore, QStringLiteral("Altro"));
   if (presente) {
     ScriviRecord(1, 5, voce);
     QCOMPARE(Fixture::Leggi(c.Percorso()).mid(4 * kDimensioneSlot, 13),
@@ -953,9 +1038,9 @@ void TestArchivio::accodaSenzaIntestazioneConGuasti() {
   c.ScriviDizionario(propri.mid(0, record));
   const QByteArray prima = c.Dizionario();
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
-  RecordCorrente.reset();
-  Lingua1 = QStringLiteral("prima");
+  Modulo1::NumRecord = ContaRecord(1);
+  Modulo1::RecordCorrente.reset();
+  Modulo1::Lingua1 = QStringLiteral("prima");
   const Voce nuova{"cane", "dog", ""};
   Arma(guasti);
   const auto e = ErroreDi([&] { AccodaRecord(1, nuova); });
@@ -967,20 +1052,20 @@ void TestArchivio::accodaSenzaIntestazioneConGuasti() {
            qPrintable(m));
   QCOMPARE(Guasti::Pendenti(), 0);
   QCOMPARE(c.Dizionario(), prima);
-  QCOMPARE(static_cast<int>(NumRecord), record);
-  QCOMPARE(RecordCorrente, std::nullopt);
-  QCOMPARE(Lingua1, QStringLiteral("prima"));
+  QCOMPARE(static_cast<int>(Modulo1::NumRecord), record);
+  QCOMPARE(Modulo1::RecordCorrente, std::nullopt);
+  QCOMPARE(Modulo1::Lingua1, QStringLiteral("prima"));
 
   QCOMPARE(AccodaRecord(1, nuova), kRecordIntestazione - record);
   const QList<Voce> nuovi = {{"Italiano", "Inglese", ""}, {"0", "", ""}, {}};
   QCOMPARE(c.Dizionario(),
            Fixture::File(propri.mid(0, record) + nuovi.mid(record) + QList<Voce>{nuova}));
-  QCOMPARE(static_cast<int>(NumRecord), kPrimaVoce);
-  QCOMPARE(RecordCorrente, std::optional<int>(kPrimaVoce));
-  QCOMPARE(Lingua1, record >= 1 ? QStringLiteral("Deutsch") : QStringLiteral("Italiano"));
+  QCOMPARE(static_cast<int>(Modulo1::NumRecord), kPrimaVoce);
+  QCOMPARE(Modulo1::RecordCorrente, std::optional<int>(kPrimaVoce));
+  QCOMPARE(Modulo1::Lingua1, record >= 1 ? QStringLiteral("Deutsch") : QStringLiteral("Italiano"));
   // From then on an add is one record, and says so.
   QCOMPARE(AccodaRecord(1, nuova), 0);
-  QCOMPARE(static_cast<int>(NumRecord), kPrimaVoce + 1);
+  QCOMPARE(static_cast<int>(Modulo1::NumRecord), kPrimaVoce + 1);
 }
 
 void TestArchivio::ripristinoFallito_data() {
@@ -1010,8 +1095,10 @@ void TestArchivio::ripristinoFallito() {
   c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
   const int n = dove == Dove::Riscrittura ? 5 : 7;
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
-  const auto e = ScriviConGuasti(dove, guasti, dove != Dove::Riscrittura);
+  QCOMPARE(ContaArchivio(1).record, 6);
+  const bool accoda = dove != Dove::Riscrittura;
+  int nelFile = accoda ? -1 : 6;
+  const auto e = ScriviConGuasti(dove, guasti, accoda, &nelFile);
   QVERIFY(e);
   // The reason is the failure's; the message adds that the record may be damaged.
   QCOMPARE(e->Motivo(), motivo);
@@ -1022,10 +1109,10 @@ void TestArchivio::ripristinoFallito() {
                !m.contains(QStringLiteral("rimasto com'era")),
            qPrintable(m));
   QCOMPARE(Guasti::Pendenti(), 0);
-  QCOMPARE(static_cast<int>(NumRecord), 6);
+  QCOMPARE(nelFile, 6);
   QCOMPARE(RecordNelFile(1), 6);
   // Once the disk works again, saving the entry again repairs the slot.
-  const auto ancora = ScriviConGuasti(dove, {}, dove != Dove::Riscrittura);
+  const auto ancora = ScriviConGuasti(dove, {}, accoda);
   QVERIFY2(!ancora, qPrintable(ancora ? ancora->Messaggio() : QString()));
   Voce v;
   LeggiRecord(1, n, v);

@@ -3,14 +3,12 @@
 
 #include <QtTest>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Guasti.h"
-#include "windows/Modulo1.h"
 #include "supporto/Fixture.h"
-
-using namespace Modulo1;
 
 namespace {
 
@@ -41,31 +39,33 @@ QList<Voce> VociVarie() {
 // An earlier export larger than any export made here.
 QByteArray VecchioExport() { return Fixture::File(Fixture::Numerate(101, 120)); }
 
-void Conta(const Fixture::Cartella& c) {
+// The records of the dictionary, as a start counts them.
+int Conta(const Fixture::Cartella& c) {
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
+  const int record = ContaArchivio(1).record;
   ChiudiFile(1);
+  return record;
 }
 
 // The export as "Esporta" runs it: the dictionary open on the lowest free
-// handle, NumRecord as the last count and the appends since left it.
-int Esporta(const Fixture::Cartella& c, const QString& percorsoExport = QString()) {
+// handle, up to `ultimo`, the last count and the appends since.
+int Esporta(const Fixture::Cartella& c, int ultimo, const QString& percorsoExport = QString()) {
   const int archivio = FileLibero();
   ApriFile(archivio, c.Percorso());
   struct Chiusura {
     int handle;
     ~Chiusura() { ChiudiFile(handle); }
   } chiusura{archivio};
-  return EsportaVociAggiunte(archivio,
+  return EsportaVociAggiunte(archivio, ultimo,
                              percorsoExport.isEmpty() ? c.Percorso(kExport) : percorsoExport);
 }
 
 // The error the export threw; empty when it went through, with the count in `esportate`.
-std::optional<ErroreArchivio> Errore(const Fixture::Cartella& c,
+std::optional<ErroreArchivio> Errore(const Fixture::Cartella& c, int ultimo,
                                      const QString& percorsoExport = QString(),
                                      int* esportate = nullptr) {
   return Fixture::ErroreDi([&] {
-    const int k = Esporta(c, percorsoExport);
+    const int k = Esporta(c, ultimo, percorsoExport);
     if (esportate) *esportate = k;
   });
 }
@@ -164,12 +164,11 @@ void TestEsportazione::esporta() {
   c.ScriviDizionario(dizionario);
   Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
   const QByteArray dizionarioPrima = c.Dizionario();
-  Conta(c);
-  const qint16 numRecord = NumRecord;
+  const int ultimo = Conta(c);
 
   const int archivio = FileLibero();
   ApriFile(archivio, c.Percorso());
-  const int esportate = EsportaVociAggiunte(archivio, c.Percorso(kExport));
+  const int esportate = EsportaVociAggiunte(archivio, ultimo, c.Percorso(kExport));
   // The dictionary stays open for the caller, and nothing else is.
   QCOMPARE(FileLibero(), archivio + 1);
   ChiudiFile(archivio);
@@ -183,25 +182,25 @@ void TestEsportazione::esporta() {
   }
   QCOMPARE(Fixture::Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
   QCOMPARE(c.Dizionario(), dizionarioPrima);
-  QCOMPARE(NumRecord, numRecord);
+  QCOMPARE(Conta(c), ultimo);
 }
 
 void TestEsportazione::esportazionePiuPiccolaSostituisceTutto() {
   Fixture::Cartella c;
   c.ScriviDizionario(Fixture::ConRecord2(Fixture::Numerate(1, 8), "3"));
   Fixture::Scrivi(c.Percorso(kExport), QByteArray());
-  Conta(c);
-  QCOMPARE(Esporta(c), 5);
+  const int ultimo = Conta(c);
+  QCOMPARE(Esporta(c, ultimo), 5);
   ConfrontaExport(c, Fixture::Numerate(4, 8));
   if (QTest::currentTestFailed()) return;
   // Fewer entries count as added now: nothing of the first export may remain.
   c.ScriviDizionario(Fixture::ConRecord2(Fixture::Numerate(1, 8), "6"));
-  QCOMPARE(Esporta(c), 2);
+  QCOMPARE(Esporta(c, ultimo), 2);
   ConfrontaExport(c, Fixture::Numerate(7, 8));
   if (QTest::currentTestFailed()) return;
   // Without a file beforehand it is created.
   QVERIFY(QFile::remove(c.Percorso(kExport)));
-  QCOMPARE(Esporta(c), 2);
+  QCOMPARE(Esporta(c, ultimo), 2);
   ConfrontaExport(c, Fixture::Numerate(7, 8));
 }
 
@@ -214,11 +213,11 @@ void TestEsportazione::modificheInPosto() {
   const Voce aggiunta{QStringLiteral("aggiunta"), QStringLiteral("added"),
                       QStringLiteral("cambiata")};
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
+  const int ultimo = ContaArchivio(1).record;
   ScriviRecord(1, 5, spedita);
   ScriviRecord(1, 7, aggiunta);
   ChiudiFile(1);
-  QCOMPARE(Esporta(c), 2);
+  QCOMPARE(Esporta(c, ultimo), 2);
   ConfrontaExport(c, {aggiunta, Fixture::Numerate(5, 5)[0]});
 }
 
@@ -227,16 +226,19 @@ void TestEsportazione::voceAccodataSenzaRiconteggio() {
   c.ScriviDizionario(Fixture::DizionarioNumerato(4));
   const Voce nuova{QStringLiteral("nuova"), QStringLiteral("new"), QString()};
   ApriFile(1, c.Percorso());
-  NumRecord = ContaRecord(1);
-  AccodaRecord(1, nuova);
+  const int ultimo = AccodaVoce(1, ContaArchivio(1).record, nuova).record;
+  QCOMPARE(ultimo, 8);
   ChiudiFile(1);
-  // A recount would leave the last record in the shared buffer.
-  const Voce segnale{QStringLiteral("buffer"), QStringLiteral("untouched"), QString()};
-  VoceCorrente = segnale;
-  QCOMPARE(Esporta(c), 1);
+  QCOMPARE(Esporta(c, ultimo), 1);
   ConfrontaExport(c, {nuova});
-  QCOMPARE(VoceCorrente, segnale);
-  QCOMPARE(NumRecord, 8);
+  if (QTest::currentTestFailed()) return;
+  // The export goes up to the record it is given and counts nothing itself:
+  // an entry another program adds later stays out.
+  ApriFile(1, c.Percorso());
+  AccodaVoce(1, ultimo, Voce{QStringLiteral("altra"), QStringLiteral("other"), QString()});
+  ChiudiFile(1);
+  QCOMPARE(Esporta(c, ultimo), 1);
+  ConfrontaExport(c, {nuova});
 }
 
 void TestEsportazione::conteggioNonValido_data() {
@@ -255,8 +257,8 @@ void TestEsportazione::conteggioNonValido() {
   c.ScriviDizionario(Fixture::ConRecord2(Fixture::Numerate(1, 6), record2));
   Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
   const QByteArray dizionarioPrima = c.Dizionario();
-  Conta(c);
-  const auto e = Errore(c);
+  const int ultimo = Conta(c);
+  const auto e = Errore(c, ultimo);
   QVERIFY(e);
   QCOMPARE(e->Motivo(), Causa::Danneggiato);
   // The user is shown what the record holds instead of a count.
@@ -312,7 +314,7 @@ void TestEsportazione::fallimenti() {
     Fixture::Scrivi(c.Percorso(kExport + QStringLiteral("/dentro")), "resta");
   }
   const QStringList contenutoPrima = Fixture::Contenuto(cartella);
-  Conta(c);
+  const int ultimo = Conta(c);
 
   const QByteArray cartellaNativa = QFile::encodeName(cartella);
   const QByteArray exportNativo = QFile::encodeName(c.Percorso(kExport));
@@ -327,7 +329,7 @@ void TestEsportazione::fallimenti() {
   std::optional<ErroreArchivio> e;
   {
     Fixture::PermessiDaUtente senzaScavalcare;
-    e = Errore(c);
+    e = Errore(c, ultimo);
   }
   QCOMPARE(::chmod(cartellaNativa.constData(), 0700), 0);
   QVERIFY(e);
@@ -413,11 +415,10 @@ void TestEsportazione::guasti() {
   if (vecchio) Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
   const QByteArray dizionarioPrima = c.Dizionario();
   const QStringList contenutoPrima = Fixture::Contenuto(Cartella(c));
-  Conta(c);
-  const qint16 numRecord = NumRecord;
+  const int ultimo = Conta(c);
 
   Fixture::Arma(guasti);
-  const auto e = Errore(c);
+  const auto e = Errore(c, ultimo);
   QVERIFY(e);
   QCOMPARE(e->Motivo(), motivo);
   const QString m = e->Messaggio();
@@ -429,22 +430,22 @@ void TestEsportazione::guasti() {
   if (vecchio) QCOMPARE(Fixture::Leggi(c.Percorso(kExport)), VecchioExport());
   QCOMPARE(Fixture::Contenuto(Cartella(c)), contenutoPrima);
   QCOMPARE(c.Dizionario(), dizionarioPrima);
-  QCOMPARE(NumRecord, numRecord);
+  QCOMPARE(Conta(c), ultimo);
   QCOMPARE(FileLibero(), 1);
 
   // Once the disk works again, the same export goes through whole.
-  QCOMPARE(Esporta(c), aggiunte);
+  QCOMPARE(Esporta(c, ultimo), aggiunte);
   ConfrontaExport(c, Fixture::Numerate(3, aggiunte + 2));
 }
 
 void TestEsportazione::scritturaBreveProsegue() {
   Fixture::Cartella c;
   c.ScriviDizionario(ConAggiunte(600));
-  Conta(c);
+  const int ultimo = Conta(c);
   // A write that stops short is carried on from where it stopped.
   Guasti::ProgrammaScritturaBreve(100);
   Guasti::ProgrammaScritturaBreve(1, 3);
-  QCOMPARE(Esporta(c), 600);
+  QCOMPARE(Esporta(c, ultimo), 600);
   QCOMPARE(Guasti::Pendenti(), 0);
   ConfrontaExport(c, Fixture::Numerate(3, 602));
 }
@@ -472,11 +473,11 @@ void TestEsportazione::fileUtenteConservati() {
   Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
   const QByteArray contenuto = "copia dell'utente: " + nome.toUtf8();
   Fixture::Scrivi(c.Percorso(nome), contenuto);
-  Conta(c);
+  const int ultimo = Conta(c);
 
   for (int volta = 1; volta <= 2; ++volta) {
     if (!senzaNome) Guasti::Programma(Guasti::Chiamata::CreazioneSenzaNome, EOPNOTSUPP);
-    QCOMPARE(Esporta(c), 3);
+    QCOMPARE(Esporta(c, ultimo), 3);
     QCOMPARE(Guasti::Pendenti(), 0);
     ConfrontaExport(c, Fixture::Numerate(3, 5));
     QStringList attesi = {kExport, nome, QStringLiteral("quirlo.dat")};
@@ -508,9 +509,9 @@ void TestEsportazione::avanziRimossi() {
   QVERIFY(QDir(cartella).mkdir(cartellaSimile));
   Fixture::Scrivi(c.Percorso(cartellaSimile + QStringLiteral("/dentro")), "resta");
   QVERIFY(QFile::link(c.Percorso(altri.last()), c.Percorso(collegamento)));
-  Conta(c);
+  const int ultimo = Conta(c);
 
-  QCOMPARE(Esporta(c), 3);
+  QCOMPARE(Esporta(c, ultimo), 3);
   ConfrontaExport(c, Fixture::Numerate(3, 5));
   QStringList attesi = altri;
   attesi << kExport << cartellaSimile << collegamento << QStringLiteral("quirlo.dat");
@@ -525,10 +526,10 @@ void TestEsportazione::avanziRimossi() {
 void TestEsportazione::permessiConservati() {
   Fixture::Cartella c;
   c.ScriviDizionario(ConAggiunte(2));
-  Conta(c);
+  const int ultimo = Conta(c);
   const QByteArray exportNativo = QFile::encodeName(c.Percorso(kExport));
   const mode_t maschera = ::umask(022);
-  const int esportate = Esporta(c);
+  const int esportate = Esporta(c, ultimo);
   ::umask(maschera);
   QCOMPARE(esportate, 2);
   struct stat st {};
@@ -536,7 +537,7 @@ void TestEsportazione::permessiConservati() {
   // A new export is made as any new file, readable by those who may read the folder.
   QCOMPARE(st.st_mode & 07777, mode_t{0644});
   QCOMPARE(::chmod(exportNativo.constData(), 0640), 0);
-  QCOMPARE(Esporta(c), 2);
+  QCOMPARE(Esporta(c, ultimo), 2);
   QCOMPARE(::stat(exportNativo.constData(), &st), 0);
   QCOMPARE(st.st_mode & 07777, mode_t{0640});
 }
@@ -563,10 +564,10 @@ void TestEsportazione::discoPieno() {
   Fixture::Scrivi(percorsoExport, VecchioExport());
   disco.Riempi(liberi);
   QCOMPARE(disco.Liberi(), qint64{liberi});
-  Conta(c);
+  const int ultimo = Conta(c);
 
   int esportate = -1;
-  const auto e = Errore(c, percorsoExport, &esportate);
+  const auto e = Errore(c, ultimo, percorsoExport, &esportate);
   const QStringList contenuto = {kExport, QStringLiteral("riempitivo")};
   QCOMPARE(Fixture::Contenuto(QFileInfo(percorsoExport).path()), contenuto);
   QCOMPARE(c.Dizionario(), dizionarioPrima);

@@ -15,8 +15,8 @@
 #include <memory>
 #include <optional>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/FileArchivio.h"
-#include "windows/Modulo1.h"
 #include "dictionary/Voce.h"
 #include "supporto/Fixture.h"
 
@@ -88,7 +88,7 @@ std::optional<Salvataggio> LeggiSalvataggio(const QList<QByteArray>& campi) {
   return s;
 }
 
-// Rewrites and appends through ScriviRecord and AccodaRecord.
+// Rewrites and appends through ScriviRecord and AccodaVoce.
 class VerificaRecord : public Verifica {
  public:
   void Prepara(const QString& cartella) override {
@@ -183,8 +183,9 @@ class VerificaRecord : public Verifica {
     // The program's own count sees the same whole, undamaged records.
     ApriFileInLettura(kArchivio, percorso);
     ChiusuraHandle chiusura(kArchivio);
-    QCOMPARE(static_cast<int>(ContaRecord(kArchivio)), nelFile);
-    QVERIFY2(Modulo1::AnomalieConteggio.Nessuna(),
+    const Conteggio conteggio = ContaArchivio(kArchivio);
+    QCOMPARE(conteggio.record, nelFile);
+    QVERIFY2(conteggio.Nessuna(),
              qPrintable(dove + QStringLiteral(": il conteggio trova record danneggiati")));
   }
 

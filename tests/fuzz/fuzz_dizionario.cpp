@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
-#include "windows/Modulo1.h"
 #include "search/CercaTermine.h"
 #include "tests/fuzz/SupportoFuzz.h"
 
@@ -127,14 +127,16 @@ void ControllaScansione(const Atteso& a, int da, int fermaA) {
 }
 
 void ControllaConteggio(const Atteso& a) {
-  const qint16 n = ContaRecord(kArchivio);
-  CONTROLLA(n == a.record);
-  CONTROLLA(Modulo1::AnomalieConteggio.byteResidui == a.residui);
-  CONTROLLA(Modulo1::AnomalieConteggio.recordDanneggiati == a.danneggiati);
-  if (a.record > 0 && !a.Danneggiato(a.record))
-    ControllaDecodifica(a, a.record, Modulo1::VoceCorrente);
+  const Conteggio conteggio = ContaArchivio(kArchivio);
+  CONTROLLA(conteggio.record == a.record);
+  CONTROLLA(conteggio.byteResidui == a.residui);
+  CONTROLLA(conteggio.recordDanneggiati == a.danneggiati);
+  CONTROLLA(conteggio.ultimo.has_value() == (a.record > 0));
+  if (!conteggio.ultimo) return;
+  if (!a.Danneggiato(a.record))
+    ControllaDecodifica(a, a.record, *conteggio.ultimo);
   else
-    CONTROLLA(Modulo1::VoceCorrente == Voce{});
+    CONTROLLA(*conteggio.ultimo == Voce{});
 }
 
 QString Campo(const Voce& v, Direzione d) { return d == Direzione::ItaIng ? v.Ita : v.Ing; }
@@ -164,24 +166,21 @@ void ControllaRicerca(const Atteso& a, const QString& testo, Direzione direzione
     const Voce v = Decodifica(a, n);
     if (Campo(v, direzione).toUpper() == cercato) attese.append({Elencato(v, direzione), n});
   }
-  QStringList passate;
-  const EsitoRicerca esito =
-      CercaTermine(testo, direzione, [&](const QString& riga) { passate << riga; });
-  const qsizetype prese = qMin<qsizetype>(attese.size(), Modulo1::kRisultatiMassimi);
+  const EsitoRicerca esito = CercaTermine(kArchivio, a.record, testo, direzione);
+  const qsizetype prese = qMin<qsizetype>(attese.size(), kRisultatiMassimi);
   CONTROLLA_SPIEGA(
-      Modulo1::NumRisultati == prese,
-      QStringLiteral("«%1»: %2 invece di %3").arg(testo).arg(Modulo1::NumRisultati).arg(prese));
-  CONTROLLA(esito.troncata == (attese.size() > Modulo1::kRisultatiMassimi));
-  CONTROLLA(passate.size() == prese);
+      esito.righe.size() == prese,
+      QStringLiteral("«%1»: %2 invece di %3").arg(testo).arg(esito.righe.size()).arg(prese));
+  CONTROLLA(esito.troncata == (attese.size() > kRisultatiMassimi));
   for (qsizetype i = 0; i < prese; ++i) {
-    CONTROLLA(Modulo1::Risultati[i].Record == attese[i].record);
-    CONTROLLA(Modulo1::Risultati[i].Testo == attese[i].testo && passate[i] == attese[i].testo);
+    CONTROLLA(esito.righe[i].Record == attese[i].record);
+    CONTROLLA(esito.righe[i].Testo == attese[i].testo);
   }
   if (!esito.troncata) CONTROLLA(esito.recordDanneggiati == danneggiate);
   if (a.Danneggiato(a.record))
-    CONTROLLA(Modulo1::VoceCorrente == Voce{});
+    CONTROLLA(esito.ultimoLetto == Voce{});
   else
-    ControllaDecodifica(a, a.record, Modulo1::VoceCorrente);
+    ControllaDecodifica(a, a.record, esito.ultimoLetto);
 }
 
 void ControllaRicerche(const Atteso& a) {
@@ -222,7 +221,7 @@ void ControllaEsportazione(const Atteso& a, const QString& cartella) {
   const QStringList file = Fuzz::FileNellaCartella(cartella);
   int k = -1;
   try {
-    k = EsportaVociAggiunte(kArchivio, percorso);
+    k = EsportaVociAggiunte(kArchivio, a.record, percorso);
   } catch (const ErroreArchivio&) {
   }
   CONTROLLA(Fuzz::FileNellaCartella(cartella) == file);
@@ -278,22 +277,23 @@ void ControllaAggiunta(const Atteso& a, const QString& percorso) {
   const QByteArray definita = QByteArray::fromHex(
       "050070726f7661040074657374040061"
       "0d0a62");
-  Modulo1::NumRecord = static_cast<qint16>(a.record);
-  bool rifiutata = false;
+  int nelFile = -1;
+  std::optional<Accodamento> fatto;
   try {
-    AccodaRecord(kArchivio, nuova);
+    fatto = AccodaVoce(kArchivio, a.record, nuova, &nelFile);
   } catch (const ErroreArchivio&) {
-    rifiutata = true;
   }
   const QByteArray dopo = Fuzz::LeggiFile(percorso);
+  CONTROLLA(nelFile == a.record);
   if (a.residui != 0) {
-    CONTROLLA(rifiutata && dopo == a.byte && Modulo1::NumRecord == a.record);
+    CONTROLLA(!fatto && dopo == a.byte);
     return;
   }
   // The entry never goes into the header: a file shorter than its three
   // header records gets the missing ones first, and the entry becomes record 4.
   const int nuovo = std::max(a.record, kPrimaVoce - 1) + 1;
-  CONTROLLA(!rifiutata && Modulo1::NumRecord == nuovo && Modulo1::RecordCorrente == nuovo);
+  CONTROLLA(fatto && fatto->record == nuovo &&
+            fatto->intestazioniAggiunte == std::max(0, kRecordIntestazione - a.record));
   CONTROLLA(dopo.size() == qsizetype{nuovo} * kDimensioneSlot && dopo.startsWith(a.byte));
   CONTROLLA(dopo.mid(qsizetype{nuovo - 1} * kDimensioneSlot, definita.size()) == definita);
   Voce riletta;
@@ -310,8 +310,8 @@ void ControllaAggiunta(const Atteso& a, const QString& percorso) {
   // A count is made on a handle just opened.
   ChiudiFile(kArchivio);
   ApriFile(kArchivio, percorso);
-  CONTROLLA(ContaRecord(kArchivio) == nuovo &&
-            Modulo1::AnomalieConteggio.Nessuna() == a.danneggiati.isEmpty());
+  const Conteggio conteggio = ContaArchivio(kArchivio);
+  CONTROLLA(conteggio.record == nuovo && conteggio.Nessuna() == a.danneggiati.isEmpty());
 }
 
 }  // namespace
@@ -324,9 +324,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t dimensione) {
   // Larger files only repeat what smaller ones show, more slowly.
   if (a.record > kRecordMassimi) return -1;
   Fuzz::ScriviFile(percorso, a.byte);
-  Modulo1::Reimposta();
-  Modulo1::PercorsoApp = cartella + u'/';
-  Modulo1::PercorsoArchivio = percorso;
 
   // The checks catch the errors they expect; any other is a fault.
   try {
@@ -336,7 +333,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dati, size_t dimensione) {
     CONTROLLA(!SolaLettura(kArchivio));
     ControllaConteggio(a);
     CONTROLLA(PosizioneFile(kArchivio) == a.record + 1);
-    Modulo1::NumRecord = static_cast<qint16>(a.record);
     ControllaLettura(a);
     const int da = dimensione > 0 ? 1 + dati[0] % (a.record + 2) : 1;
     ControllaScansione(a, 1, -1);
