@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -14,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/FileArchivio.h"
-#include "windows/Modulo1.h"
 #include "dictionary/Voce.h"
 #include "search/CercaTermine.h"
 
@@ -111,7 +110,7 @@ void LetturaPerRecord(benchmark::State& stato) {
 void Conteggio(benchmark::State& stato) {
   for (auto _ : stato) {
     ApriFile(1, percorsoArchivio);
-    const qint16 n = ContaRecord(1);
+    const int n = ContaArchivio(1).record;
     ChiudiFile(1);
     if (n != kRecord) stato.SkipWithError("conteggio sbagliato");
     benchmark::DoNotOptimize(n);
@@ -121,13 +120,10 @@ void Conteggio(benchmark::State& stato) {
 
 void Ricerca(benchmark::State& stato, Direzione direzione, const QString& cercato) {
   ApriFile(1, percorsoArchivio);
-  Modulo1::NumRecord = kRecord;
-  QStringList elenco;
   for (auto _ : stato) {
-    elenco.clear();
-    CercaTermine(cercato, direzione, [&](const QString& testo) { elenco.append(testo); });
-    if (elenco.size() != kCorrispondenze) stato.SkipWithError("risultati sbagliati");
-    benchmark::DoNotOptimize(elenco.size());
+    const EsitoRicerca esito = CercaTermine(1, kRecord, cercato, direzione);
+    if (esito.righe.size() != kCorrispondenze) stato.SkipWithError("risultati sbagliati");
+    benchmark::DoNotOptimize(esito.righe.size());
   }
   ChiudiFile(1);
   stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);

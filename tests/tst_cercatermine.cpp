@@ -1,11 +1,12 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QtTest>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/FileArchivio.h"
-#include "windows/Modulo1.h"
 #include "search/CercaTermine.h"
 #include "supporto/Fixture.h"
-
-using namespace Modulo1;
 
 namespace {
 
@@ -44,39 +45,35 @@ bool Uguale(const QByteArray& campo, const QString& maiuscolo) {
                            static_cast<int>(campo.size()), maiuscolo);
 }
 
-struct Scansione {
-  QStringList righe;
-  EsitoRicerca esito;
-};
-
-// Runs a scan, collecting the row action's texts. Each call also checks that
-// the count is already raised and that the table row is not yet written.
-Scansione Cerca(const QString& testo, Direzione direzione) {
-  const RigaRisultati segnaposto{QStringLiteral("<prima della scansione>"), -7};
-  Risultati.fill(segnaposto);
-  Scansione s;
-  s.esito = CercaTermine(testo, direzione, [&](const QString& riga) {
-    s.righe.append(riga);
-    if (NumRisultati != s.righe.size())
-      qFatal("row action %d saw NumRisultati %d", int(s.righe.size()), int(NumRisultati));
-    const RigaRisultati& r = Risultati[NumRisultati - 1];
-    if (r.Testo != segnaposto.Testo || r.Record != segnaposto.Record)
-      qFatal("table row %d written before its row action", int(NumRisultati));
-  });
-  return s;
+// The texts and the record numbers of a scan's rows, in order.
+QStringList Testi(const EsitoRicerca& esito) {
+  QStringList testi;
+  for (const RigaRisultati& r : esito.righe) testi << r.Testo;
+  return testi;
 }
-
-QList<int> RecordTrovati(const QString& testo) {
+QList<int> Record(const EsitoRicerca& esito) {
   QList<int> record;
-  TrovaRisultati(testo, [&](int n) { record.append(n); });
+  for (const RigaRisultati& r : esito.righe) record << r.Record;
   return record;
 }
 
-void ApriDizionario(const Fixture::Cartella& c, const QList<Voce>& voci) {
+// Scans records 4 to `ultimo` of the dictionary open as kArchivio. The rows
+// are the list the window shows and the table its lookups go through, so
+// they must come in record order, each record once.
+EsitoRicerca Cerca(int ultimo, const QString& testo, Direzione direzione) {
+  EsitoRicerca esito = CercaTermine(kArchivio, ultimo, testo, direzione);
+  for (qsizetype i = 1; i < esito.righe.size(); ++i)
+    if (esito.righe[i].Record <= esito.righe[i - 1].Record)
+      qFatal("row %d (record %d) after record %d", int(i + 1), esito.righe[i].Record,
+             esito.righe[i - 1].Record);
+  return esito;
+}
+
+// Writes `voci` as the dictionary, opens it as kArchivio and counts it.
+int ApriDizionario(const Fixture::Cartella& c, const QList<Voce>& voci) {
   c.ScriviDizionario(voci);
-  PercorsoArchivio = c.Percorso();
   ApriFile(kArchivio, c.Percorso());
-  NumRecord = ContaRecord(kArchivio);
+  return ContaArchivio(kArchivio).record;
 }
 
 // `n` entries whose Ita is "uguale" and whose Ing is "engK", then `dopo`
@@ -88,6 +85,22 @@ QList<Voce> Uguali(int n, int dopo) {
   for (int k = 1; k <= dopo; ++k)
     voci.append({QStringLiteral("altro%1").arg(k), QStringLiteral("x"), {}});
   return Fixture::Dizionario(voci);
+}
+
+// The bytes this process has read from files so far (rchar of /proc/self/io).
+// Reading it adds its own length, which is kept in `*proprie`.
+qint64 ByteLetti(qint64* proprie) {
+  const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) qFatal("/proc/self/io cannot be opened");
+  char testo[1024];
+  const ssize_t n = ::read(fd, testo, sizeof testo - 1);
+  ::close(fd);
+  if (n <= 0) qFatal("/proc/self/io cannot be read");
+  *proprie = n;
+  const QByteArray righe(testo, n);
+  for (const QByteArray& riga : righe.split('\n'))
+    if (riga.startsWith("rchar:")) return riga.mid(6).trimmed().toLongLong();
+  qFatal("no rchar in /proc/self/io");
 }
 
 }  // namespace
@@ -103,10 +116,8 @@ class TestCercaTermine : public QObject {
   void soloIntestazione();
   void limiteRisultati_data();
   void limiteRisultati();
-  void ricercaPiuCortaDopoPiuLunga();
-  void trovaRisultati_data();
-  void trovaRisultati();
-  void trovaPrimaDiOgniRicerca();
+  void letturaUnica_data();
+  void letturaUnica();
   void voceAccodataTrovataDallaRicercaSuccessiva();
   void recordDanneggiati_data();
   void recordDanneggiati();
@@ -115,8 +126,6 @@ class TestCercaTermine : public QObject {
   void confrontoVeloceSuOgniByte();
   void confrontoVeloceSuParole_data();
   void confrontoVeloceSuParole();
-  void descriviEsito_data();
-  void descriviEsito();
 };
 
 void TestCercaTermine::cleanup() { Fixture::FineProva(); }
@@ -166,34 +175,26 @@ void TestCercaTermine::ricerca() {
   QFETCH(QList<int>, record);
   Fixture::Cartella c;
   const QList<Voce> voci = Fixture::Dizionario(Voci());
-  ApriDizionario(c, voci);
-  VoceCorrente = Voce{QStringLiteral("prima della ricerca"), {}, {}};
+  const int ultimo = ApriDizionario(c, voci);
 
-  const Scansione s = Cerca(testo, direzione);
-  QCOMPARE(s.righe, righe);
-  QCOMPARE(int(NumRisultati), righe.size());
-  for (int i = 0; i < righe.size(); ++i) {
-    QCOMPARE(Risultati[i].Testo, righe[i]);
-    QCOMPARE(Risultati[i].Record, record[i]);
-  }
-  QVERIFY(!s.esito.troncata);
-  QVERIFY(s.esito.recordDanneggiati.isEmpty());
-  // The buffer holds the last record read, whether it matched or not.
-  QCOMPARE(VoceCorrente, voci.last());
+  const EsitoRicerca esito = Cerca(ultimo, testo, direzione);
+  QCOMPARE(Testi(esito), righe);
+  QCOMPARE(Record(esito), record);
+  QVERIFY(!esito.troncata);
+  QVERIFY(esito.recordDanneggiati.isEmpty());
+  // The last record read, whether it matched or not.
+  QCOMPARE(esito.ultimoLetto, voci.last());
   QCOMPARE(c.Dizionario(), Fixture::File(voci));
 }
 
 void TestCercaTermine::soloIntestazione() {
   Fixture::Cartella c;
-  ApriDizionario(c, Fixture::Dizionario({}));
-  QCOMPARE(int(NumRecord), 3);
-  const Voce prima{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
-  VoceCorrente = prima;
-  NumRisultati = 5;
-  const Scansione s = Cerca(QString(), Direzione::ItaIng);
-  QVERIFY(s.righe.isEmpty());
-  QCOMPARE(int(NumRisultati), 0);
-  QCOMPARE(VoceCorrente, prima);  // no record was read
+  const int ultimo = ApriDizionario(c, Fixture::Dizionario({}));
+  QCOMPARE(ultimo, 3);
+  const EsitoRicerca esito = Cerca(ultimo, QString(), Direzione::ItaIng);
+  QVERIFY(esito.righe.isEmpty());
+  QVERIFY(!esito.troncata);
+  QCOMPARE(esito.ultimoLetto, Voce{});  // no record was read
 }
 
 void TestCercaTermine::limiteRisultati_data() {
@@ -212,78 +213,66 @@ void TestCercaTermine::limiteRisultati() {
   QFETCH(int, dopo);
   Fixture::Cartella c;
   const QList<Voce> voci = Uguali(uguali, dopo);
-  ApriDizionario(c, voci);
+  const int ultimo = ApriDizionario(c, voci);
 
-  const Scansione s = Cerca(QStringLiteral("UGUALE"), Direzione::ItaIng);
+  const EsitoRicerca esito = Cerca(ultimo, QStringLiteral("UGUALE"), Direzione::ItaIng);
   const int attesi = qMin(uguali, kRisultatiMassimi);
-  QCOMPARE(s.righe.size(), attesi);
-  QCOMPARE(int(NumRisultati), attesi);
-  QCOMPARE(s.esito.troncata, uguali > kRisultatiMassimi);
-  // Every listed row has its table row, and the lookup reaches its record.
+  QCOMPARE(esito.righe.size(), attesi);
+  QCOMPARE(esito.troncata, uguali > kRisultatiMassimi);
+  // Every listed row carries its own record.
   for (int k = 1; k <= attesi; ++k) {
-    QCOMPARE(s.righe[k - 1], QStringLiteral("eng%1").arg(k));
-    QCOMPARE(Risultati[k - 1].Testo, s.righe[k - 1]);
-    QCOMPARE(RecordTrovati(s.righe[k - 1]), QList<int>{k + 3});
+    QCOMPARE(esito.righe[k - 1].Testo, QStringLiteral("eng%1").arg(k));
+    QCOMPARE(esito.righe[k - 1].Record, k + 3);
   }
-  QCOMPARE(RecordTrovati(QStringLiteral("eng%1").arg(kRisultatiMassimi + 1)), QList<int>{});
-  QCOMPARE(VoceCorrente, voci.last());
+  QVERIFY(!Testi(esito).contains(QStringLiteral("eng%1").arg(kRisultatiMassimi + 1)));
+  QCOMPARE(esito.ultimoLetto, voci.last());
 }
 
-void TestCercaTermine::ricercaPiuCortaDopoPiuLunga() {
+void TestCercaTermine::letturaUnica_data() {
+  QTest::addColumn<int>("uguali");
+  QTest::addColumn<int>("dopo");
+  // Far more records than one read brings in, so that a second pass over the
+  // file would have to read it again.
+  QTest::newRow("the scan runs to the last record") << 3 << 3000;
+  QTest::newRow("the scan stops at the match past the table") << kRisultatiMassimi + 1 << 3000;
+}
+
+void TestCercaTermine::letturaUnica() {
+  QFETCH(int, uguali);
+  QFETCH(int, dopo);
   Fixture::Cartella c;
-  QList<Voce> voci;
-  for (int k = 1; k <= 5; ++k)
-    voci.append({QStringLiteral("cinque"), QStringLiteral("five%1").arg(k), {}});
-  for (int k = 1; k <= 2; ++k)
-    voci.append({QStringLiteral("due"), QStringLiteral("two%1").arg(k), {}});
-  ApriDizionario(c, Fixture::Dizionario(voci));
+  const QList<Voce> voci = Uguali(uguali, dopo);
+  const int ultimo = ApriDizionario(c, voci);
+  const qint64 byteVoci = qint64(ultimo - 3) * kDimensioneSlot;
 
-  Cerca(QStringLiteral("cinque"), Direzione::ItaIng);
-  QCOMPARE(int(NumRisultati), 5);
-  CercaTermine(QStringLiteral("due"), Direzione::ItaIng, [](const QString&) {});
-  QCOMPARE(int(NumRisultati), 2);
-  QCOMPARE(Risultati[0].Testo, QStringLiteral("two1"));
-  QCOMPARE(Risultati[1].Record, 10);
-  // Older rows stay in the table, but the lookup no longer reaches them.
-  QCOMPARE(Risultati[4].Testo, QStringLiteral("five5"));
-  QCOMPARE(RecordTrovati(QStringLiteral("five5")), QList<int>{});
-  QCOMPARE(RecordTrovati(QStringLiteral("two2")), QList<int>{10});
-}
+  qint64 proprie = 0;
+  const qint64 prima = ByteLetti(&proprie);
+  const EsitoRicerca esito = Cerca(ultimo, QStringLiteral("uguale"), Direzione::ItaIng);
+  qint64 ancora = 0;
+  const qint64 letti = ByteLetti(&ancora) - prima - proprie;
 
-void TestCercaTermine::trovaRisultati_data() {
-  QTest::addColumn<QString>("testo");
-  QTest::addColumn<QList<int>>("record");
-  QTest::newRow("the searched text is not a listed text") << "porta" << QList<int>{};
-  QTest::newRow("same text twice: lower record first") << "door" << QList<int>{8, 10};
-  QTest::newRow("letter case matters") << "Door" << QList<int>{};
-  QTest::newRow("trailing space matters") << "door " << QList<int>{};
-  QTest::newRow("empty text") << "" << QList<int>{};
-}
-
-void TestCercaTermine::trovaRisultati() {
-  QFETCH(QString, testo);
-  QFETCH(QList<int>, record);
-  Fixture::Cartella c;
-  ApriDizionario(c, Fixture::Dizionario(Voci()));
-  Cerca(QStringLiteral("porta"), Direzione::ItaIng);
-  QCOMPARE(RecordTrovati(testo), record);
-}
-
-void TestCercaTermine::trovaPrimaDiOgniRicerca() {
-  Modulo1::Reimposta();
-  Risultati[0] = {QStringLiteral("rimasto"), 4};
-  QCOMPARE(RecordTrovati(QStringLiteral("rimasto")), QList<int>{});
+  QCOMPARE(esito.troncata, uguali > kRisultatiMassimi);
+  // The last record comes from the scan itself, not from a second pass.
+  QCOMPARE(esito.ultimoLetto, voci.last());
+  // Each entry's slot read once; a scan that stops early reads no further on
+  // than the last record itself.
+  if (esito.troncata)
+    QVERIFY2(letti < byteVoci, qPrintable(QStringLiteral("%1 >= %2").arg(letti).arg(byteVoci)));
+  else
+    QCOMPARE(letti, byteVoci);
 }
 
 void TestCercaTermine::voceAccodataTrovataDallaRicercaSuccessiva() {
   Fixture::Cartella c;
-  ApriDizionario(c, Fixture::Dizionario(Voci()));
-  QVERIFY(Cerca(QStringLiteral("nuovo"), Direzione::ItaIng).righe.isEmpty());
+  const int contati = ApriDizionario(c, Fixture::Dizionario(Voci()));
+  QVERIFY(Cerca(contati, QStringLiteral("nuovo"), Direzione::ItaIng).righe.isEmpty());
   const Voce nuova{QStringLiteral("nuovo"), QStringLiteral("new"), QStringLiteral("aggiunta")};
-  AccodaRecord(kArchivio, nuova);
-  QCOMPARE(Cerca(QStringLiteral("nuovo"), Direzione::ItaIng).righe, QStringList{"new"});
-  QCOMPARE(Risultati[0].Record, int(NumRecord));
-  QCOMPARE(VoceCorrente, nuova);
+  const int ultimo = AccodaVoce(kArchivio, contati, nuova).record;
+  QCOMPARE(ultimo, contati + 1);
+  const EsitoRicerca esito = Cerca(ultimo, QStringLiteral("nuovo"), Direzione::ItaIng);
+  QCOMPARE(Testi(esito), QStringList{"new"});
+  QCOMPARE(esito.righe[0].Record, ultimo);
+  QCOMPARE(esito.ultimoLetto, nuova);
 }
 
 void TestCercaTermine::recordDanneggiati_data() {
@@ -312,30 +301,29 @@ void TestCercaTermine::recordDanneggiati() {
     byte[inizio + 2 + lIta] = char(127);
   }
   Fixture::Scrivi(c.Percorso(), byte);
-  PercorsoArchivio = c.Percorso();
   ApriFile(kArchivio, c.Percorso());
-  NumRecord = ContaRecord(kArchivio);
+  const int ultimo = ContaArchivio(kArchivio).record;
 
-  const Scansione s = Cerca(QStringLiteral("Cane"), Direzione::ItaIng);
-  QCOMPARE(s.righe, righe);
-  QCOMPARE(s.esito.recordDanneggiati, danneggiati);
-  for (int i = 0; i < record.size(); ++i) QCOMPARE(Risultati[i].Record, record[i]);
+  const EsitoRicerca esito = Cerca(ultimo, QStringLiteral("Cane"), Direzione::ItaIng);
+  QCOMPARE(Testi(esito), righe);
+  QCOMPARE(esito.recordDanneggiati, danneggiati);
+  QCOMPARE(Record(esito), record);
   QCOMPARE(Fixture::Leggi(c.Percorso()), byte);
 }
 
 void TestCercaTermine::fileAccorciatoDopoIlConteggio() {
   Fixture::Cartella c;
   const QList<Voce> voci = Fixture::Dizionario(Voci());
-  ApriDizionario(c, voci);
-  // Another program cuts the last two records off; NumRecord still counts them.
+  const int ultimo = ApriDizionario(c, voci);
+  // Another program cuts the last two records off; the count still has them.
   ChiudiFile(kArchivio);
   Fixture::Scrivi(c.Percorso(), Fixture::File(voci.mid(0, voci.size() - 2)));
   ApriFile(kArchivio, c.Percorso());
-  const Scansione s = Cerca(QString(), Direzione::IngIta);
+  const EsitoRicerca esito = Cerca(ultimo, QString(), Direzione::IngIta);
   // A missing record reads as three empty texts, as a plain record read gives.
-  QCOMPARE(s.righe, (QStringList{"senza inglese", "", ""}));
-  QCOMPARE(Risultati[2].Record, int(NumRecord));
-  QCOMPARE(VoceCorrente, Voce{});
+  QCOMPARE(Testi(esito), (QStringList{"senza inglese", "", ""}));
+  QCOMPARE(esito.righe[2].Record, ultimo);
+  QCOMPARE(esito.ultimoLetto, Voce{});
 }
 
 void TestCercaTermine::confrontoVeloceSuOgniByte() {
@@ -402,32 +390,6 @@ void TestCercaTermine::confrontoVeloceSuParole() {
   QFETCH(bool, uguali);
   QCOMPARE(campo.toUpper() == cercato.toUpper(), uguali);  // the row itself is right
   QCOMPARE(Uguale(Byte1252(campo), cercato.toUpper()), uguali);
-}
-
-void TestCercaTermine::descriviEsito_data() {
-  QTest::addColumn<bool>("troncata");
-  QTest::addColumn<QList<int>>("danneggiati");
-  QTest::addColumn<QStringList>("frasi");
-  QTest::newRow("nothing to say") << false << QList<int>{} << QStringList{};
-  QTest::newRow("one damaged record")
-      << false << QList<int>{57}
-      << QStringList{"Il record 57 del file", "è danneggiato", "quirlo.dat"};
-  QTest::newRow("many damaged records")
-      << false << QList<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
-      << QStringList{"I record 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 e altri 2 del file",
-                     "sono danneggiati"};
-  QTest::newRow("more than 100 matches")
-      << true << QList<int>{} << QStringList{"solo le prime 100"};
-}
-
-void TestCercaTermine::descriviEsito() {
-  QFETCH(bool, troncata);
-  QFETCH(QList<int>, danneggiati);
-  QFETCH(QStringList, frasi);
-  PercorsoArchivio = QStringLiteral("cartella/quirlo.dat");
-  const QString testo = DescriviEsito({troncata, danneggiati});
-  QCOMPARE(testo.isEmpty(), frasi.isEmpty());
-  for (const QString& frase : frasi) QVERIFY2(testo.contains(frase), qPrintable(testo));
 }
 
 QTEST_GUILESS_MAIN(TestCercaTermine)

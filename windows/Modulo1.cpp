@@ -133,7 +133,8 @@ EsitoRicerca CercaNelDizionario(const QString& testo, Direzione direzione) {
   EsitoRicerca esito = CercaTermine(kArchivio, NumRecord, testo, direzione);
   NumRisultati = static_cast<qint16>(esito.righe.size());
   for (int i = 0; i < NumRisultati; ++i) Risultati[i] = esito.righe[i];
-  VoceCorrente = esito.ultimoLetto;
+  // With no entry to scan, no record was read: the buffer keeps what it held.
+  if (NumRecord >= kPrimaVoce) VoceCorrente = esito.ultimoLetto;
   return esito;
 }
 

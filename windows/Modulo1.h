@@ -97,7 +97,8 @@ inline std::function<QString(const QString& percorso)> AlRiaprireArchivio;
 
 // Searches the dictionary open as kArchivio up to record NumRecord
 // (CercaTermine) and keeps what the windows share of it: the rows in
-// Risultati and NumRisultati, the last record read in VoceCorrente.
+// Risultati and NumRisultati, the last record read in VoceCorrente (left as
+// it was when the dictionary holds no entry).
 EsitoRicerca CercaNelDizionario(const QString& testo, Direzione direzione);
 
 // Calls `azione` with the record number of every row 1 to NumRisultati of

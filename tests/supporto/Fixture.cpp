@@ -15,12 +15,12 @@
 #include "dictionary/FileArchivio.h"
 
 #ifdef QUIRLO_CON_FINESTRE
-#include "windows/Modulo1.h"
-#include "windows/frmMain.h"
-#include "windows/frmModifica.h"
-#include "windows/frmCerca.h"
 #include "ui/Finestre.h"
 #include "ui/MessaggiBox.h"
+#include "windows/Modulo1.h"
+#include "windows/frmCerca.h"
+#include "windows/frmMain.h"
+#include "windows/frmModifica.h"
 #endif
 
 namespace Fixture {
