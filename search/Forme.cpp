@@ -7,12 +7,19 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <string_view>
 
 namespace {
 
 constexpr size_t kLunghezzaMagia = sizeof kMagiaTabellaForme - 1;
+// The index size's line: a few digits.
+constexpr size_t kCifreMassime = 19;
+// A block longer than this is damage, not data: a lookup reads no more.
+constexpr size_t kBloccoMassimo = size_t{1} << 20;
+static_assert(static_cast<size_t>(kBloccoTabellaForme) < kBloccoMassimo);
 
 // Negative, zero or positive as the line at `riga` sorts before, with or
 // after the lines that start with `chiave`.
@@ -22,35 +29,103 @@ int ConfrontaRiga(std::string_view riga, std::string_view chiave) {
   return riga.size() < chiave.size() ? -1 : 0;
 }
 
+// The number that fills [inizio, fine), if that is all digits.
+bool Numero(const char* inizio, const char* fine, size_t& numero) {
+  if (inizio == fine || fine - inizio > static_cast<ptrdiff_t>(kCifreMassime)) return false;
+  const auto [fin, errore] = std::from_chars(inizio, fine, numero);
+  return errore == std::errc() && fin == fine;
+}
+
+// The start of the first line of `righe` that does not sort before `chiave`,
+// or righe.size(). The lines are whole, each ended by a line feed; where one
+// is not (damage) the search stops there.
+size_t PrimaNonMinore(std::string_view righe, std::string_view chiave) {
+  size_t basso = 0, alto = righe.size();
+  while (basso < alto) {
+    size_t inizio = basso + (alto - basso) / 2;
+    while (inizio > basso && righe[inizio - 1] != '\n') --inizio;
+    const size_t fine = righe.find('\n', inizio);
+    if (fine >= alto) return alto;
+    if (ConfrontaRiga(righe.substr(inizio, fine - inizio), chiave) < 0)
+      basso = fine + 1;
+    else
+      alto = inizio;
+  }
+  return basso;
+}
+
+// The start of the line before the one at `riga` (> 0).
+size_t RigaPrima(std::string_view righe, size_t riga) {
+  size_t inizio = riga - 1;
+  while (inizio > 0 && righe[inizio - 1] != '\n') --inizio;
+  return inizio;
+}
+
+// The data offset the index line at `riga` ends with, if it is one below
+// `massimo`.
+bool OffsetBlocco(std::string_view indice, size_t riga, size_t massimo, size_t& offset) {
+  const size_t fine = indice.find('\n', riga);
+  if (fine == std::string_view::npos) return false;
+  const size_t tab = indice.rfind('\t', fine);
+  return tab != std::string_view::npos && tab >= riga &&
+         Numero(indice.data() + tab + 1, indice.data() + fine, offset) && offset < massimo;
+}
+
+// Reads `quanti` bytes at `dove`, all of them or nothing.
+bool Leggi(int fd, char* dati, size_t quanti, size_t dove) {
+  while (quanti > 0) {
+    const ssize_t letti = ::pread(fd, dati, quanti, static_cast<off_t>(dove));
+    if (letti < 0 && errno == EINTR) continue;
+    if (letti <= 0) return false;
+    dati += letti;
+    quanti -= static_cast<size_t>(letti);
+    dove += static_cast<size_t>(letti);
+  }
+  return true;
+}
+
 }  // namespace
 
-TabellaForme::TabellaForme(const char* mappa, size_t dimensione, size_t inizio)
-    : mappa_(mappa), dimensione_(dimensione), inizio_(inizio) {}
+TabellaForme::TabellaForme(int fd, const char* mappa, size_t dimensione, size_t indice, size_t dati)
+    : fd_(fd), mappa_(mappa), dimensione_(dimensione), indice_(indice), dati_(dati) {}
 
-TabellaForme::~TabellaForme() { ::munmap(const_cast<char*>(mappa_), dimensione_); }
+TabellaForme::~TabellaForme() {
+  ::munmap(const_cast<char*>(mappa_), dati_);
+  ::close(fd_);
+}
 
 std::unique_ptr<TabellaForme> TabellaForme::Apri(const QString& percorso) {
   const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
-  void* mappa = MAP_FAILED;
-  size_t dimensione = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<unsigned long long>(st.st_size) > kLunghezzaMagia) {
-    dimensione = static_cast<size_t>(st.st_size);
-    mappa = ::mmap(nullptr, dimensione, PROT_READ, MAP_PRIVATE, fd, 0);
+  char testa[kLunghezzaMagia + 1 + kCifreMassime + 1];
+  char ultimo = 0;
+  size_t letti = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      Leggi(fd, &ultimo, 1, static_cast<size_t>(st.st_size - 1))) {
+    letti = std::min(sizeof testa, static_cast<size_t>(st.st_size));
+    if (!Leggi(fd, testa, letti, 0)) letti = 0;
   }
-  ::close(fd);
-  if (mappa == MAP_FAILED) return nullptr;
-  const char* byte = static_cast<const char*>(mappa);
-  if (std::memcmp(byte, kMagiaTabellaForme, kLunghezzaMagia) != 0 ||
-      byte[kLunghezzaMagia] != '\n' || byte[dimensione - 1] != '\n') {
-    ::munmap(mappa, dimensione);
+  // The magic line, the index size's line, the index within the file.
+  const char* finePrima = letti > kLunghezzaMagia + 1
+                              ? static_cast<const char*>(std::memchr(
+                                    testa + kLunghezzaMagia + 1, '\n', letti - kLunghezzaMagia - 1))
+                              : nullptr;
+  const size_t dimensione = static_cast<size_t>(st.st_size);
+  const size_t indice = finePrima ? static_cast<size_t>(finePrima + 1 - testa) : 0;
+  size_t lunghezzaIndice = 0;
+  void* mappa = MAP_FAILED;
+  if (finePrima && std::memcmp(testa, kMagiaTabellaForme, kLunghezzaMagia) == 0 &&
+      testa[kLunghezzaMagia] == '\n' &&
+      Numero(testa + kLunghezzaMagia + 1, finePrima, lunghezzaIndice) &&
+      lunghezzaIndice <= dimensione - indice && ultimo == '\n')
+    mappa = ::mmap(nullptr, indice + lunghezzaIndice, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (mappa == MAP_FAILED) {
+    ::close(fd);
     return nullptr;
   }
-  // Lookups jump about the file: reading ahead would only fill memory.
-  ::madvise(mappa, dimensione, MADV_RANDOM);
-  return std::unique_ptr<TabellaForme>(new TabellaForme(byte, dimensione, kLunghezzaMagia + 1));
+  return std::unique_ptr<TabellaForme>(new TabellaForme(
+      fd, static_cast<const char*>(mappa), dimensione, indice, indice + lunghezzaIndice));
 }
 
 QStringList TabellaForme::Basi(LinguaForme lingua, const QString& forma) const {
@@ -64,28 +139,37 @@ QStringList TabellaForme::Basi(LinguaForme lingua, const QString& forma) const {
       .append('\t');
   const std::string_view k(chiave.constData(), static_cast<size_t>(chiave.size()));
 
-  // [basso, alto) holds whole lines, each ended by a line feed (the file's
-  // last byte is one); basso ends at the first line that does not sort
-  // before the key.
-  size_t basso = inizio_, alto = dimensione_;
-  while (basso < alto) {
-    size_t inizio = basso + (alto - basso) / 2;
-    while (inizio > basso && mappa_[inizio - 1] != '\n') --inizio;
-    const char* fine = static_cast<const char*>(std::memchr(mappa_ + inizio, '\n', alto - inizio));
-    const size_t lunghezza = static_cast<size_t>(fine - (mappa_ + inizio));
-    if (ConfrontaRiga({mappa_ + inizio, lunghezza}, k) < 0)
-      basso = inizio + lunghezza + 1;
-    else
-      alto = inizio;
+  // The block: the one the first index line not before the key starts, when
+  // that line is the key's; else the one before, which holds every key up to
+  // that line's.
+  const std::string_view indice(mappa_ + indice_, dati_ - indice_);
+  size_t riga = PrimaNonMinore(indice, k);
+  if (riga >= indice.size() || ConfrontaRiga(indice.substr(riga), k) != 0) {
+    if (riga == 0) return {};
+    riga = RigaPrima(indice, riga);
   }
-  if (basso >= dimensione_) return {};
-  const char* fine =
-      static_cast<const char*>(std::memchr(mappa_ + basso, '\n', dimensione_ - basso));
-  const std::string_view riga(mappa_ + basso, static_cast<size_t>(fine - (mappa_ + basso)));
-  if (!riga.starts_with(k)) return {};
+  const size_t massimo = dimensione_ - dati_;
+  size_t inizio = 0, fine = massimo, dopo = 0;
+  if (!OffsetBlocco(indice, riga, massimo, inizio)) return {};
+  if (const size_t prossima = indice.find('\n', riga) + 1;
+      prossima < indice.size() && OffsetBlocco(indice, prossima, massimo, dopo))
+    fine = dopo;
+  if (fine <= inizio || fine - inizio > kBloccoMassimo) return {};
+
+  // The block with the byte before it, which must end a line as the block
+  // must: otherwise the index does not point at whole lines.
+  QByteArray blocco(static_cast<qsizetype>(fine - inizio + 1), Qt::Uninitialized);
+  if (!Leggi(fd_, blocco.data(), static_cast<size_t>(blocco.size()), dati_ + inizio - 1) ||
+      blocco.front() != '\n' || blocco.back() != '\n')
+    return {};
+  const std::string_view righe(blocco.constData() + 1, static_cast<size_t>(blocco.size() - 1));
+  const size_t trovata = PrimaNonMinore(righe, k);
+  if (trovata >= righe.size()) return {};
+  const std::string_view testo = righe.substr(trovata, righe.find('\n', trovata) - trovata);
+  if (!testo.starts_with(k)) return {};
 
   QStringList basi;
-  for (std::string_view resto = riga.substr(k.size()); !resto.empty();) {
+  for (std::string_view resto = testo.substr(k.size()); !resto.empty();) {
     const size_t tab = resto.find('\t');
     const std::string_view campo = resto.substr(0, tab);
     if (!campo.empty()) {

@@ -6,26 +6,39 @@
 
 // The table of word forms and their base forms (quirlo-tool forme writes it).
 //
-// It is a UTF-8 text file, mapped read-only and never read whole, so that it
-// costs the program neither start-up time nor memory beyond the pages a
-// lookup touches. The first line is the magic kMagiaTabellaForme; every other
-// line is
-//     L<TAB>forma<TAB>base1[<TAB>base2...]<LF>
-// with L 'i' (Italian) or 'e' (English), the form in lower case, its bases
-// each once in the order they are offered. The lines are sorted by their bytes
-// (memcmp order), one line per language and form; since a tab sorts before
-// every character a form holds, a form sorts before the forms it is a prefix
-// of, and a lookup is a binary search over byte offsets that moves to the
-// start of the line a probe falls in. A form whose only base is itself has no
-// line: whoever searched for it has found it already. A file that does not
-// start with the magic line or does not end with a line feed is refused; any
-// other damage only makes lookups miss, never read outside the mapping.
+// A UTF-8 text file, never read whole, so that it costs the program neither
+// start-up time nor memory. It holds, in order:
+//   - the magic line kMagiaTabellaForme;
+//   - a line with the size in bytes of the index that follows, in decimal;
+//   - the index: for each block of the data, a line "L<TAB>forma<TAB>offset"
+//     with the block's first key and the block's start in bytes from the
+//     data's start, in the blocks' order;
+//   - the data: one line per language and form,
+//         L<TAB>forma<TAB>base1[<TAB>base2...]
+//     with L 'i' (Italian) or 'e' (English), the form in lower case and its
+//     bases each once in the order they are offered, cut into blocks of
+//     whole lines of at most kBloccoTabellaForme bytes (a longer line alone).
+// Every line ends with a line feed. Index and data are sorted by their bytes
+// (memcmp order); since a tab sorts before every character a form holds, a
+// form sorts before the forms it is a prefix of. A form whose only base is
+// itself has no line: whoever searched for it has found it already.
+//
+// Only the header and the index (some 80 KB) are mapped, read-only. A lookup
+// binary-searches the index for the one block that can hold the form, reads
+// that block (a page) and binary-searches it. The data are not mapped: where
+// files are cached in large folios, touching one mapped page can add
+// megabytes of the file to the program's resident memory.
+// A file without the magic line, with an index size beyond its end, or not
+// ending with a line feed is refused; any other damage only makes lookups
+// miss, never read outside the mapping or the block read.
 
 // Which language's forms to look up.
 enum class LinguaForme { Italiano, Inglese };
 
 // The first line of a table, without its line feed.
 inline constexpr char kMagiaTabellaForme[] = "QUIRLO-FORME 1";
+// The most bytes of data lines in one block: one page.
+inline constexpr int kBloccoTabellaForme = 4096;
 
 // The table of word forms and their base forms, kept beside the program.
 class TabellaForme {
@@ -43,11 +56,13 @@ class TabellaForme {
   TabellaForme& operator=(const TabellaForme&) = delete;
 
  private:
-  TabellaForme(const char* mappa, size_t dimensione, size_t inizio);
+  TabellaForme(int fd, const char* mappa, size_t dimensione, size_t indice, size_t dati);
 
-  const char* mappa_;  // the whole file, mapped
-  size_t dimensione_;
-  size_t inizio_;  // the first line after the magic one
+  int fd_;             // the file, open for reading the blocks
+  const char* mappa_;  // the header and the index, mapped
+  size_t dimensione_;  // of the whole file
+  size_t indice_;      // the index's first line
+  size_t dati_;        // the data's first line: the mapping's end
 };
 
 // The file name of the table beside the program and beside the dictionary.

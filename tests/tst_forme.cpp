@@ -78,10 +78,25 @@ Uscita Strumento(const QStringList& argomenti) {
   return u;
 }
 
+// A table of `indice` and `dati` as they are, its header made for them.
+QByteArray Grezza(const QByteArray& indice, const QByteArray& dati) {
+  return QByteArray(kMagiaTabellaForme) + '\n' + QByteArray::number(indice.size()) + '\n' + indice +
+         dati;
+}
+
+// A table of the data lines as given, in one block whose key sorts before
+// every form.
 QByteArray Tabella(const QList<QByteArray>& righe) {
-  QByteArray t = QByteArray(kMagiaTabellaForme) + '\n';
-  for (const QByteArray& r : righe) t += r + '\n';
-  return t;
+  QByteArray dati;
+  for (const QByteArray& r : righe) dati += r + '\n';
+  return Grezza(righe.isEmpty() ? QByteArray() : QByteArray("\t0\n"), dati);
+}
+
+// Where the data of a table start.
+qsizetype InizioDati(const QByteArray& tabella) {
+  const qsizetype dimensione = tabella.indexOf('\n') + 1;
+  const qsizetype indice = tabella.indexOf('\n', dimensione) + 1;
+  return indice + tabella.mid(dimensione, indice - dimensione - 1).toLongLong();
 }
 
 }  // namespace
@@ -117,7 +132,8 @@ void TestForme::initTestCase() {
   Fixture::Scrivi(dir_.filePath("it.tsv"), kItaliano);
   ScriviWordNet(dir_.filePath("wordnet"));
   tabella_ = dir_.filePath(kNomeTabellaForme);
-  CostruisciForme({dir_.filePath("it.tsv")}, dir_.filePath("wordnet"), tabella_);
+  // Blocks of a few lines: the index has many.
+  CostruisciForme({dir_.filePath("it.tsv")}, dir_.filePath("wordnet"), tabella_, 48);
   forme_ = TabellaForme::Apri(tabella_);
   QVERIFY(forme_);
 }
@@ -191,9 +207,10 @@ void TestForme::basi() {
 // larger table, of keys of many lengths sharing prefixes, is found by the
 // binary search; keys between them are not.
 void TestForme::ogniChiaveTrovata() {
-  const QList<QByteArray> righe = Fixture::Leggi(tabella_).split('\n');
+  const QByteArray intera = Fixture::Leggi(tabella_);
+  const QList<QByteArray> righe = intera.mid(InizioDati(intera)).split('\n');
   QVERIFY(righe.size() > 3);
-  QVERIFY2(righe[1].startsWith("e\tbetter\t"), righe[1].constData());
+  QVERIFY2(righe[0].startsWith("e\tbetter\t"), righe[0].constData());
   QVERIFY2(righe[righe.size() - 2].startsWith("i\t\xc3\xa8\t"),
            righe[righe.size() - 2].constData());
 
@@ -205,17 +222,22 @@ void TestForme::ogniChiaveTrovata() {
     forme << forma;
     elenco += forma.toUtf8() + "\tb" + QByteArray::number(i) + "\tN\n";
   }
-  const QString grande = dir_.filePath("grande.dat");
   Fixture::Scrivi(dir_.filePath("grande.tsv"), elenco);
-  CostruisciForme({dir_.filePath("grande.tsv")}, {}, grande);
-  const auto t = TabellaForme::Apri(grande);
-  QVERIFY(t);
-  for (int i = 0; i < forme.size(); ++i) {
-    const QStringList attese{QStringLiteral("b%1").arg(i + 1)};
-    if (t->Basi(LinguaForme::Italiano, forme[i]) != attese)
-      QFAIL(qPrintable(QStringLiteral("%1 not found").arg(forme[i])));
-    QVERIFY(t->Basi(LinguaForme::Italiano, forme[i] + u'y').isEmpty());
-    QVERIFY(t->Basi(LinguaForme::Inglese, forme[i]).isEmpty());
+  // A line a block, a few lines a block, and the blocks of the real table.
+  for (const int blocco : {1, 64, kBloccoTabellaForme}) {
+    const QString grande = dir_.filePath(QStringLiteral("grande-%1.dat").arg(blocco));
+    CostruisciForme({dir_.filePath("grande.tsv")}, {}, grande, blocco);
+    const auto t = TabellaForme::Apri(grande);
+    QVERIFY(t);
+    for (int i = 0; i < forme.size(); ++i) {
+      const QStringList attese{QStringLiteral("b%1").arg(i + 1)};
+      if (t->Basi(LinguaForme::Italiano, forme[i]) != attese)
+        QFAIL(qPrintable(QStringLiteral("%1 not found, blocks of %2").arg(forme[i]).arg(blocco)));
+      QVERIFY(t->Basi(LinguaForme::Italiano, forme[i] + u'y').isEmpty());
+      QVERIFY(t->Basi(LinguaForme::Inglese, forme[i]).isEmpty());
+    }
+    QVERIFY(t->Basi(LinguaForme::Italiano, "e").isEmpty());
+    QVERIFY(t->Basi(LinguaForme::Italiano, "g").isEmpty());
   }
 }
 
@@ -226,7 +248,13 @@ void TestForme::fileRifiutati_data() {
   QTest::newRow("empty file") << QByteArray("");
   QTest::newRow("magic without its line feed") << QByteArray(kMagiaTabellaForme);
   QTest::newRow("other magic") << QByteArray("QUIRLO-FORME 2\ni\tcani\tcane\n");
-  QTest::newRow("magic of a longer line") << QByteArray("QUIRLO-FORME 1x\ni\tcani\tcane\n");
+  QTest::newRow("magic of a longer line") << QByteArray("QUIRLO-FORME 1x\n0\ni\tcani\tcane\n");
+  QTest::newRow("no index size") << QByteArray("QUIRLO-FORME 1\ni\tcani\tcane\n");
+  QTest::newRow("index size not a number") << QByteArray("QUIRLO-FORME 1\n-1\ni\tcani\tcane\n");
+  QTest::newRow("index size of many digits")
+      << QByteArray("QUIRLO-FORME 1\n" + QByteArray(40, '0') + "\n");
+  QTest::newRow("index past the end") << Grezza("i\tcani\t0\n", "").chopped(1);
+  QTest::newRow("index size past the end") << QByteArray("QUIRLO-FORME 1\n99\ni\tcani\t0\n");
   QTest::newRow("last line cut short") << buona.chopped(1);
   QTest::newRow("a dictionary, not a table") << Fixture::File({{"Italiano", "Inglese", "x"}});
 }
@@ -259,6 +287,22 @@ void TestForme::fileDanneggiati_data() {
       << QStringList{};
   QTest::newRow("one long line") << Tabella({"i\tcani\t" + QByteArray(100000, 'c')}) << "cani"
                                  << QStringList{QString(100000, u'c')};
+  QTest::newRow("block past the end")
+      << Grezza("i\tcani\t999\n", "i\tcani\tcane\n") << "cani" << QStringList{};
+  QTest::newRow("block inside a line")
+      << Grezza("i\tcani\t1\n", "i\tcani\tcane\n") << "cani" << QStringList{};
+  QTest::newRow("block not a number")
+      << Grezza("i\tcani\tx1\n", "i\tcani\tcane\n") << "cani" << QStringList{};
+  QTest::newRow("index line without tabs")
+      << Grezza("icani\n", "i\tcani\tcane\n") << "cani" << QStringList{};
+  QTest::newRow("index size cuts its line")
+      << QByteArray("QUIRLO-FORME 1\n4\ni\tcani\t0\ni\tcani\tcane\n") << "cani" << QStringList{};
+  QTest::newRow("index out of order")
+      << Grezza("i\tzeta\t0\ni\tbelle\t9\n", "i\tzeta\tz\ni\tbelle\tbello\n") << "gatti"
+      << QStringList{};
+  QTest::newRow("blocks out of order: the second ends before it starts")
+      << Grezza("i\tbelle\t14\ni\tcani\t0\n", "i\tbelle\tbello\ni\tcani\tcane\n") << "belle"
+      << QStringList{};
   QTest::newRow("binary bytes") << Tabella({QByteArray("\0\xff\t\x01\t\xfe", 6), "i\tcani\tcane"})
                                 << "cani" << QStringList{"cane"};
 }
@@ -276,23 +320,25 @@ void TestForme::fileDanneggiati() {
     t->Basi(LinguaForme::Italiano, QString::fromUtf8(altra));
 }
 
-// The fixture table cut after every byte: refused unless the cut ends a line,
-// and then the forms before the cut are all still found.
+// The fixture table cut after every byte: refused unless the cut keeps the
+// whole index and ends a line, and then the forms before the cut are all
+// still found, whatever blocks the cut left.
 void TestForme::tagliOgniByte() {
   const QByteArray intera = Fixture::Leggi(tabella_);
+  const qsizetype dati = InizioDati(intera);
   const QString percorso = dir_.filePath("tagliata.dat");
-  const QList<QByteArray> righe = intera.split('\n');
+  const QList<QByteArray> righe = intera.mid(dati).split('\n');
+  QVERIFY(righe.size() > 10);
   for (qsizetype n = 0; n < intera.size(); ++n) {
     Fixture::Scrivi(percorso, intera.left(n));
     const auto t = TabellaForme::Apri(percorso);
-    const bool fineRiga = n > qsizetype(sizeof kMagiaTabellaForme) - 1 && intera[n - 1] == '\n';
-    QCOMPARE(bool(t), fineRiga);
+    QCOMPARE(bool(t), n >= dati && intera[n - 1] == '\n');
     if (!t) continue;
-    for (const QByteArray& r : righe.mid(1)) {
+    for (const QByteArray& r : righe) {
       const QList<QByteArray> campi = r.split('\t');
       if (campi.size() < 3) continue;
       const auto lingua = campi[0] == "i" ? LinguaForme::Italiano : LinguaForme::Inglese;
-      const bool prima = intera.indexOf(r + '\n') + r.size() < n;
+      const bool prima = intera.indexOf(r + '\n', dati) + r.size() < n;
       QCOMPARE(t->Basi(lingua, QString::fromUtf8(campi[1])).isEmpty(), !prima);
     }
   }

@@ -207,9 +207,27 @@ qsizetype AggiungiRighe(QList<QByteArray>& righe, char lingua, const FormeLingua
   return aggiunte;
 }
 
+// The index and the data of the table, its lines sorted; see search/Forme.h.
+QByteArray TestoTabella(const QList<QByteArray>& righe, int dimensioneBlocco) {
+  QByteArray indice, dati;
+  qsizetype blocco = -1;  // where the current block starts in `dati`
+  for (const QByteArray& r : righe) {
+    if (blocco < 0 || dati.size() - blocco + r.size() + 1 > dimensioneBlocco) {
+      blocco = dati.size();
+      // The key: language and form, with the tab after them.
+      const qsizetype tab = r.indexOf('\t', 2);
+      indice += r.left(tab + 1) + QByteArray::number(blocco) + '\n';
+    }
+    dati += r + '\n';
+  }
+  return QByteArray(kMagiaTabellaForme) + '\n' + QByteArray::number(indice.size()) + '\n' + indice +
+         dati;
+}
+
 }  // namespace
 
-Esito CostruisciForme(const QStringList& italiani, const QString& wordnet, const QString& uscita) {
+Esito CostruisciForme(const QStringList& italiani, const QString& wordnet, const QString& uscita,
+                      int dimensioneBlocco) {
   FormeLingua it, en;
   for (const QString& f : italiani) LeggiItaliano(it, f);
   if (!wordnet.isEmpty()) LeggiInglese(en, wordnet);
@@ -218,8 +236,7 @@ Esito CostruisciForme(const QStringList& italiani, const QString& wordnet, const
   const qsizetype righeEn = AggiungiRighe(righe, 'e', en);
   // Byte order, as the reader's binary search compares.
   std::sort(righe.begin(), righe.end());
-  QByteArray testo = QByteArray(kMagiaTabellaForme) + '\n';
-  for (const QByteArray& r : righe) testo += r + '\n';
+  const QByteArray testo = TestoTabella(righe, dimensioneBlocco);
   ScriviUscita(uscita, testo);
   Esito esito;
   esito.messaggi << QStringLiteral("Tabella delle forme %1 creata: %2 forme italiane, %3 inglesi.")

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "search/Forme.h"
 #include "tools/comandi/Comando.h"
 
 // Writes the table of word forms and their base forms (search/Forme.h) as
@@ -15,7 +16,9 @@
 // is only its own base gets no line. An Italian form whose lemma is the form
 // itself as a verb (Morph-it's "dimmi") keeps only the other verbs when
 // there are any. Throws ErroreArchivio when an input cannot be read or is no
-// list of forms.
-Esito CostruisciForme(const QStringList& italiani, const QString& wordnet, const QString& uscita);
+// list of forms. `dimensioneBlocco`: the most bytes of a block of data lines
+// (smaller ones let a test build a table of many blocks from a few forms).
+Esito CostruisciForme(const QStringList& italiani, const QString& wordnet, const QString& uscita,
+                      int dimensioneBlocco = kBloccoTabellaForme);
 
 extern const Comando kForme;
