@@ -37,7 +37,7 @@ const char* const kIndici[][2] = {
     {"noun",
      "dog n 1 1 @ 1 0 02084071\nbox n 1 0 1 0 02883344\ncity n 1 0 1 0 08524735\n"
      "child n 1 0 1 0 09917593\nwoman n 1 0 1 0 10787470\nhuman n 1 0 1 0 02472293\n"
-     "potato n 1 0 1 0 07710616\nhot_dog n 1 0 1 0 07697537\n"},
+     "potato n 1 0 1 0 07710616\nhot_dog n 1 0 1 0 07697537\nboxe n 1 0 1 0 00432245\n"},
     {"verb",
      "run v 1 0 1 0 01926311\nwalk v 1 0 1 0 01904930\nstop v 1 0 1 0 01860795\n"
      "go v 1 0 1 0 01835496\n"},
@@ -70,6 +70,10 @@ struct Uscita {
 
 Uscita Strumento(const QStringList& argomenti) {
   QProcess p;
+  // Each run with its own hash order, as outside the tests (Qt Test fixes it).
+  QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+  ambiente.remove(QStringLiteral("QT_HASH_SEED"));
+  p.setProcessEnvironment(ambiente);
   p.start(QStringLiteral(QUIRLO_TOOL), argomenti);
   Uscita u;
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return u;
@@ -120,6 +124,7 @@ class TestForme : public QObject {
   void tabellaReale();
   void erroriComando_data();
   void erroriComando();
+  void stessiByte();
 
  private:
   QTemporaryDir dir_;
@@ -167,7 +172,8 @@ void TestForme::basi_data() {
   QTest::newRow("other language's form") << it << "dogs" << QStringList{};
 
   QTest::newRow("regular plural") << en << "dogs" << QStringList{"dog"};
-  QTest::newRow("plural in -es") << en << "boxes" << QStringList{"box"};
+  QTest::newRow("plural in -es, and of a lemma in -e, in the lemmas' order")
+      << en << "boxes" << QStringList{"box", "boxe"};
   QTest::newRow("plural in -ies") << en << "cities" << QStringList{"city"};
   QTest::newRow("plural of -o, with -es") << en << "potatoes" << QStringList{"potato"};
   QTest::newRow("plural of -man in -men") << en << "women" << QStringList{"woman"};
@@ -442,6 +448,22 @@ void TestForme::erroriComando() {
     const auto t = TabellaForme::Apri(cartella.filePath("esistente.dat"));
     QVERIFY(t);
     QCOMPARE(t->Basi(LinguaForme::Inglese, "ran"), QStringList{"run"});
+  }
+}
+
+// Two runs of the tool (each with its own hash order) on the same inputs
+// write the same bytes.
+void TestForme::stessiByte() {
+  QByteArray prima;
+  for (const QString nome : {"prima.dat", "seconda.dat"}) {
+    const Uscita u = Strumento({"forme", "--wordnet", dir_.filePath("wordnet"), "-o",
+                                dir_.filePath(nome), dir_.filePath("it.tsv")});
+    QCOMPARE(u.codice, 0);
+    const QByteArray tabella = Fixture::Leggi(dir_.filePath(nome));
+    if (prima.isEmpty())
+      prima = tabella;
+    else
+      QCOMPARE(tabella, prima);
   }
 }
 

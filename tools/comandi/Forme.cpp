@@ -166,7 +166,10 @@ void LeggiInglese(FormeLingua& forme, const QString& cartella) {
       for (qsizetype i = 1; i < parole.size(); ++i)
         if (!parole[i].contains(u'_')) AggiungiBase(forme, parole[0], parole[i], false);
     }
-    for (const QString& lemma : std::as_const(lessico.lemmiEn[c]))
+    // In order, so that the same inputs give the same bytes.
+    QStringList lemmi(lessico.lemmiEn[c].cbegin(), lessico.lemmiEn[c].cend());
+    lemmi.sort();
+    for (const QString& lemma : std::as_const(lemmi))
       if (SoloLettere(lemma))
         for (const QString& forma : FormeRegolari(c, lemma))
           AggiungiBase(forme, forma, lemma, false);
