@@ -40,7 +40,7 @@ const char* const kIndici[][2] = {
      "potato n 1 0 1 0 07710616\nhot_dog n 1 0 1 0 07697537\nboxe n 1 0 1 0 00432245\n"},
     {"verb",
      "run v 1 0 1 0 01926311\nwalk v 1 0 1 0 01904930\nstop v 1 0 1 0 01860795\n"
-     "go v 1 0 1 0 01835496\n"},
+     "go v 1 0 1 0 01835496\nsee v 1 0 1 0 02129289\n"},
     {"adj",
      "big a 1 0 1 0 01382086\ngood a 1 0 1 0 01123148\nnice a 1 0 1 0 01586342\n"
      "happy a 1 0 1 0 01148283\nbeautiful a 1 0 1 0 00217728\nbetter a 1 0 1 0 00230335\n"},
@@ -48,7 +48,7 @@ const char* const kIndici[][2] = {
 };
 const char* const kEccezioni[][2] = {
     {"noun", "children child\nhot_dogs hot_dog\n"},
-    {"verb", "ran run\nwent go\nwas be\n"},
+    {"verb", "ran run\nrunning run\nwent go\nwas be\nsaw see\nseen see\n"},
     {"adj", "better good well\n"},
     {"adv", "better well\n"},
 };
@@ -185,11 +185,18 @@ void TestForme::basi_data() {
   QTest::newRow("past") << en << "walked" << QStringList{"walk"};
   QTest::newRow("gerund") << en << "walking" << QStringList{"walk"};
   QTest::newRow("doubled consonant, past") << en << "stopped" << QStringList{"stop"};
-  QTest::newRow("doubled consonant, gerund") << en << "running" << QStringList{"run"};
+  QTest::newRow("doubled consonant, gerund") << en << "stopping" << QStringList{"stop"};
   QTest::newRow("undoubled past of a doubling verb") << en << "stoped" << QStringList{};
   QTest::newRow("irregular past") << en << "ran" << QStringList{"run"};
   QTest::newRow("irregular past of go") << en << "went" << QStringList{"go"};
   QTest::newRow("irregular past of be") << en << "WAS" << QStringList{"be"};
+  QTest::newRow("regular present beside irregular forms") << en << "runs" << QStringList{"run"};
+  QTest::newRow("no regular past where the exceptions give one") << en << "runned" << QStringList{};
+  QTest::newRow("no regular past of see: seed") << en << "seed" << QStringList{};
+  QTest::newRow("no regular past of go") << en << "goed" << QStringList{};
+  QTest::newRow("regular gerund beside an irregular past") << en << "seeing" << QStringList{"see"};
+  QTest::newRow("no regular comparative where the exceptions give one")
+      << en << "gooder" << QStringList{};
   QTest::newRow("comparative, doubled") << en << "bigger" << QStringList{"big"};
   QTest::newRow("superlative, doubled") << en << "biggest" << QStringList{"big"};
   QTest::newRow("comparative of -e") << en << "nicer" << QStringList{"nice"};

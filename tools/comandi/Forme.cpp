@@ -122,20 +122,37 @@ bool ConComparativi(const QString& p) {
                            p.endsWith(QStringLiteral("ow")) || p.endsWith(QStringLiteral("er"))));
 }
 
-QStringList FormeRegolari(int categoria, const QString& lemma) {
+// The regular forms of a lemma, but none where its exceptions give that form
+// already: "saw"/"seen" stand for the past of "see" ("seed" is no such form),
+// "running" for the gerund of "run", "better"/"best" for the comparatives of
+// "good". A verb's exception in -ing is its gerund, one in -s its present,
+// any other its past.
+QStringList FormeRegolari(int categoria, const QString& lemma, const QStringList& eccezioni) {
+  const auto Finisce = [&](const char* fine) {
+    return std::any_of(eccezioni.begin(), eccezioni.end(),
+                       [&](const QString& e) { return e.endsWith(QLatin1String(fine)); });
+  };
+  const bool passato = std::any_of(eccezioni.begin(), eccezioni.end(), [](const QString& e) {
+    return !e.endsWith(QStringLiteral("ing")) && !e.endsWith(u's');
+  });
+  QStringList forme;
   switch (categoria) {
     case 0:
-      return FormeInS(lemma, true);
+      forme = FormeInS(lemma, true);
+      break;
     case 1:
-      return FormeInS(lemma, false)
-             << ConVocale(lemma, QStringLiteral("ed")) << ConVocale(lemma, QStringLiteral("ing"));
+      if (!Finisce("s")) forme << FormeInS(lemma, false);
+      if (!passato) forme << ConVocale(lemma, QStringLiteral("ed"));
+      if (!Finisce("ing")) forme << ConVocale(lemma, QStringLiteral("ing"));
+      break;
     case 2:
-      if (ConComparativi(lemma))
-        return {ConVocale(lemma, QStringLiteral("er")), ConVocale(lemma, QStringLiteral("est"))};
-      return {};
+      if (eccezioni.isEmpty() && ConComparativi(lemma))
+        forme = {ConVocale(lemma, QStringLiteral("er")), ConVocale(lemma, QStringLiteral("est"))};
+      break;
     default:
-      return {};
+      break;
   }
+  return forme;
 }
 
 bool SoloLettere(const QString& parola) {
@@ -160,18 +177,22 @@ void LeggiInglese(FormeLingua& forme, const QString& cartella) {
   for (int c = 0; c < 4; ++c) {
     const QString eccezioni =
         cartella + u'/' + QString::fromLatin1(kCategorieWordNet[c]) + QStringLiteral(".exc");
+    QHash<QString, QStringList> flesse;  // a lemma's forms in the exceptions
     for (const QString& riga : RigheLessico(eccezioni)) {
       const QStringList parole = riga.split(u' ', Qt::SkipEmptyParts);
       if (parole.isEmpty() || parole[0].contains(u'_')) continue;
       for (qsizetype i = 1; i < parole.size(); ++i)
-        if (!parole[i].contains(u'_')) AggiungiBase(forme, parole[0], parole[i], false);
+        if (!parole[i].contains(u'_')) {
+          AggiungiBase(forme, parole[0], parole[i], false);
+          flesse[parole[i]] << parole[0];
+        }
     }
     // In order, so that the same inputs give the same bytes.
     QStringList lemmi(lessico.lemmiEn[c].cbegin(), lessico.lemmiEn[c].cend());
     lemmi.sort();
     for (const QString& lemma : std::as_const(lemmi))
       if (SoloLettere(lemma))
-        for (const QString& forma : FormeRegolari(c, lemma))
+        for (const QString& forma : FormeRegolari(c, lemma, flesse.value(lemma)))
           AggiungiBase(forme, forma, lemma, false);
   }
   // A form that is also a lemma is also its own base ("better", "left").
