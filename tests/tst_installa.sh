@@ -59,6 +59,7 @@ attesi=(
   "-rwxr-xr-x opt/quirlo/quirlo-tool"
   "-rw-r--r-- opt/quirlo/quirlo.dat"
   "-rw-r--r-- opt/quirlo/quirlo-distribuito.dat"
+  "-rw-r--r-- opt/quirlo/quirlo-forme.dat"
   "-rw-r--r-- opt/quirlo/installazione.txt"
   "-rw-r--r-- share/applications/quirlo.desktop"
   "-rw-r--r-- share/man/man1/quirlo-tool.1"
@@ -75,6 +76,10 @@ for nome in quirlo quirlo-tool; do
     fallito "bin/$nome -> $(readlink "$prefisso/bin/$nome")"
 done
 cmp -s "$distribuito" "$cartella/quirlo.dat" || fallito "quirlo.dat is not the shipped dictionary"
+cmp -s "$build/quirlo-forme.dat" "$cartella/quirlo-forme.dat" ||
+  fallito "quirlo-forme.dat is not the table of word forms that was built"
+grep -qx opt/quirlo/quirlo-forme.dat "$cartella/installazione.txt" ||
+  fallito "installazione.txt does not list quirlo-forme.dat"
 # Whoever removes what cmake's own manifest lists keeps the dictionary.
 grep -qF /quirlo.dat "$build/install_manifest.txt" && fallito "install_manifest.txt lists quirlo.dat"
 "$prefisso/bin/quirlo-tool" check "$cartella/quirlo.dat" >"$tmp/check.log" 2>&1 ||

@@ -207,8 +207,8 @@ void TestLessico::vocabolarioDelProgetto() {
       file << f;
   QVERIFY(!file.isEmpty());
   QList<ProblemaLessico> problemi;
-  for (const QString& f : FileIn(lessico, "forme-it-aggiunte*.tsv"))
-    problemi += ControllaAggiunteIt(f);
+  // The hand-written form lists: every one but the generated Morph-it! list.
+  for (const QString& f : FileIn(lessico, "forme-it-*.tsv")) problemi += ControllaAggiunteIt(f);
   problemi += ControllaVocabolario(l, file);
   for (const ProblemaLessico& p : problemi) qInfo().noquote() << p.Riga();
   QVERIFY2(problemi.isEmpty(),

@@ -10,5 +10,6 @@
 #include "tools/comandi/Build.h"
 #include "tools/comandi/Check.h"
 #include "tools/comandi/Dump.h"
+#include "tools/comandi/Forme.h"
 #include "tools/comandi/Merge.h"
 #include "tools/comandi/Repair.h"

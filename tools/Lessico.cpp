@@ -11,11 +11,7 @@
 #include "dictionary/Voce.h"
 #include "tools/Sorgenti.h"
 
-namespace {
-
-const char* const kCategorieWordNet[4] = {"noun", "verb", "adj", "adv"};
-
-QByteArray LeggiFile(const QString& percorso) {
+QByteArray LeggiFileLessico(const QString& percorso) {
   if (percorso.endsWith(QStringLiteral(".gz"))) {
     gzFile gz = gzopen(QFile::encodeName(percorso).constData(), "rb");
     QByteArray dati;
@@ -36,16 +32,17 @@ QByteArray LeggiFile(const QString& percorso) {
       ErroreArchivio::Causa::Altra);
 }
 
-// The lines of a text file, without '#' comments and blank lines.
-QStringList Righe(const QString& percorso) {
+QStringList RigheLessico(const QString& percorso) {
   QStringList righe;
-  for (QByteArray riga : LeggiFile(percorso).split('\n')) {
+  for (QByteArray riga : LeggiFileLessico(percorso).split('\n')) {
     if (riga.endsWith('\r')) riga.chop(1);
     if (riga.isEmpty() || riga.startsWith('#')) continue;
     righe << QString::fromUtf8(riga);
   }
   return righe;
 }
+
+namespace {
 
 // WordNet's detachment rules (morphy): an inflected ending and the base's.
 struct Regola {
@@ -119,7 +116,8 @@ QStringList Parole(QString termine, const QRegularExpression& separatori) {
 }  // namespace
 
 void CaricaFormeIt(Lessico& lessico, const QString& percorso) {
-  for (const QString& riga : Righe(percorso)) lessico.formeIt.insert(riga.section(u'\t', 0, 0));
+  for (const QString& riga : RigheLessico(percorso))
+    lessico.formeIt.insert(riga.section(u'\t', 0, 0));
 }
 
 void CaricaWordNet(Lessico& lessico, const QString& cartella) {
@@ -127,18 +125,18 @@ void CaricaWordNet(Lessico& lessico, const QString& cartella) {
     const QString nome = QString::fromLatin1(kCategorieWordNet[c]);
     // The license text at the top of an index starts with spaces.
     for (const QByteArray& riga :
-         LeggiFile(cartella + QStringLiteral("/index.") + nome).split('\n'))
+         LeggiFileLessico(cartella + QStringLiteral("/index.") + nome).split('\n'))
       if (!riga.isEmpty() && riga[0] != ' ')
         lessico.lemmiEn[c].insert(QString::fromLatin1(riga.left(riga.indexOf(' '))));
     for (const QByteArray& riga :
-         LeggiFile(cartella + u'/' + nome + QStringLiteral(".exc")).split('\n'))
+         LeggiFileLessico(cartella + u'/' + nome + QStringLiteral(".exc")).split('\n'))
       if (!riga.isEmpty())
         lessico.flesseEn.insert(QString::fromLatin1(riga.left(riga.indexOf(' '))));
   }
 }
 
 void CaricaChiuseEn(Lessico& lessico, const QString& percorso) {
-  for (const QString& riga : Righe(percorso)) {
+  for (const QString& riga : RigheLessico(percorso)) {
     const QString parola = riga.section(u'#', 0, 0).trimmed();
     if (!parola.isEmpty()) lessico.chiuseEn.insert(parola.toLower());
   }
@@ -167,7 +165,7 @@ QList<ProblemaLessico> ControllaAggiunteIt(const QString& percorso) {
   static const QStringList kCategorie{"V",    "N",    "A",   "AVV",   "PRON", "ART",
                                       "PREP", "CONG", "NUM", "INTER", "ALTRO"};
   QList<ProblemaLessico> problemi;
-  const QList<QByteArray> righe = LeggiFile(percorso).split('\n');
+  const QList<QByteArray> righe = LeggiFileLessico(percorso).split('\n');
   for (qsizetype i = 0; i < righe.size(); ++i) {
     if (righe[i].trimmed().isEmpty() || righe[i].startsWith('#')) continue;
     const QStringList campi = QString::fromUtf8(righe[i]).split(u'\t');
@@ -186,7 +184,7 @@ QList<ProblemaLessico> ControllaVocabolario(const Lessico& lessico, const QStrin
   QHash<QString, QString> coppie;  // "ita\ting" -> where first
   static const QRegularExpression kVerboConTo(QStringLiteral("^to\\s+\\S"));
   for (const QString& percorso : file) {
-    const QList<QByteArray> righe = LeggiFile(percorso).split('\n');
+    const QList<QByteArray> righe = LeggiFileLessico(percorso).split('\n');
     const QString nome = QFileInfo(percorso).fileName();
     for (qsizetype i = 0; i < righe.size(); ++i) {
       QByteArray byte = righe[i];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -20,6 +21,17 @@ struct Lessico {
   QSet<QString> flesseEn;  // irregular inflections from WordNet's exception lists
   QSet<QString> chiuseEn;  // closed-class words, lowercase
 };
+
+// WordNet's parts of speech, as its files are named (index.noun, noun.exc...), in
+// the order of Lessico::lemmiEn.
+inline constexpr const char* kCategorieWordNet[4] = {"noun", "verb", "adj", "adv"};
+
+// The bytes of a file, uncompressed when its name ends in ".gz". Throws
+// ErroreArchivio when it cannot be read.
+QByteArray LeggiFileLessico(const QString& percorso);
+// The lines of a text file (as LeggiFileLessico reads it), without '#' comments,
+// blank lines and a line's closing carriage return.
+QStringList RigheLessico(const QString& percorso);
 
 // Each loader throws ErroreArchivio when the file cannot be read.
 // A file of `forma<TAB>lemma<TAB>categoria` lines, gzip-compressed when its name

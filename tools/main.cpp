@@ -16,6 +16,7 @@
 #include "tools/comandi/Check.h"
 #include "tools/comandi/Comando.h"
 #include "tools/comandi/Dump.h"
+#include "tools/comandi/Forme.h"
 #include "tools/comandi/Merge.h"
 #include "tools/comandi/Repair.h"
 
@@ -25,7 +26,7 @@ constexpr int kProblemaNeiDati = 1;
 constexpr int kUsoSbagliato = 2;
 
 // Every command of the tool, in the order the general help lists them.
-const Comando* const kComandi[] = {&kBuild, &kCheck, &kDump, &kRepair, &kMerge};
+const Comando* const kComandi[] = {&kBuild, &kCheck, &kDump, &kRepair, &kMerge, &kForme};
 
 void Stampa(std::FILE* dove, const QString& testo) {
   const QByteArray byte = testo.toUtf8();

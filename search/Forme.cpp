@@ -1,0 +1,183 @@
+#include "search/Forme.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr size_t kLunghezzaMagia = sizeof kMagiaTabellaForme - 1;
+// The index size's line: a few digits.
+constexpr size_t kCifreMassime = 19;
+// A block longer than this is damage, not data: a lookup reads no more.
+constexpr size_t kBloccoMassimo = size_t{1} << 20;
+static_assert(static_cast<size_t>(kBloccoTabellaForme) < kBloccoMassimo);
+
+// Negative, zero or positive as the line at `riga` sorts before, with or
+// after the lines that start with `chiave`.
+int ConfrontaRiga(std::string_view riga, std::string_view chiave) {
+  const size_t n = std::min(riga.size(), chiave.size());
+  if (const int c = std::memcmp(riga.data(), chiave.data(), n); c != 0) return c;
+  return riga.size() < chiave.size() ? -1 : 0;
+}
+
+// The number that fills [inizio, fine), if that is all digits.
+bool Numero(const char* inizio, const char* fine, size_t& numero) {
+  if (inizio == fine || fine - inizio > static_cast<ptrdiff_t>(kCifreMassime)) return false;
+  const auto [fin, errore] = std::from_chars(inizio, fine, numero);
+  return errore == std::errc() && fin == fine;
+}
+
+// The start of the first line of `righe` that does not sort before `chiave`,
+// or righe.size(). The lines are whole, each ended by a line feed; where one
+// is not (damage) the search stops there.
+size_t PrimaNonMinore(std::string_view righe, std::string_view chiave) {
+  size_t basso = 0, alto = righe.size();
+  while (basso < alto) {
+    size_t inizio = basso + (alto - basso) / 2;
+    while (inizio > basso && righe[inizio - 1] != '\n') --inizio;
+    const size_t fine = righe.find('\n', inizio);
+    if (fine >= alto) return alto;
+    if (ConfrontaRiga(righe.substr(inizio, fine - inizio), chiave) < 0)
+      basso = fine + 1;
+    else
+      alto = inizio;
+  }
+  return basso;
+}
+
+// The start of the line before the one at `riga` (> 0).
+size_t RigaPrima(std::string_view righe, size_t riga) {
+  size_t inizio = riga - 1;
+  while (inizio > 0 && righe[inizio - 1] != '\n') --inizio;
+  return inizio;
+}
+
+// The data offset the index line at `riga` ends with, if it is one below
+// `massimo`.
+bool OffsetBlocco(std::string_view indice, size_t riga, size_t massimo, size_t& offset) {
+  const size_t fine = indice.find('\n', riga);
+  if (fine == std::string_view::npos) return false;
+  const size_t tab = indice.rfind('\t', fine);
+  return tab != std::string_view::npos && tab >= riga &&
+         Numero(indice.data() + tab + 1, indice.data() + fine, offset) && offset < massimo;
+}
+
+// Reads `quanti` bytes at `dove`, all of them or nothing.
+bool Leggi(int fd, char* dati, size_t quanti, size_t dove) {
+  while (quanti > 0) {
+    const ssize_t letti = ::pread(fd, dati, quanti, static_cast<off_t>(dove));
+    if (letti < 0 && errno == EINTR) continue;
+    if (letti <= 0) return false;
+    dati += letti;
+    quanti -= static_cast<size_t>(letti);
+    dove += static_cast<size_t>(letti);
+  }
+  return true;
+}
+
+}  // namespace
+
+TabellaForme::TabellaForme(int fd, const char* mappa, size_t dimensione, size_t indice, size_t dati)
+    : fd_(fd), mappa_(mappa), dimensione_(dimensione), indice_(indice), dati_(dati) {}
+
+TabellaForme::~TabellaForme() {
+  ::munmap(const_cast<char*>(mappa_), dati_);
+  ::close(fd_);
+}
+
+std::unique_ptr<TabellaForme> TabellaForme::Apri(const QString& percorso) {
+  const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  char testa[kLunghezzaMagia + 1 + kCifreMassime + 1];
+  char ultimo = 0;
+  size_t letti = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      Leggi(fd, &ultimo, 1, static_cast<size_t>(st.st_size - 1))) {
+    letti = std::min(sizeof testa, static_cast<size_t>(st.st_size));
+    if (!Leggi(fd, testa, letti, 0)) letti = 0;
+  }
+  // The magic line, the index size's line, the index within the file.
+  const char* finePrima = letti > kLunghezzaMagia + 1
+                              ? static_cast<const char*>(std::memchr(
+                                    testa + kLunghezzaMagia + 1, '\n', letti - kLunghezzaMagia - 1))
+                              : nullptr;
+  const size_t dimensione = static_cast<size_t>(st.st_size);
+  const size_t indice = finePrima ? static_cast<size_t>(finePrima + 1 - testa) : 0;
+  size_t lunghezzaIndice = 0;
+  void* mappa = MAP_FAILED;
+  if (finePrima && std::memcmp(testa, kMagiaTabellaForme, kLunghezzaMagia) == 0 &&
+      testa[kLunghezzaMagia] == '\n' &&
+      Numero(testa + kLunghezzaMagia + 1, finePrima, lunghezzaIndice) &&
+      lunghezzaIndice <= dimensione - indice && ultimo == '\n')
+    mappa = ::mmap(nullptr, indice + lunghezzaIndice, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (mappa == MAP_FAILED) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<TabellaForme>(new TabellaForme(
+      fd, static_cast<const char*>(mappa), dimensione, indice, indice + lunghezzaIndice));
+}
+
+QStringList TabellaForme::Basi(LinguaForme lingua, const QString& forma) const {
+  const QByteArray parola = forma.toLower().toUtf8();
+  if (parola.isEmpty() || parola.contains('\t') || parola.contains('\n')) return {};
+  QByteArray chiave;
+  chiave.reserve(parola.size() + 3);
+  chiave.append(lingua == LinguaForme::Italiano ? 'i' : 'e')
+      .append('\t')
+      .append(parola)
+      .append('\t');
+  const std::string_view k(chiave.constData(), static_cast<size_t>(chiave.size()));
+
+  // The block: the one the first index line not before the key starts, when
+  // that line is the key's; else the one before, which holds every key up to
+  // that line's.
+  const std::string_view indice(mappa_ + indice_, dati_ - indice_);
+  size_t riga = PrimaNonMinore(indice, k);
+  if (riga >= indice.size() || ConfrontaRiga(indice.substr(riga), k) != 0) {
+    if (riga == 0) return {};
+    riga = RigaPrima(indice, riga);
+  }
+  const size_t massimo = dimensione_ - dati_;
+  size_t inizio = 0, fine = massimo, dopo = 0;
+  if (!OffsetBlocco(indice, riga, massimo, inizio)) return {};
+  if (const size_t prossima = indice.find('\n', riga) + 1;
+      prossima < indice.size() && OffsetBlocco(indice, prossima, massimo, dopo))
+    fine = dopo;
+  if (fine <= inizio || fine - inizio > kBloccoMassimo) return {};
+
+  // The block with the byte before it, which must end a line as the block
+  // must: otherwise the index does not point at whole lines.
+  QByteArray blocco(static_cast<qsizetype>(fine - inizio + 1), Qt::Uninitialized);
+  if (!Leggi(fd_, blocco.data(), static_cast<size_t>(blocco.size()), dati_ + inizio - 1) ||
+      blocco.front() != '\n' || blocco.back() != '\n')
+    return {};
+  const std::string_view righe(blocco.constData() + 1, static_cast<size_t>(blocco.size() - 1));
+  const size_t trovata = PrimaNonMinore(righe, k);
+  if (trovata >= righe.size()) return {};
+  const std::string_view testo = righe.substr(trovata, righe.find('\n', trovata) - trovata);
+  if (!testo.starts_with(k)) return {};
+
+  QStringList basi;
+  for (std::string_view resto = testo.substr(k.size()); !resto.empty();) {
+    const size_t tab = resto.find('\t');
+    const std::string_view campo = resto.substr(0, tab);
+    if (!campo.empty()) {
+      const QString base = QString::fromUtf8(campo.data(), static_cast<qsizetype>(campo.size()));
+      if (!basi.contains(base)) basi << base;
+    }
+    if (tab == std::string_view::npos) break;
+    resto.remove_prefix(tab + 1);
+  }
+  return basi;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The table of word forms and their base forms (quirlo-tool forme writes it).
+//
+// A UTF-8 text file, never read whole, so that it costs the program neither
+// start-up time nor memory. It holds, in order:
+//   - the magic line kMagiaTabellaForme;
+//   - a line with the size in bytes of the index that follows, in decimal;
+//   - the index: for each block of the data, a line "L<TAB>forma<TAB>offset"
+//     with the block's first key and the block's start in bytes from the
+//     data's start, in the blocks' order;
+//   - the data: one line per language and form,
+//         L<TAB>forma<TAB>base1[<TAB>base2...]
+//     with L 'i' (Italian) or 'e' (English), the form in lower case and its
+//     bases each once in the order they are offered, cut into blocks of
+//     whole lines of at most kBloccoTabellaForme bytes (a longer line alone).
+// Every line ends with a line feed. Index and data are sorted by their bytes
+// (memcmp order); since a tab sorts before every character a form holds, a
+// form sorts before the forms it is a prefix of. A form whose only base is
+// itself has no line: whoever searched for it has found it already.
+//
+// Only the header and the index (some 80 KB) are mapped, read-only. A lookup
+// binary-searches the index for the one block that can hold the form, reads
+// that block (a page) and binary-searches it. The data are not mapped: where
+// files are cached in large folios, touching one mapped page can add
+// megabytes of the file to the program's resident memory.
+// A file without the magic line, with an index size beyond its end, or not
+// ending with a line feed is refused; any other damage only makes lookups
+// miss, never read outside the mapping or the block read.
+
+// Which language's forms to look up.
+enum class LinguaForme { Italiano, Inglese };
+
+// The first line of a table, without its line feed.
+inline constexpr char kMagiaTabellaForme[] = "QUIRLO-FORME 1";
+// The most bytes of data lines in one block: one page.
+inline constexpr int kBloccoTabellaForme = 4096;
+
+// The table of word forms and their base forms, kept beside the program.
+class TabellaForme {
+ public:
+  // Opens (maps) the table at `percorso`; nullptr when it is missing or not a valid table
+  // (never throws, says nothing).
+  static std::unique_ptr<TabellaForme> Apri(const QString& percorso);
+  ~TabellaForme();
+  // The base forms of `forma` in `lingua`, each once, in the table's order; compared without
+  // regard to case (the table holds lower-case keys; `forma` is lower-cased with QString::toLower).
+  // The form itself is included when it is also a base (e.g. "stato" -> stato, stare, essere).
+  // Empty when the form is unknown.
+  QStringList Basi(LinguaForme lingua, const QString& forma) const;
+  TabellaForme(const TabellaForme&) = delete;
+  TabellaForme& operator=(const TabellaForme&) = delete;
+
+ private:
+  TabellaForme(int fd, const char* mappa, size_t dimensione, size_t indice, size_t dati);
+
+  int fd_;             // the file, open for reading the blocks
+  const char* mappa_;  // the header and the index, mapped
+  size_t dimensione_;  // of the whole file
+  size_t indice_;      // the index's first line
+  size_t dati_;        // the data's first line: the mapping's end
+};
+
+// The file name of the table beside the program and beside the dictionary.
+inline constexpr char kNomeTabellaForme[] = "quirlo-forme.dat";
