@@ -13,9 +13,9 @@
 #include <QtTest>
 
 #include "dictionary/FileArchivio.h"
-#include "windows/Modulo1.h"
 
 #ifdef QUIRLO_CON_FINESTRE
+#include "windows/Modulo1.h"
 #include "windows/frmMain.h"
 #include "windows/frmModifica.h"
 #include "windows/frmCerca.h"
@@ -116,8 +116,8 @@ void Scrivi(const QString& percorso, const QByteArray& byte) {
 }
 
 Cartella::Cartella() : dir_(std::make_unique<QTemporaryDir>()) {
-  Modulo1::Reimposta();
 #ifdef QUIRLO_CON_FINESTRE
+  Modulo1::Reimposta();
   ImpostaPercorsoApplicazione(dir_->path());
 #endif
 }
