@@ -3,7 +3,7 @@
 // fixed sample dictionary in a temporary folder, drives them with real key
 // presses and mouse clicks to each state and grabs each window offscreen.
 //
-//   quirlo-fotografo --esempio ESEMPIO.tsv [--distribuito DIZIONARIO] CARTELLA
+//   quirlo-fotografo --esempio ESEMPIO.tsv [--distribuito DIZIONARIO] [--forme TABELLA] CARTELLA
 //
 // A dictionary is a .dat file, copied, or a text source, built as
 // `quirlo-tool build` does. Exit status 0 when every picture was written.
@@ -40,6 +40,7 @@
 #include "dictionary/Guasti.h"
 #include "windows/Modulo1.h"
 #include "windows/frmModifica.h"
+#include "search/Forme.h"
 #include "windows/frmCerca.h"
 #include "tools/comandi/Build.h"
 #include "ui/Finestre.h"
@@ -250,8 +251,9 @@ void ModificaFile(const QString& percorso, const std::function<void(QByteArray&)
 
 class Regia : public QObject {
  public:
-  Regia(const QString& cartella, const QString& esempio, const QString& distribuito)
-      : foto_(cartella), esempio_(esempio), distribuito_(distribuito) {
+  Regia(const QString& cartella, const QString& esempio, const QString& distribuito,
+        const QString& forme)
+      : foto_(cartella), esempio_(esempio), distribuito_(distribuito), forme_(forme) {
     bloccato_.setSingleShot(true);
     bloccato_.setInterval(kBloccoMs);
     connect(&bloccato_, &QTimer::timeout, this, [this] {
@@ -338,6 +340,9 @@ class Regia : public QObject {
                QStringLiteral("impossibile preparare una cartella temporanea"));
       const QString dizionario = kCartellaProgramma + QStringLiteral("/quirlo.dat");
       PreparaDizionario(sorgente, dizionario);
+      if (!forme_.isEmpty())
+        Verifica(QFile::copy(forme_, kCartellaProgramma + u'/' + QString::fromLatin1(kNomeTabellaForme)),
+                 QStringLiteral("impossibile copiare «%1»").arg(forme_));
       if (prepara) prepara(dizionario);
       Modulo1::Reimposta();
       ImpostaPercorsoApplicazione(kCartellaProgramma);
@@ -414,6 +419,16 @@ class Regia : public QObject {
                QStringLiteral("la nota di «camera» non è visibile"));
     });
     Foto<FrmCerca>(QStringLiteral("nota"));
+    if (!forme_.isEmpty()) {
+      Passo([] {
+        FrmCerca& cerca = Aperta<FrmCerca>();
+        Cerca(cerca, QStringLiteral("case"), true);
+        Verifica(cerca.lstSuggerimenti->isVisible() && cerca.lstSuggerimenti->count() > 0 &&
+                     cerca.lstSuggerimenti->item(0)->text().startsWith(QStringLiteral("«casa»")),
+                 QStringLiteral("«case» non suggerisce «casa»"));
+      });
+      Foto<FrmCerca>(QStringLiteral("suggerimenti"));
+    }
 
     Passo([] {
       FrmCerca& cerca = Aperta<FrmCerca>();
@@ -502,6 +517,7 @@ class Regia : public QObject {
   Fotografo foto_;
   QString esempio_;
   QString distribuito_;
+  QString forme_;  // the table of word forms put beside the program; none when empty
   QList<Tappa> passi_;
   qsizetype indice_ = 0;
   bool fermata_ = false;
@@ -555,6 +571,9 @@ int main(int argc, char* argv[]) {
   parser.addOption({QStringLiteral("distribuito"),
                     QStringLiteral("Il dizionario distribuito, per l'immagine del README."),
                     QStringLiteral("DIZIONARIO")});
+  parser.addOption({QStringLiteral("forme"),
+                    QStringLiteral("La tabella delle forme, per l'immagine dei suggerimenti."),
+                    QStringLiteral("TABELLA")});
   parser.addPositionalArgument(QStringLiteral("CARTELLA"),
                                QStringLiteral("Dove scrivere le immagini PNG."));
   parser.process(app);
@@ -578,7 +597,7 @@ int main(int argc, char* argv[]) {
   // The program ends with its last window; here the next scenario follows.
   ImpostaUscitaAllaFine(false);
   Regia regia(cartella, assoluto(QStringLiteral("esempio")),
-              assoluto(QStringLiteral("distribuito")));
+              assoluto(QStringLiteral("distribuito")), assoluto(QStringLiteral("forme")));
   const int stato = regia.Esegui();
   if (stato == 0)
     Scrivi(stdout, QStringLiteral("%1 immagini in %2: %3")

@@ -6,6 +6,7 @@
 #include "windows/Modulo1.h"
 #include "windows/frmModifica.h"
 #include "windows/frmCerca.h"
+#include "search/Forme.h"
 #include "supporto/Finestre.h"
 #include "supporto/Fixture.h"
 #include "ui/Controlli.h"
@@ -99,6 +100,24 @@ class Sequenza : public QObject {
   Etichetta* etichetta_;
 };
 
+// A small table of word forms, written beside the program as the build puts it there.
+void ScriviForme(const Fixture::Cartella& cartella) {
+  QList<QByteArray> righe = {"i\tcani\tcane", "e\tdogs\tdog", "i\tgatti\tgatto"};
+  std::sort(righe.begin(), righe.end());
+  QByteArray file = QByteArray(kMagiaTabellaForme) + '\n';
+  for (const QByteArray& r : righe) file += r + '\n';
+  Fixture::Scrivi(cartella.Percorso(QString::fromLatin1(kNomeTabellaForme)), file);
+}
+
+QListWidget* LstSuggerimenti(QWidget& f) { return Controllo<QListWidget>(f, "lstSuggerimenti"); }
+
+QStringList Suggeriti(QWidget& f) {
+  QStringList righe;
+  if (!LstSuggerimenti(f)->isVisible()) return righe;
+  for (int i = 0; i < LstSuggerimenti(f)->count(); ++i) righe << LstSuggerimenti(f)->item(i)->text();
+  return righe;
+}
+
 }  // namespace
 
 class TestFrmCerca : public QObject {
@@ -144,6 +163,11 @@ class TestFrmCerca : public QObject {
   void lingueLunghe();
   void statoAnnunciato();
   void programmaDaTastiera();
+  void suggerimenti_data();
+  void suggerimenti();
+  void suggerimentoDaTastiera();
+  void suggerimentoAccessibile();
+  void suggerimentiPrimaDellaDomanda();
 
  private:
   std::unique_ptr<Fixture::Cartella> cartella_;
@@ -1054,6 +1078,138 @@ void TestFrmCerca::programmaDaTastiera() {
   QVERIFY(esito.terminato);
   QCOMPARE(FinestreCaricate(), 0);
   QVERIFY(ProvaMsgBox::Mostrati().isEmpty());
+}
+
+
+void TestFrmCerca::suggerimenti_data() {
+  QTest::addColumn<bool>("forme");
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<bool>("itaIng");
+  QTest::addColumn<QStringList>("suggeriti");
+  QTest::addColumn<bool>("itaIngDopo");
+  QTest::addColumn<QStringList>("righeDopo");
+  QTest::newRow("Italian plural typed in the other direction")
+      << true << "cani" << false
+      << QStringList{"«cane», forma base di «cani» (Italiano -> Inglese)"} << true
+      << QStringList{"dog", "hound"};
+  QTest::newRow("English plural") << true << "dogs" << false
+                                  << QStringList{"«dog», forma base di «dogs»"} << false
+                                  << QStringList{"cane"};
+  QTest::newRow("accents") << true << "citta" << true
+                           << QStringList{"«città», con altri accenti"} << true
+                           << QStringList{"city"};
+  QTest::newRow("spaces") << true << "gatto " << true
+                          << QStringList{"«gatto», senza gli spazi intorno"} << true
+                          << QStringList{"cat"};
+  QTest::newRow("nothing to suggest") << true << "zzz" << true << QStringList{} << true
+                                      << QStringList{};
+  QTest::newRow("found as typed") << true << "gatto" << true << QStringList{} << true
+                                  << QStringList{"cat"};
+  QTest::newRow("no forms table: no base forms")
+      << false << "cani" << true << QStringList{} << true << QStringList{};
+}
+
+void TestFrmCerca::suggerimenti() {
+  QFETCH(bool, forme);
+  QFETCH(QString, testo);
+  QFETCH(bool, itaIng);
+  QFETCH(QStringList, suggeriti);
+  QFETCH(bool, itaIngDopo);
+  QFETCH(QStringList, righeDopo);
+  if (forme) ScriviForme(*cartella_);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  const QSize progettata(Px(5730), Px(5685));
+  Cerca(*f, testo, itaIng);
+  QCOMPARE(Suggeriti(*f), suggeriti);
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(suggeriti.isEmpty() ? righeDopo.size() : 0));
+  QCOMPARE(Caption(*f, "lblNota"), kIstruzioni);
+  if (suggeriti.isEmpty()) {
+    // The window as designed, nothing more.
+    QCOMPARE(f->size(), progettata);
+    QVERIFY(!Controllo<QWidget>(*f, "lblSuggerimenti")->isVisible());
+    QCOMPARE(Righe(*f), righeDopo);
+    return;
+  }
+  // The strip is below every designed control, which stay where they were.
+  QCOMPARE(f->width(), progettata.width());
+  QVERIFY(f->height() > progettata.height());
+  QVERIFY(LstSuggerimenti(*f)->geometry().top() > Controllo<QWidget>(*f, "cmdCerca")->geometry().bottom());
+  QCOMPARE(LstTrad(*f)->geometry(), QRect(Px(120), Px(1320), Px(5535), Px(1620)));
+  QCOMPARE(Righe(*f), QStringList{});  // the list keeps to the text as typed
+
+  // One click searches the suggestion in its direction, as if typed.
+  QListWidgetItem* primo = LstSuggerimenti(*f)->item(0);
+  QTest::mouseClick(LstSuggerimenti(*f)->viewport(), Qt::LeftButton, {},
+                    LstSuggerimenti(*f)->visualItemRect(primo).center());
+  QTRY_COMPARE(Righe(*f), righeDopo);
+  QCOMPARE(Scelta(*f, "optItaIng")->isChecked(), itaIngDopo);
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(righeDopo.size()));
+  QCOMPARE(Suggeriti(*f), QStringList{});
+  QCOMPARE(f->size(), progettata);
+}
+
+void TestFrmCerca::suggerimentoDaTastiera() {
+  ScriviForme(*cartella_);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("gatti"), true);
+  QCOMPARE(Suggeriti(*f), QStringList{"«gatto», forma base di «gatti»"});
+  QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));  // the user may go on typing
+  QTest::keyClick(TxtCerca(*f), Qt::Key_S, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), LstSuggerimenti(*f));
+  QCOMPARE(LstSuggerimenti(*f)->currentRow(), 0);
+  QTest::keyClick(LstSuggerimenti(*f), Qt::Key_Return);
+  QCOMPARE(TxtCerca(*f)->text(), QStringLiteral("gatto"));
+  QCOMPARE(Righe(*f), QStringList{"cat"});
+  QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));
+  // Alt+S does nothing while there is nothing to suggest.
+  QTest::keyClick(TxtCerca(*f), Qt::Key_S, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));
+  // Tab reaches the suggestions after the designed controls.
+  Cerca(*f, QStringLiteral("gatti"), true);
+  for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), LstSuggerimenti(*f));
+  // Typing makes them go: they were for the text that was there.
+  ScriviTermine(*f, QStringLiteral("gatt"));
+  QCOMPARE(Suggeriti(*f), QStringList{});
+  QCOMPARE(f->size(), QSize(Px(5730), Px(5685)));
+}
+
+void TestFrmCerca::suggerimentoAccessibile() {
+  ScriviForme(*cartella_);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  Cerca(*f, QStringLiteral("gatti"), true);
+  QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(LstSuggerimenti(*f));
+  QVERIFY(lista);
+  QCOMPARE(lista->text(QAccessible::Name), QStringLiteral("Suggerimenti"));
+  QVERIFY(lista->text(QAccessible::Description).contains(QStringLiteral("Invio")));
+  QVERIFY(lista->childCount() >= 1);
+  QAccessibleInterface* riga = lista->child(0);
+  QVERIFY(riga);
+  QCOMPARE(riga->text(QAccessible::Name), QStringLiteral("«gatto», forma base di «gatti»"));
+  QCOMPARE(Controllo<Etichetta>(*f, "lblSuggerimenti")->Caption(),
+           QStringLiteral("Forse cercavi (Alt+S):"));
+}
+
+void TestFrmCerca::suggerimentiPrimaDellaDomanda() {
+  // In add mode the question about the typed term comes with the suggestions
+  // already on screen.
+  ScriviForme(*cartella_);
+  FrmCerca* f = ApriRicerca(true);
+  QVERIFY(f);
+  QStringList visti;
+  ProvaMsgBox::AlMostrare([&](const ProvaMsgBox::Messaggio&) { visti = Suggeriti(*f); });
+  ProvaMsgBox::RispostaSuccessiva(vbNo);
+  Cerca(*f, QStringLiteral("gatti"), true);
+  ProvaMsgBox::AlMostrare(nullptr);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().testo,
+           QStringLiteral("Termine non presente nel dizionario. Vuoi aggiungere una traduzione per "
+                          "'gatti'?"));
+  QCOMPARE(visti, QStringList{"«gatto», forma base di «gatti»"});
+  QVERIFY(!Editor());
 }
 
 QTEST_MAIN(TestFrmCerca)

@@ -14,6 +14,7 @@ struct StatoProvaMsgBox {
   bool attiva = false;
   QList<int> risposte;
   QList<ProvaMsgBox::Messaggio> mostrati;
+  std::function<void(const ProvaMsgBox::Messaggio&)> alMostrare;
 };
 
 StatoProvaMsgBox& Prova() {
@@ -38,6 +39,7 @@ int Mostra(const QString& testo, int pulsanti, const QString& titolo,
   StatoProvaMsgBox& prova = Prova();
   if (prova.attiva) {
     prova.mostrati.append({testo, titoloMostrato, pulsanti, motivo});
+    if (prova.alMostrare) prova.alMostrare(prova.mostrati.last());
     if (!prova.risposte.isEmpty()) return prova.risposte.takeFirst();
     return siNo ? vbNo : vbOK;
   }
@@ -96,5 +98,9 @@ void ProvaMsgBox::Attiva(bool attiva) {
 }
 
 void ProvaMsgBox::RispostaSuccessiva(int risposta) { Prova().risposte.append(risposta); }
+
+void ProvaMsgBox::AlMostrare(std::function<void(const Messaggio&)> azione) {
+  Prova().alMostrare = std::move(azione);
+}
 
 QList<ProvaMsgBox::Messaggio>& ProvaMsgBox::Mostrati() { return Prova().mostrati; }

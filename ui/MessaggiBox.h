@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "dictionary/ErroreArchivio.h"
@@ -40,4 +41,7 @@ struct Messaggio {
 void Attiva(bool attiva);
 void RispostaSuccessiva(int risposta);
 QList<Messaggio>& Mostrati();
+// Runs `azione` as each box is recorded, while the window that asked waits for
+// its answer: what the user sees behind the box can be checked then.
+void AlMostrare(std::function<void(const Messaggio&)> azione);
 }  // namespace ProvaMsgBox

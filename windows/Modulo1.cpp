@@ -3,6 +3,7 @@
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
+#include "search/Forme.h"
 
 void Modulo1::Reimposta() {
   PercorsoApp.clear();
@@ -152,4 +153,17 @@ QString DescriviEsito(const EsitoRicerca& esito) {
     frasi << QStringLiteral("Il termine ha più di %1 traduzioni: sono elencate solo le prime %1.")
                  .arg(kRisultatiMassimi);
   return frasi.join(QStringLiteral("\n\n"));
+}
+
+QList<Suggerimento> SuggerimentiNelDizionario(const QString& testo, Direzione direzione) {
+  using namespace Modulo1;
+  // Mapped once for the run, from the folder the program found its dictionary in.
+  static QString percorsoForme;
+  static std::unique_ptr<TabellaForme> forme;
+  const QString percorso = PercorsoApp + QString::fromLatin1(kNomeTabellaForme);
+  if (percorso != percorsoForme) {
+    percorsoForme = percorso;
+    forme = TabellaForme::Apri(percorso);
+  }
+  return CercaSuggerimenti(kArchivio, NumRecord, testo, direzione, forme.get());
 }

@@ -10,6 +10,7 @@
 #include "dictionary/Archivio.h"
 #include "dictionary/Voce.h"
 #include "search/CercaTermine.h"
+#include "search/Suggerimenti.h"
 
 // The state the windows hand to one another. It lives for the whole run;
 // only the windows change it. The layers below take what they need as
@@ -109,3 +110,9 @@ void TrovaRisultati(const QString& testo, const std::function<void(int)>& azione
 // not told before, matches left out), in Italian; empty when there is nothing
 // to say.
 QString DescriviEsito(const EsitoRicerca& esito);
+
+// What to suggest for `testo`, whose search in `direzione` found nothing in
+// the dictionary open as kArchivio (CercaSuggerimenti, up to NumRecord). The
+// table of word forms beside the program is opened the first time it is
+// needed; without it there are no base forms, and nothing is said.
+QList<Suggerimento> SuggerimentiNelDizionario(const QString& testo, Direzione direzione);

@@ -1,6 +1,7 @@
 #include "windows/frmCerca.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 
 #include "dictionary/FileArchivio.h"
 #include "windows/Modulo1.h"
@@ -16,6 +17,13 @@ QString NomeDirezione(const QString& da, const QString& a, const QString& posizi
     return QStringLiteral("Dalla %1 lingua alla %2").arg(posizioneDa, posizioneA);
   return QStringLiteral("Da %1 a %2").arg(da.trimmed(), a.trimmed());
 }
+
+// The strip of the suggestions, below the designed controls: its label, its
+// list, and the window's height while it shows. Twips.
+constexpr double kAltezzaProgettata = 5685;
+constexpr double kCimaSuggerimenti = 5685;
+constexpr double kAltezzaListaSuggerimenti = 1095;
+constexpr double kAltezzaConSuggerimenti = kCimaSuggerimenti + 240 + kAltezzaListaSuggerimenti + 120;
 
 }  // namespace
 
@@ -48,6 +56,25 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
                                    "\"doppio clic\" sulla traduzione."),
                     false, this);
   PosizionaTwips(lblNota, 120, 3000, 5535, 1815);
+  lblSuggerimenti =
+      new Etichetta("lblSuggerimenti", QStringLiteral("Forse cercavi (Alt+S):"), true, this);
+  lblSuggerimenti->move(Px(120), Px(kCimaSuggerimenti));
+  lstSuggerimenti = new QListWidget(this);
+  lstSuggerimenti->setObjectName(QStringLiteral("lstSuggerimenti"));
+  PosizionaTwips(lstSuggerimenti, 120, kCimaSuggerimenti + 240, 5535, kAltezzaListaSuggerimenti);
+  lstSuggerimenti->setToolTip(
+      QStringLiteral("Clic o Invio su un suggerimento per cercarlo al posto del termine scritto"));
+  lstSuggerimenti->installEventFilter(this);
+  lblSuggerimenti->hide();
+  lstSuggerimenti->hide();
+  // Alt+S reaches the suggestions from wherever the focus is.
+  auto* scorciatoia = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+  connect(scorciatoia, &QShortcut::activated, this, [this] {
+    if (lstSuggerimenti->isVisible()) {
+      lstSuggerimenti->setFocus();
+      if (!lstSuggerimenti->currentItem()) lstSuggerimenti->setCurrentRow(0);
+    }
+  });
 
   // Names a screen reader gives the controls; the labels read their text.
   Label1->Nomina(txtCerca, QStringLiteral("Termine da cercare"));
@@ -56,12 +83,15 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
   ImpostaRuoloAccessibile(lblStatus, QAccessible::StatusBar);
   lblStatus->setAccessibleDescription(QStringLiteral("Stato della ricerca"));
   lblNota->setAccessibleDescription(QStringLiteral("Nota della traduzione scelta"));
+  lstSuggerimenti->setAccessibleName(QStringLiteral("Suggerimenti"));
+  lstSuggerimenti->setAccessibleDescription(lstSuggerimenti->toolTip());
 
   // Tab order as designed; the labels take no focus.
   setTabOrder(txtCerca, optIngIta);
   setTabOrder(optIngIta, optItaIng);
   setTabOrder(optItaIng, lstTrad);
   setTabOrder(lstTrad, cmdCerca);
+  setTabOrder(cmdCerca, lstSuggerimenti);
   txtCerca->setFocus();
 
   CollegaEvento(cmdCerca, &QPushButton::clicked, this, &FrmCerca::cmdCerca_Click);
@@ -71,6 +101,54 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
   CollegaEvento(optItaIng, &Opzione::KeyPress, this, &FrmCerca::optItaIng_KeyPress);
   CollegaEvento(lstTrad, &ListaOrdinata::Click, this, &FrmCerca::lstTrad_Click);
   CollegaEvento(lstTrad, &ListaOrdinata::DblClick, this, &FrmCerca::lstTrad_DblClick);
+  // Run once the click is over: the search empties the list that was clicked.
+  connect(lstSuggerimenti, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* riga) {
+            const int n = lstSuggerimenti->row(riga);
+            QMetaObject::invokeMethod(
+                this, [this, n] { EseguiEvento([this, n] { CercaSuggerimento(n); }); },
+                Qt::QueuedConnection);
+          });
+}
+
+bool FrmCerca::eventFilter(QObject* oggetto, QEvent* evento) {
+  if (oggetto == lstSuggerimenti && evento->type() == QEvent::KeyPress) {
+    const int tasto = static_cast<QKeyEvent*>(evento)->key();
+    if ((tasto == Qt::Key_Return || tasto == Qt::Key_Enter) && lstSuggerimenti->currentRow() >= 0) {
+      const int n = lstSuggerimenti->currentRow();
+      EseguiEvento([this, n] { CercaSuggerimento(n); });
+      return true;
+    }
+  }
+  return Finestra::eventFilter(oggetto, evento);
+}
+
+void FrmCerca::MostraSuggerimenti(const QList<Suggerimento>& suggerimenti) {
+  suggerimenti_ = suggerimenti;
+  lstSuggerimenti->clear();
+  for (const Suggerimento& s : suggerimenti) {
+    QString riga = DescriviSuggerimento(s);
+    // Which direction it leads to, when it is not the one chosen.
+    const bool altra = (s.direzione == Direzione::ItaIng) != optItaIng->isChecked();
+    if (altra)
+      riga += QStringLiteral(" (%1)").arg(s.direzione == Direzione::ItaIng ? optItaIng->text()
+                                                                          : optIngIta->text());
+    lstSuggerimenti->addItem(riga);
+  }
+  const bool mostra = !suggerimenti.isEmpty();
+  if (mostra) lstSuggerimenti->setCurrentRow(0);
+  lblSuggerimenti->setVisible(mostra);
+  lstSuggerimenti->setVisible(mostra);
+  resize(width(), Px(mostra ? kAltezzaConSuggerimenti : kAltezzaProgettata));
+}
+
+void FrmCerca::CercaSuggerimento(int riga) {
+  if (riga < 0 || riga >= suggerimenti_.size()) return;
+  const Suggerimento s = suggerimenti_[riga];
+  (s.direzione == Direzione::ItaIng ? optItaIng : optIngIta)->setChecked(true);
+  txtCerca->setText(s.termine);
+  txtCerca->setFocus();
+  Cerca();
 }
 
 void FrmCerca::Load() {
@@ -130,7 +208,11 @@ void FrmCerca::Unload() {
 
 void FrmCerca::cmdCerca_Click() { Cerca(); }
 
-void FrmCerca::txtCerca_Change() { lstTrad->clear(); }
+void FrmCerca::txtCerca_Change() {
+  lstTrad->clear();
+  // They were for the text that was there.
+  if (!suggerimenti_.isEmpty()) MostraSuggerimenti({});
+}
 
 void FrmCerca::txtCerca_KeyPress(qint16 codice) {
   if (codice == kInvio) Cerca();
@@ -156,6 +238,9 @@ void FrmCerca::Cerca() {
                             QStringLiteral(" risultati trovati"));
   const QString avviso = DescriviEsito(esito);
   if (!avviso.isEmpty()) MsgBox(avviso, vbOKOnly | vbExclamation);
+  MostraSuggerimenti(esito.righe.isEmpty() && !esito.troncata
+                         ? SuggerimentiNelDizionario(txtCerca->text(), direzione)
+                         : QList<Suggerimento>());
 
   if (Modulo1::ModoAggiunta != Modulo1::Vero || lstTrad->count() != 0) return;
   const int risposta =

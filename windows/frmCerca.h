@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+
+#include "search/Suggerimenti.h"
 #include "ui/Controlli.h"
 #include "ui/MessaggiBox.h"
 
@@ -22,6 +25,10 @@ class FrmCerca : public Finestra {
   QPushButton* cmdCerca;
   Etichetta* lblStatus;
   Etichetta* lblNota;
+  // Shown below the designed controls, the window growing to hold them, only
+  // while a search that found nothing has something to suggest.
+  Etichetta* lblSuggerimenti;
+  QListWidget* lstSuggerimenti;
 
  protected:
   void Load() override;
@@ -41,6 +48,12 @@ class FrmCerca : public Finestra {
   void NominaDirezioni();
   // The dictionary was replaced on disk: the results were the old file's.
   void DopoRiapertura();
+  // Offers `suggerimenti` below the designed controls; none: the window as designed.
+  void MostraSuggerimenti(const QList<Suggerimento>& suggerimenti);
+  // Searches suggestion `riga` in its direction, as if typed.
+  void CercaSuggerimento(int riga);
+  bool eventFilter(QObject* oggetto, QEvent* evento) override;
+  QList<Suggerimento> suggerimenti_;
   // Shows the editor, whose save may give the file the language names it lacked.
   void MostraEditor(FrmModifica& editor);
 };

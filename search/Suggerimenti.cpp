@@ -1,0 +1,176 @@
+#include "search/Suggerimenti.h"
+
+#include <QHash>
+#include <algorithm>
+#include <array>
+
+#include "dictionary/FileArchivio.h"
+#include "dictionary/Voce.h"
+#include "search/Forme.h"
+
+namespace {
+
+// A text with its accents taken off and upper-cased, as it is compared when
+// accents do not count: "perché" and "Perche" both give "PERCHE".
+QString Piegato(const QString& testo) {
+  const QString scomposto = testo.normalized(QString::NormalizationForm_KD);
+  QString senzaSegni;
+  senzaSegni.reserve(scomposto.size());
+  for (QChar c : scomposto)
+    if (c.category() != QChar::Mark_NonSpacing) senzaSegni += c;
+  return senzaSegni.toUpper();
+}
+
+// Every byte of the code page folded as Piegato folds its character, so that
+// a field is folded byte by byte without decoding it first.
+const std::array<QString, 256>& PiegatiPerByte() {
+  static const std::array<QString, 256> tabella = [] {
+    std::array<QString, 256> t;
+    for (int b = 0; b < 256; ++b) {
+      const QString c(QChar(CarattereDaByte1252(static_cast<unsigned char>(b))));
+      t[b] = Piegato(c);
+      if (t[b].isEmpty()) t[b] = c.toUpper();  // a lone mark stays a character
+    }
+    return t;
+  }();
+  return tabella;
+}
+
+// A text a field may equal, and what it means when one does.
+struct Candidato {
+  int lato;           // the field: 0 Ita, 1 Ing
+  QString piegato;    // compared first, accents aside
+  QString maiuscolo;  // then, unless accents may differ, exactly
+  ModoTrovato modo;   // for the text itself: decided by the comparison
+  bool testoStesso;   // the typed text without spaces
+  QString forma;
+  int ordine;         // its place in the order of the suggestions
+};
+
+struct Trovato {
+  Suggerimento suggerimento;
+  int ordine;
+  int lato;
+  int record;
+};
+
+}  // namespace
+
+QString NomeModo(ModoTrovato modo) {
+  switch (modo) {
+    case ModoTrovato::Esatto:
+      return QStringLiteral("esatto");
+    case ModoTrovato::Spazi:
+      return QStringLiteral("spazi");
+    case ModoTrovato::Accenti:
+      return QStringLiteral("accenti");
+    case ModoTrovato::To:
+      return QStringLiteral("to");
+    case ModoTrovato::FormaBase:
+      return QStringLiteral("forma base");
+  }
+  return {};
+}
+
+QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& testo,
+                                      Direzione direzione, const TabellaForme* forme) {
+  const QString senzaSpazi = testo.trimmed();
+  if (senzaSpazi.isEmpty() || ultimo < kPrimaVoce) return {};
+  const int latoCercato = direzione == Direzione::ItaIng ? 0 : 1;
+
+  QList<Candidato> candidati;
+  auto Aggiungi = [&](int lato, const QString& t, ModoTrovato modo, bool testoStesso,
+                      const QString& forma) {
+    if (t.isEmpty()) return;
+    candidati.append({lato, Piegato(t), t.toUpper(), modo, testoStesso, forma,
+                      static_cast<int>(candidati.size())});
+  };
+  for (int lato : {0, 1}) Aggiungi(lato, senzaSpazi, ModoTrovato::Spazi, true, {});
+  // English verbs are listed both bare and with "to".
+  const QString to = QStringLiteral("to ");
+  const bool conTo = senzaSpazi.startsWith(to, Qt::CaseInsensitive);
+  Aggiungi(1, conTo ? senzaSpazi.mid(to.size()).trimmed() : to + senzaSpazi, ModoTrovato::To,
+           false, {});
+  if (forme) {
+    const QString cercato = senzaSpazi.toUpper();
+    for (const QString& base : forme->Basi(LinguaForme::Italiano, senzaSpazi))
+      if (base.toUpper() != cercato) Aggiungi(0, base, ModoTrovato::FormaBase, false, senzaSpazi);
+    for (const QString& base : forme->Basi(LinguaForme::Inglese, conTo ? senzaSpazi.mid(3).trimmed()
+                                                                        : senzaSpazi)) {
+      if (base.toUpper() == cercato) continue;
+      Aggiungi(1, base, ModoTrovato::FormaBase, false, senzaSpazi);
+      Aggiungi(1, to + base, ModoTrovato::FormaBase, false, senzaSpazi);
+    }
+  }
+
+  // A field is folded only when its first character could start a candidate:
+  // most fields end there, which keeps this scan as quick as the search.
+  QString iniziali;
+  for (const Candidato& c : candidati)
+    if (!iniziali.contains(c.piegato.front())) iniziali += c.piegato.front();
+  const std::array<QString, 256>& piegati = PiegatiPerByte();
+  QList<Trovato> trovati;
+  QString campoPiegato;
+  ScorriRecord(handle, kPrimaVoce, [&](const RecordGrezzo& r) {
+    if (r.numero > ultimo) return false;
+    if (r.danneggiato) return true;
+    for (int lato : {0, 1}) {
+      const CampoGrezzo& campo = r.campi[lato];
+      if (campo.lunghezza == 0 || !iniziali.contains(piegati[campo.byte[0]].front())) continue;
+      campoPiegato.clear();
+      for (int i = 0; i < campo.lunghezza; ++i) campoPiegato += piegati[campo.byte[i]];
+      for (const Candidato& c : candidati) {
+        if (c.lato != lato || c.piegato != campoPiegato) continue;
+        const bool uguale = UgualeInMaiuscolo(campo.byte, campo.lunghezza, c.maiuscolo);
+        ModoTrovato modo = c.modo;
+        if (c.testoStesso)
+          modo = !uguale ? ModoTrovato::Accenti
+                         : (senzaSpazi == testo ? ModoTrovato::Esatto : ModoTrovato::Spazi);
+        else if (!uguale)
+          continue;
+        // The text as typed in the searched direction is what found nothing.
+        if (modo == ModoTrovato::Esatto && lato == latoCercato) continue;
+        const Direzione suaDirezione = lato == 0 ? Direzione::ItaIng : Direzione::IngIta;
+        trovati.append({{campo.Testo(), suaDirezione, modo, c.forma}, c.ordine, lato, r.numero});
+      }
+    }
+    return true;
+  });
+
+  std::stable_sort(trovati.begin(), trovati.end(), [&](const Trovato& a, const Trovato& b) {
+    const auto Chiave = [&](const Trovato& t) {
+      return std::make_tuple(static_cast<int>(t.suggerimento.modo), t.ordine,
+                             t.lato != latoCercato, t.record);
+    };
+    return Chiave(a) < Chiave(b);
+  });
+  QList<Suggerimento> suggerimenti;
+  QHash<QString, bool> offerti;
+  for (const Trovato& t : trovati) {
+    const QString chiave = QString::number(t.lato) + t.suggerimento.termine.toUpper();
+    if (offerti.contains(chiave)) continue;
+    offerti.insert(chiave, true);
+    suggerimenti.append(t.suggerimento);
+    if (suggerimenti.size() == kSuggerimentiMassimi) break;
+  }
+  return suggerimenti;
+}
+
+QString DescriviSuggerimento(const Suggerimento& s) {
+  const QString termine = QStringLiteral("«%1»").arg(s.termine);
+  switch (s.modo) {
+    case ModoTrovato::Esatto:
+      return QStringLiteral("%1, nell'altra direzione").arg(termine);
+    case ModoTrovato::Spazi:
+      return QStringLiteral("%1, senza gli spazi intorno").arg(termine);
+    case ModoTrovato::Accenti:
+      return QStringLiteral("%1, con altri accenti").arg(termine);
+    case ModoTrovato::To:
+      return s.termine.startsWith(QStringLiteral("to "), Qt::CaseInsensitive)
+                 ? QStringLiteral("%1, con «to»").arg(termine)
+                 : QStringLiteral("%1, senza «to»").arg(termine);
+    case ModoTrovato::FormaBase:
+      return QStringLiteral("%1, forma base di «%2»").arg(termine, s.forma);
+  }
+  return termine;
+}
