@@ -13,14 +13,14 @@
 #include <QtTest>
 
 #include "dictionary/FileArchivio.h"
-#include "windows/Modulo1.h"
 
 #ifdef QUIRLO_CON_FINESTRE
-#include "windows/frmMain.h"
-#include "windows/frmModifica.h"
-#include "windows/frmCerca.h"
 #include "ui/Finestre.h"
 #include "ui/MessaggiBox.h"
+#include "windows/Modulo1.h"
+#include "windows/frmCerca.h"
+#include "windows/frmMain.h"
+#include "windows/frmModifica.h"
 #endif
 
 namespace Fixture {
@@ -116,8 +116,8 @@ void Scrivi(const QString& percorso, const QByteArray& byte) {
 }
 
 Cartella::Cartella() : dir_(std::make_unique<QTemporaryDir>()) {
-  Modulo1::Reimposta();
 #ifdef QUIRLO_CON_FINESTRE
+  Modulo1::Reimposta();
   ImpostaPercorsoApplicazione(dir_->path());
 #endif
 }

@@ -53,8 +53,8 @@ void Scrivi(const QString& percorso, const QByteArray& byte);
 // The error `operazione` threw; empty when it returned.
 std::optional<ErroreArchivio> ErroreDi(const std::function<void()>& operazione);
 
-// A fresh temporary folder set as the program's folder, with the shared state
-// reset. The folder goes away with the object.
+// A fresh temporary folder; with the windows, it is set as the program's
+// folder and their shared state is reset. The folder goes away with the object.
 class Cartella {
  public:
   Cartella();
