@@ -8,10 +8,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "dictionary/Archivio.h"
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
-#include "windows/Modulo1.h"
 #include "search/CercaTermine.h"
 #include "supporto/Fixture.h"
 #include "tools/Comandi.h"
@@ -676,8 +676,7 @@ void TestStrumento::merge() {
 
   // The merged file is all shipped: its export finds nothing.
   ApriFile(1, nuovo);
-  Modulo1::NumRecord = static_cast<qint16>(RecordNelFile(1));
-  QCOMPARE(EsportaVociAggiunte(1, d.filePath("Export3.dat")), 0);
+  QCOMPARE(EsportaVociAggiunte(1, RecordNelFile(1), d.filePath("Export3.dat")), 0);
   ChiudiFile(1);
   QVERIFY(!QFile::exists(d.filePath("Export3.dat")));
 }
@@ -1062,8 +1061,8 @@ void TestStrumento::pacchettiDebian() {
   QVERIFY2(u.codice == 0, qPrintable(u.err));
   qInfo().noquote() << u.err;
   ApriFile(1, c.Percorso());
-  Modulo1::NumRecord = ContaRecord(1);
-  QVERIFY2(Modulo1::NumRecord > 5000, qPrintable(QString::number(Modulo1::NumRecord)));
+  const int numRecord = ContaArchivio(1).record;
+  QVERIFY2(numRecord > 5000, qPrintable(QString::number(numRecord)));
   // Rows of headwords cut at their first space are gone; the whole pairs stay.
   const struct {
     const char* termine;
@@ -1093,8 +1092,9 @@ void TestStrumento::pacchettiDebian() {
   };
   for (const auto& caso : kCasi) {
     QStringList trovate;
-    CercaTermine(QString::fromUtf8(caso.termine), caso.direzione,
-                 [&](const QString& t) { trovate << t; });
+    for (const RigaRisultati& riga :
+         CercaTermine(1, numRecord, QString::fromUtf8(caso.termine), caso.direzione).righe)
+      trovate << riga.Testo;
     QVERIFY2(trovate.contains(QString::fromUtf8(caso.traduzione)) == caso.presente,
              qPrintable(QStringLiteral("%1: %2").arg(caso.termine, trovate.join(", "))));
   }
