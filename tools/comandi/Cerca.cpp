@@ -74,8 +74,7 @@ std::unique_ptr<TabellaForme> ApriTabellaForme(const QCommandLineParser& parser,
 // they found.
 class Ricerche {
  public:
-  Ricerche(int handle, const FileRecord& dizionario, Direzione direzione,
-           const TabellaForme* forme)
+  Ricerche(int handle, const FileRecord& dizionario, Direzione direzione, const TabellaForme* forme)
       : handle_(handle), dizionario_(dizionario), direzione_(direzione), forme_(forme) {}
 
   // Searches `termine` as the window does; false when it found nothing.
@@ -87,8 +86,7 @@ class Ricerche {
       return true;
     }
     bool trovato = false;
-    for (const Suggerimento& s :
-         CercaSuggerimenti(handle_, ultimo, termine, direzione_, forme_)) {
+    for (const Suggerimento& s : CercaSuggerimenti(handle_, ultimo, termine, direzione_, forme_)) {
       const EsitoRicerca esito = CercaTermine(handle_, ultimo, s.termine, s.direzione);
       Scrivi(termine, s.modo, s.termine, s.direzione, esito);
       trovato = trovato || !esito.righe.isEmpty();
@@ -107,8 +105,8 @@ class Ricerche {
 
  private:
   // The rows `esito` found for `cercato`, searched in `direzione` for `termine`.
-  void Scrivi(const QString& termine, ModoTrovato modo, const QString& cercato,
-              Direzione direzione, const EsitoRicerca& esito) {
+  void Scrivi(const QString& termine, ModoTrovato modo, const QString& cercato, Direzione direzione,
+              const EsitoRicerca& esito) {
     for (const RigaRisultati& riga : esito.righe) {
       const Voce& voce = dizionario_.record[riga.Record - 1];
       const QString& confrontato = direzione == Direzione::ItaIng ? voce.Ita : voce.Ing;
@@ -142,7 +140,9 @@ bool CercaDaStandardInput(Ricerche& ricerche) {
     if (riga.isEmpty()) break;
     if (riga.endsWith('\n')) riga.chop(1);
     if (riga.endsWith('\r')) riga.chop(1);
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    // Stateless: a sequence cut short by the line's end is an error, not
+    // the start of the next line.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString termine = utf8.decode(riga);
     if (utf8.hasError()) {
       ricerche.Illeggibile(QStringLiteral("La riga %1 dello standard input").arg(numero));
@@ -168,8 +168,9 @@ Esito EseguiCerca(const ChiamataComando& c) {
 
   Esito esito;
   if (const QString danni = ElencoDanni(dizionario); !danni.isEmpty()) {
-    esito.messaggi << QStringLiteral("Il file %1 è danneggiato (%2): i record danneggiati non sono "
-                                     "stati cercati. Per ripararlo: «quirlo-tool repair».")
+    esito.messaggi << QStringLiteral(
+                          "Il file %1 è danneggiato (%2): i record danneggiati non sono "
+                          "stati cercati. Per ripararlo: «quirlo-tool repair».")
                           .arg(Citato(PercorsoNativo(percorso)), danni);
     esito.stato = 1;
   }
