@@ -169,8 +169,8 @@ Esito EseguiCerca(const ChiamataComando& c) {
   Esito esito;
   if (const QString danni = ElencoDanni(dizionario); !danni.isEmpty()) {
     esito.messaggi << QStringLiteral(
-                          "Il file %1 è danneggiato (%2): i record danneggiati non sono "
-                          "stati cercati. Per ripararlo: «quirlo-tool repair».")
+                          "Il file %1 è danneggiato (%2): la parte danneggiata non è stata "
+                          "cercata. Per ripararlo: «quirlo-tool repair».")
                           .arg(Citato(PercorsoNativo(percorso)), danni);
     esito.stato = 1;
   }
