@@ -76,6 +76,10 @@ il dizionario, nella cartella del programma Quirlo.
 .TP
 .I Export.dat
 le voci aggiunte al dizionario, esportate da Quirlo con «Esporta».
+.TP
+.I quirlo-forme.dat
+le forme delle parole e le loro forme base, che «cerca» usa: accanto al dizionario o,
+se lì non c'è, accanto a quirlo-tool.
 ")
 file(WRITE "${_include}" "${_testo}")
 
@@ -100,7 +104,7 @@ endif()
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env ${_ambiente} "${HELP2MAN}" ${_lingua} --no-info
-    "--name=controlla, ripara, esporta e unisce i dizionari di Quirlo"
+    "--name=controlla, ripara, esporta, unisce i dizionari di Quirlo e vi cerca termini"
     --section=1 --include=${_include} --output=${USCITA} "${STRUMENTO}"
   RESULT_VARIABLE _esito)
 if(NOT _esito EQUAL 0)

@@ -40,6 +40,8 @@ struct Condizioni {
   rlim_t memoria = 0;  // bytes of address space; 0: no limit
   enum class Stdout { Tubo, DiscoPieno, Chiuso } stdoutFile = Stdout::Tubo;
   QString cartella;  // the working folder; empty: the test's own
+  QByteArray ingresso;  // its standard input, closed once written
+  QString programma;    // a copy of the tool to run instead of the built one
 };
 
 Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
@@ -56,7 +58,9 @@ Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
     if (chiuso) ::close(STDOUT_FILENO);
   });
   if (!c.cartella.isEmpty()) p.setWorkingDirectory(c.cartella);
-  p.start(QStringLiteral(QUIRLO_TOOL), argomenti);
+  p.start(c.programma.isEmpty() ? QStringLiteral(QUIRLO_TOOL) : c.programma, argomenti);
+  p.write(c.ingresso);
+  p.closeWriteChannel();
   Uscita u;
   // A run past the watchdog is killed when p goes out of scope.
   if (!p.waitForFinished(c.attesaMs) || p.exitStatus() != QProcess::NormalExit) return u;
@@ -210,6 +214,47 @@ QStringList ConFile(QStringList argomenti, const QHash<QString, QString>& file) 
   return argomenti;
 }
 
+// The entries cerca's tests look up: a note with a line break, accented terms
+// on both sides, English verbs with and without "to", and the bases of the
+// forms in kFormeCerca.
+const QList<Voce> kVociCerca{{"cane", "dog", "animale\r\ndomestico"},
+                             {"casa", "house", {}},
+                             {"perché", "why", {}},
+                             {"caffè", "café", {}},
+                             {"mangiare", "to eat", {}},
+                             {"correre", "run", {}},
+                             {"stato", "state", {}},
+                             {"stare", "to stay", {}},
+                             {"essere", "to be", {}}};
+
+// A table of word forms as quirlo-tool forme writes it: the magic line, then
+// the lines sorted by their bytes.
+QByteArray TestoTabella(QList<QByteArray> righe) {
+  std::sort(righe.begin(), righe.end());
+  return "QUIRLO-FORME 1\n" + righe.join('\n') + '\n';
+}
+const QList<QByteArray> kFormeCerca{"i\tcani\tcane", "i\tstato\tstato\tstare\tessere",
+                                    "e\tran\trun"};
+
+// cerca's dictionary (DIZ) with kFormeCerca beside it, in `cartella`; DANNI:
+// the same entries, one more of them damaged.
+QHash<QString, QString> FileDiCerca(const QString& cartella) {
+  const QDir d(cartella);
+  const QHash<QString, QString> file{{"DIZ", d.filePath("quirlo.dat")},
+                                     {"DANNI", d.filePath("danni.dat")}};
+  const QByteArray dizionario = Fixture::File(Fixture::Dizionario(kVociCerca));
+  Fixture::Scrivi(file["DIZ"], dizionario);
+  Fixture::Scrivi(file["DANNI"],
+                  dizionario + ConLunghezze(Fixture::Slot({"gatto", "cat", {}}), 1, 500));
+  Fixture::Scrivi(d.filePath("quirlo-forme.dat"), TestoTabella(kFormeCerca));
+  return file;
+}
+
+// What quirlo-tool cerca prints, one line per translation, or nothing.
+QString RigheDiCerca(const QStringList& righe) {
+  return righe.isEmpty() ? QString() : righe.join(u'\n') + u'\n';
+}
+
 }  // namespace
 
 class TestStrumento : public QObject {
@@ -261,6 +306,12 @@ class TestStrumento : public QObject {
   void motivoVero();
   void uscitaConGuasti_data();
   void uscitaConGuasti();
+
+  void cerca_data();
+  void cerca();
+  void cercaTabella_data();
+  void cercaTabella();
+  void cercaConQuirloAperto();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -701,6 +752,10 @@ void TestStrumento::aiutoEVersione_data() {
       << QStringList{"--help"} << 0 << "quirlo-tool merge DIZIONARIO.dat EXPORT.dat...";
   QTest::newRow("--help of a command")
       << QStringList{"repair", "--help"} << 0 << "Uso: quirlo-tool repair FILE.dat -o RIPARATO.dat";
+  QTest::newRow("--help of cerca")
+      << QStringList{"cerca", "--help"} << 0
+      << "Uso: quirlo-tool cerca [--ita-ing | --ing-ita] [--forme TABELLA] DIZIONARIO.dat "
+         "[TERMINE...]";
   QTest::newRow("--version") << QStringList{"--version"} << 0 << "quirlo-tool 1.2.0";
   QTest::newRow("no command") << QStringList{} << 2 << "Manca il comando";
   QTest::newRow("unknown command") << QStringList{"ripara"} << 2 << "Comando sconosciuto: ripara";
@@ -724,6 +779,40 @@ void TestStrumento::tipoSbagliato_data() {
   QTest::addColumn<int>("codice");
   QTest::addColumn<QString>("messaggio");  // in stderr
   QTest::addColumn<QString>("assente");    // neither in stdout nor in stderr
+  // cerca: "\t" stands for any line of results.
+  QTest::newRow("cerca: both directions")
+      << QStringList{"cerca", "--ita-ing", "--ing-ita", "DIZ", "dog"} << 2 << "Una sola direzione"
+      << "\t";
+  QTest::newRow("cerca: both directions, told before the missing file")
+      << QStringList{"cerca", "--ita-ing", "--ing-ita", "MANCA"} << 2 << "Una sola direzione"
+      << "\t";
+  QTest::newRow("cerca: no dictionary") << QStringList{"cerca"} << 2 << "Mancano dei file per cerca"
+                                        << "\t";
+  QTest::newRow("cerca: no dictionary, a direction only")
+      << QStringList{"cerca", "--ita-ing"} << 2 << "Mancano dei file per cerca"
+      << "\t";
+  QTest::newRow("cerca: unknown option")
+      << QStringList{"cerca", "--italiano", "DIZ", "cane"} << 2 << "Opzione sconosciuta per cerca"
+      << "\t";
+  QTest::newRow("cerca: --forme without its table")
+      << QStringList{"cerca", "DIZ", "--forme"} << 2 << "manca il valore"
+      << "\t";
+  QTest::newRow("cerca: a missing dictionary")
+      << QStringList{"cerca", "MANCA", "dog"} << 1 << "il file non esiste"
+      << "\t";
+  QTest::newRow("cerca: a missing table given with --forme")
+      << QStringList{"cerca", "--forme", "MANCA", "DIZ", "dog"} << 1 << "il file non esiste"
+      << "\t";
+  QTest::newRow("cerca: a word list given as the table")
+      << QStringList{"cerca", "--forme", "TSV", "DIZ", "dog"} << 1
+      << "non è una tabella delle forme"
+      << "\t";
+  QTest::newRow("cerca: an export in place of the dictionary")
+      << QStringList{"cerca", "EXP", "dog"} << 1 << "quirlo-tool merge"
+      << "\t";
+  QTest::newRow("cerca: a plain text file in place of the dictionary")
+      << QStringList{"cerca", "TESTO", "dog"} << 1 << "non è un dizionario"
+      << "\t";
   QTest::newRow("merge: a whole dictionary in place of an export")
       << QStringList{"merge", "DIZ", "ALTRO", "-o", "OUT"} << 1 << "è un dizionario intero"
       << "voci aggiunte";
@@ -843,6 +932,8 @@ void TestStrumento::stdoutNonScrivibile_data() {
       << QStringList{"dump", "GRANDE"} << chiuso << "lo standard output è chiuso";
   QTest::newRow("check to a full disk")
       << QStringList{"check", "DIZ"} << pieno << "il disco è pieno";
+  QTest::newRow("cerca to a full disk")
+      << QStringList{"cerca", "GRANDE", "eng1"} << pieno << "il disco è pieno";
   QTest::newRow("help to a full disk") << QStringList{"--help"} << pieno << "il disco è pieno";
   QTest::newRow("help of a command, standard output closed")
       << QStringList{"dump", "--help"} << chiuso << "lo standard output è chiuso";
@@ -872,6 +963,7 @@ void TestStrumento::troppiRecord_data() {
   QTest::newRow("dump") << QStringList{"dump", "GRANDE", "-o", "OUT"};
   QTest::newRow("dump of an export") << QStringList{"dump", "--esportazione", "GRANDE"};
   QTest::newRow("check") << QStringList{"check", "GRANDE"};
+  QTest::newRow("cerca") << QStringList{"cerca", "GRANDE", "dog"};
 }
 
 void TestStrumento::troppiRecord() {
@@ -931,6 +1023,10 @@ void TestStrumento::ingressoNonNormale_data() {
   QTest::newRow("a FIFO to check") << QStringList{"check", "fifo.dat"} << "fifo.dat";
   QTest::newRow("a FIFO as an export to merge")
       << QStringList{"merge", "DIZ", "fifo.dat", "-o", "OUT"} << "fifo.dat";
+  QTest::newRow("a FIFO as the dictionary to search")
+      << QStringList{"cerca", "fifo.dat", "cane"} << "fifo.dat";
+  QTest::newRow("a FIFO as the table of forms")
+      << QStringList{"cerca", "--forme", "fifo.dat", "DIZ", "cane"} << "fifo.dat";
 }
 
 void TestStrumento::ingressoNonNormale() {
@@ -1037,6 +1133,178 @@ void TestStrumento::uscitaConGuasti() {
   QVERIFY2(messaggio.contains(motivo) && messaggio.contains("Nessun file"), qPrintable(messaggio));
   QCOMPARE(Fixture::Leggi(file["OUT"]), QByteArray("il dizionario di prima"));
   QCOMPARE(Contenuto(d), prima);
+}
+
+void TestStrumento::cerca_data() {
+  QTest::addColumn<QStringList>("argomenti");  // after "cerca"; placeholders of FileDiCerca
+  QTest::addColumn<QByteArray>("ingresso");    // standard input
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QStringList>("righe");  // standard output, line by line
+  QTest::addColumn<QString>("errore");     // in standard error; empty: nothing there
+  const QByteArray niente;
+  QTest::newRow("found as typed, in the entry's spelling, the note's line break escaped")
+      << QStringList{"DIZ", "DOG"} << niente << 0
+      << QStringList{"DOG\tesatto\tdog\tcane\tanimale\\ndomestico"} << QString();
+  QTest::newRow("found as typed, Italian to English")
+      << QStringList{"--ita-ing", "DIZ", "casa"} << niente << 0
+      << QStringList{"casa\tesatto\tcasa\thouse\t\\-"} << QString();
+  QTest::newRow("spaces around, Italian")
+      << QStringList{"--ita-ing", "DIZ", " casa "} << niente << 0
+      << QStringList{"\\x20casa\\x20\tspazi\tcasa\thouse\t\\-"} << QString();
+  QTest::newRow("spaces around, English")
+      << QStringList{"DIZ", "house "} << niente << 0
+      << QStringList{"house\\x20\tspazi\thouse\tcasa\t\\-"} << QString();
+  QTest::newRow("accents, Italian")
+      << QStringList{"--ita-ing", "DIZ", "perche"} << niente << 0
+      << QStringList{"perche\taccenti\tperché\twhy\t\\-"} << QString();
+  QTest::newRow("accents, English") << QStringList{"DIZ", "cafe"} << niente << 0
+                                    << QStringList{"cafe\taccenti\tcafé\tcaffè\t\\-"} << QString();
+  QTest::newRow("'to' put before an English verb")
+      << QStringList{"DIZ", "eat"} << niente << 0 << QStringList{"eat\tto\tto eat\tmangiare\t\\-"}
+      << QString();
+  QTest::newRow("'to' taken off an English verb")
+      << QStringList{"DIZ", "to run"} << niente << 0 << QStringList{"to run\tto\trun\tcorrere\t\\-"}
+      << QString();
+  QTest::newRow("Italian plural to its base")
+      << QStringList{"--ita-ing", "DIZ", "cani"} << niente << 0
+      << QStringList{"cani\tforma base\tcane\tdog\tanimale\\ndomestico"} << QString();
+  QTest::newRow("English past to its base")
+      << QStringList{"DIZ", "ran"} << niente << 0
+      << QStringList{"ran\tforma base\trun\tcorrere\t\\-"} << QString();
+  QTest::newRow("one form, several bases, itself in the other direction")
+      << QStringList{"DIZ", "stato"} << niente << 0
+      << QStringList{"stato\tesatto\tstato\tstate\t\\-", "stato\tforma base\tstare\tto stay\t\\-",
+                     "stato\tforma base\tessere\tto be\t\\-"}
+      << QString();
+  QTest::newRow("nothing to find or suggest") << QStringList{"DIZ", "zzz"} << niente << 1
+                                              << QStringList() << "Nessuna traduzione per «zzz»";
+  QTest::newRow("several terms, all found")
+      << QStringList{"DIZ", "dog", "eat"} << niente << 0
+      << QStringList{"dog\tesatto\tdog\tcane\tanimale\\ndomestico",
+                     "eat\tto\tto eat\tmangiare\t\\-"}
+      << QString();
+  QTest::newRow("several terms, one not found")
+      << QStringList{"DIZ", "dog", "zzz", "eat"} << niente << 1
+      << QStringList{"dog\tesatto\tdog\tcane\tanimale\\ndomestico",
+                     "eat\tto\tto eat\tmangiare\t\\-"}
+      << "Nessuna traduzione per «zzz»";
+  QTest::newRow("terms given: standard input is not read")
+      << QStringList{"DIZ", "dog"} << QByteArray("zzz\n") << 0
+      << QStringList{"dog\tesatto\tdog\tcane\tanimale\\ndomestico"} << QString();
+  QTest::newRow("standard input, every line found, CR LF too")
+      << QStringList{"DIZ"} << QByteArray("dog\ncani\r\nto run") << 0
+      << QStringList{"dog\tesatto\tdog\tcane\tanimale\\ndomestico",
+                     "cani\tforma base\tcane\tdog\tanimale\\ndomestico",
+                     "to run\tto\trun\tcorrere\t\\-"}
+      << QString();
+  QTest::newRow("standard input, an empty line is a term that finds nothing")
+      << QStringList{"DIZ"} << QByteArray("dog\n\nhouse\n") << 1
+      << QStringList{"dog\tesatto\tdog\tcane\tanimale\\ndomestico",
+                     "house\tesatto\thouse\tcasa\t\\-"}
+      << "Nessuna traduzione per «».";
+  QTest::newRow("standard input, Italian to English, one not found")
+      << QStringList{"--ita-ing", "DIZ"} << QByteArray("perche\nzzz\n") << 1
+      << QStringList{"perche\taccenti\tperché\twhy\t\\-"} << "Nessuna traduzione per «zzz»";
+  QTest::newRow("standard input, a line that is not UTF-8")
+      << QStringList{"DIZ"} << QByteArray("dog\nperch\xe9\n") << 1
+      << QStringList{"dog\tesatto\tdog\tcane\tanimale\\ndomestico"}
+      << "La riga 2 dello standard input: non è testo UTF-8";
+  QTest::newRow("standard input empty: no term")
+      << QStringList{"DIZ"} << niente << 0 << QStringList() << QString();
+  QTest::newRow("damaged record: the others searched, the damage told")
+      << QStringList{"DANNI", "dog"} << niente << 1
+      << QStringList{"dog\tesatto\tdog\tcane\tanimale\\ndomestico"} << "record danneggiati: 13";
+}
+
+void TestStrumento::cerca() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(QByteArray, ingresso);
+  QFETCH(int, codice);
+  QFETCH(QStringList, righe);
+  QFETCH(QString, errore);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  const QByteArray prima = Fixture::Leggi(file["DIZ"]);
+  Condizioni c;
+  c.ingresso = ingresso;
+  const Uscita u = Esegui(ConFile(QStringList{"cerca"} + argomenti, file), c);
+  QCOMPARE(u.out, RigheDiCerca(righe));
+  if (errore.isEmpty())
+    QCOMPARE(u.err, QString());
+  else
+    QVERIFY2(u.err.contains(errore), qPrintable(u.err));
+  QCOMPARE(u.codice, codice);
+  QCOMPARE(Fixture::Leggi(file["DIZ"]), prima);
+}
+
+void TestStrumento::cercaTabella_data() {
+  // Each table's text, empty where there is none.
+  QTest::addColumn<QByteArray>("accanto");    // quirlo-forme.dat beside the dictionary
+  QTest::addColumn<QByteArray>("programma");  // quirlo-forme.dat beside quirlo-tool
+  QTest::addColumn<QByteArray>("opzione");    // given with --forme, from another folder
+  QTest::addColumn<QString>("riga");          // found for "cani"; empty: nothing
+  const QByteArray buona = TestoTabella({"i\tcani\tcane"});
+  const QByteArray altra = TestoTabella({"i\tcani\tcasa"});
+  const QByteArray rotta = "i\tcani\tcane\n";
+  const QByteArray niente;
+  const QString cane = "cani\tforma base\tcane\tdog\tanimale\\ndomestico";
+  const QString casa = "cani\tforma base\tcasa\thouse\t\\-";
+  QTest::newRow("beside the dictionary") << buona << niente << niente << cane;
+  QTest::newRow("beside the tool") << niente << buona << niente << cane;
+  QTest::newRow("beside the dictionary before the tool's") << buona << altra << niente << cane;
+  QTest::newRow("given with --forme, before the others") << buona << buona << altra << casa;
+  QTest::newRow("not a table beside the dictionary: the tool's")
+      << rotta << buona << niente << cane;
+  QTest::newRow("none: no base forms, nothing said") << niente << niente << niente << QString();
+  QTest::newRow("not a table beside the dictionary and none beside the tool")
+      << rotta << niente << niente << QString();
+}
+
+void TestStrumento::cercaTabella() {
+  QFETCH(QByteArray, accanto);
+  QFETCH(QByteArray, programma);
+  QFETCH(QByteArray, opzione);
+  QFETCH(QString, riga);
+  QTemporaryDir d;
+  const QDir cartella(d.path());
+  QVERIFY(cartella.mkpath("dati") && cartella.mkpath("bin") && cartella.mkpath("altrove"));
+  const QString dizionario = d.filePath("dati/quirlo.dat");
+  Fixture::Scrivi(dizionario, Fixture::File(Fixture::Dizionario(kVociCerca)));
+  // A copy of the tool, so that no table beside the built one can take part.
+  const QString strumento = d.filePath("bin/quirlo-tool");
+  QVERIFY(QFile::copy(QStringLiteral(QUIRLO_TOOL), strumento));
+  const QList<std::pair<QByteArray, QString>> tabelle{
+      {accanto, d.filePath("dati/quirlo-forme.dat")},
+      {programma, d.filePath("bin/quirlo-forme.dat")},
+      {opzione, d.filePath("altrove/forme.dat")}};
+  for (const auto& [testo, percorso] : tabelle)
+    if (!testo.isEmpty()) Fixture::Scrivi(percorso, testo);
+  QStringList argomenti{"cerca", "--ita-ing"};
+  if (!opzione.isEmpty()) argomenti << "--forme" << d.filePath("altrove/forme.dat");
+  Condizioni c;
+  c.programma = strumento;
+  const Uscita u = Esegui(argomenti + QStringList{dizionario, "cani"}, c);
+  QCOMPARE(u.out, riga.isEmpty() ? QString() : riga + u'\n');
+  // A missing or unreadable table goes unmentioned, as in the window.
+  QCOMPARE(u.err, riga.isEmpty() ? QStringLiteral("Nessuna traduzione per «cani».\n") : QString());
+  QCOMPARE(u.codice, riga.isEmpty() ? 1 : 0);
+}
+
+void TestStrumento::cercaConQuirloAperto() {
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  // Locked as the running program locks its dictionary.
+  const int fd = ::open(Nativo(file["DIZ"]), O_RDONLY | O_CLOEXEC);
+  QVERIFY(fd >= 0);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    QFAIL("flock");
+  }
+  const Uscita u = Esegui({"cerca", file["DIZ"], "cani", "why"});
+  ::close(fd);
+  QCOMPARE(u.out, RigheDiCerca({"cani\tforma base\tcane\tdog\tanimale\\ndomestico",
+                                "why\tesatto\twhy\tperché\t\\-"}));
+  QCOMPARE(u.codice, 0);
 }
 
 void TestStrumento::dizionarioSpedito() {

@@ -8,6 +8,7 @@
 // (an output that exists or is one of the inputs).
 
 #include "tools/comandi/Build.h"
+#include "tools/comandi/Cerca.h"
 #include "tools/comandi/Check.h"
 #include "tools/comandi/Dump.h"
 #include "tools/comandi/Forme.h"

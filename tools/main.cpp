@@ -13,6 +13,7 @@
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 #include "tools/comandi/Build.h"
+#include "tools/comandi/Cerca.h"
 #include "tools/comandi/Check.h"
 #include "tools/comandi/Comando.h"
 #include "tools/comandi/Dump.h"
@@ -26,7 +27,7 @@ constexpr int kProblemaNeiDati = 1;
 constexpr int kUsoSbagliato = 2;
 
 // Every command of the tool, in the order the general help lists them.
-const Comando* const kComandi[] = {&kBuild, &kCheck, &kDump, &kRepair, &kMerge, &kForme};
+const Comando* const kComandi[] = {&kBuild, &kCheck, &kDump, &kRepair, &kMerge, &kCerca, &kForme};
 
 void Stampa(std::FILE* dove, const QString& testo) {
   const QByteArray byte = testo.toUtf8();
@@ -79,9 +80,10 @@ QString Uso() {
   testo += QStringLiteral(
       "  o: quirlo-tool COMANDO --help\n\n"
       "Controlla, ripara, esporta e unisce i dizionari di Quirlo (quirlo.dat) e i file\n"
-      "delle voci esportate (Export.dat). Non cambia mai i file che legge e scrive i\n"
-      "file nuovi per intero o per niente.\n\n"
-      "Uscita: 0 tutto bene, 1 problema nei dati, 2 uso sbagliato.\n\n"
+      "delle voci esportate (Export.dat), e vi cerca termini. Non cambia mai i file che\n"
+      "legge e scrive i file nuovi per intero o per niente.\n\n"
+      "Uscita: 0 tutto bene, 1 problema nei dati (per cerca, anche un termine senza\n"
+      "traduzioni), 2 uso sbagliato.\n\n"
       "Comandi:\n");
   for (const Comando* c : kComandi)
     testo += QStringLiteral("  %1%2\n")
@@ -196,6 +198,11 @@ int main(int argc, char* argv[]) {
             ? QStringLiteral("Mancano dei file per %1.").arg(nome)
             : QStringLiteral("Troppi file per %1: %2.").arg(nome, file.join(QStringLiteral(" "))),
         nome);
+  if (comando->usoSbagliato)
+    if (const QString errore = comando->usoSbagliato(parser); !errore.isEmpty())
+      return UsoSbagliato(errore, nome);
+  const QStringList letti =
+      comando->fileLetti < 0 ? file : file.mid(0, comando->fileLetti);
   QString uscita = conUscita ? parser.value(optUscita) : QString();
   if (comando->uscita == UscitaComando::File && uscita.isEmpty())
     return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), nome);
@@ -208,7 +215,7 @@ int main(int argc, char* argv[]) {
                           nome);
     uscita.clear();
   }
-  for (const QString& f : file + altri)
+  for (const QString& f : letti + altri)
     if (const QString problema = ProblemaIngresso(f); !problema.isEmpty()) {
       Stampa(
           stderr,
@@ -216,9 +223,10 @@ int main(int argc, char* argv[]) {
       return kProblemaNeiDati;
     }
   if (!uscita.isEmpty()) {
-    QStringList letti = altri;
-    for (const QString& f : file) letti += comando->letti ? comando->letti(f) : QStringList{f};
+    QStringList tuttiLetti = altri;
     for (const QString& f : letti)
+      tuttiLetti += comando->letti ? comando->letti(f) : QStringList{f};
+    for (const QString& f : tuttiLetti)
       if (StessoFile(f, uscita))
         return UsoSbagliato(
             QStringLiteral("Il file d'uscita %1 è anche uno dei file letti: scegliete un altro "

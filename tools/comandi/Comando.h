@@ -47,4 +47,10 @@ struct Comando {
   // Every file that reading the file argument `file` reads; null: that file.
   QStringList (*letti)(const QString& file) = nullptr;
   Esito (*esegui)(const ChiamataComando& chiamata) = nullptr;
+  // How many arguments, from the first, are files to read; -1: all of them.
+  // The others are the command's own words (cerca's terms).
+  int fileLetti = -1;
+  // Why the options, once parsed, make no sense together (empty when they
+  // do): a wrong use, told before any file is read; may be null.
+  QString (*usoSbagliato)(const QCommandLineParser& parser) = nullptr;
 };

@@ -152,16 +152,21 @@ void ScriviUscita(const QString& percorso, const QByteArray& byte) {
   }
 }
 
-void RifiutaDanni(const FileRecord& f) {
-  if (f.danneggiati.isEmpty() && f.byteResidui == 0) return;
+QString ElencoDanni(const FileRecord& f) {
   QStringList danni;
   if (!f.danneggiati.isEmpty())
     danni << QStringLiteral("record danneggiati: %1").arg(ElencoRecord(f.danneggiati));
   if (f.byteResidui)
     danni << QStringLiteral("%1 byte finali che non formano un record").arg(f.byteResidui);
+  return danni.join(QStringLiteral("; "));
+}
+
+void RifiutaDanni(const FileRecord& f) {
+  const QString danni = ElencoDanni(f);
+  if (danni.isEmpty()) return;
   throw ErroreArchivio(
       QStringLiteral("Il file %1 è danneggiato (%2). Riparatelo prima con «quirlo-tool repair».")
-          .arg(Citato(PercorsoNativo(f.percorso)), danni.join(QStringLiteral("; "))),
+          .arg(Citato(PercorsoNativo(f.percorso)), danni),
       ErroreArchivio::Causa::Danneggiato);
 }
 

@@ -48,6 +48,10 @@ QByteArray Slot128(const QList<Voce>& record);
 // Refused while a running Quirlo holds the file.
 void ScriviUscita(const QString& percorso, const QByteArray& byte);
 
+// The file's damage in a few words ("record danneggiati: 5; 17 byte finali che
+// non formano un record"); empty when it has none.
+QString ElencoDanni(const FileRecord& f);
+
 // Refuses a file with damaged records or a trailing partial slot.
 void RifiutaDanni(const FileRecord& f);
 
