@@ -419,16 +419,6 @@ class Regia : public QObject {
                QStringLiteral("la nota di «camera» non è visibile"));
     });
     Foto<FrmCerca>(QStringLiteral("nota"));
-    if (!forme_.isEmpty()) {
-      Passo([] {
-        FrmCerca& cerca = Aperta<FrmCerca>();
-        Cerca(cerca, QStringLiteral("case"), true);
-        Verifica(cerca.lstSuggerimenti->isVisible() && cerca.lstSuggerimenti->count() > 0 &&
-                     cerca.lstSuggerimenti->item(0)->text().startsWith(QStringLiteral("«casa»")),
-                 QStringLiteral("«case» non suggerisce «casa»"));
-      });
-      Foto<FrmCerca>(QStringLiteral("suggerimenti"));
-    }
 
     Passo([] {
       FrmCerca& cerca = Aperta<FrmCerca>();
@@ -454,6 +444,22 @@ class Regia : public QObject {
     FotoMessaggio(QStringLiteral("esporta-fatto"),
                   QStringLiteral("Esportazione di 2 termini completata"));
     Chiudi();
+
+    // A search that finds nothing, and what it suggests instead.
+    if (!forme_.isEmpty()) {
+      Avvia(esempio_);
+      Passo([] { Clic(Aperta<FrmMain>().cmdCerca); });
+      Passo([] {
+        FrmCerca& cerca = Aperta<FrmCerca>();
+        Cerca(cerca, QStringLiteral("case"), true);
+        Verifica(cerca.lstSuggerimenti->isVisible() && cerca.lstSuggerimenti->count() > 0 &&
+                     cerca.lstSuggerimenti->item(0)->text().startsWith(QStringLiteral("«casa»")),
+                 QStringLiteral("«case» non suggerisce «casa»"));
+      });
+      Foto<FrmCerca>(QStringLiteral("suggerimenti"));
+      Passo([] { Aperta<FrmCerca>().close(); });
+      Chiudi();
+    }
 
     // A damaged record: told at start.
     Avvia(esempio_, [](const QString& dizionario) {

@@ -70,7 +70,8 @@ void TstFotografie::initTestCase() {
   fotografo.start(
       QStringLiteral(QUIRLO_FOTOGRAFO),
       {QStringLiteral("--esempio"), kSorgenti + "/resources/dizionario-esempio.tsv",
-       QStringLiteral("--distribuito"), kSorgenti + "/resources/dizionario.tsv", uscita_.path()});
+       QStringLiteral("--distribuito"), kSorgenti + "/resources/dizionario.tsv",
+       QStringLiteral("--forme"), QStringLiteral(QUIRLO_FORME), uscita_.path()});
   QVERIFY(fotografo.waitForFinished(120000));
   const QByteArray errori = fotografo.readAllStandardError();
   // A missing font, for one, is told there and changes the size of the messages.

@@ -102,11 +102,8 @@ class Sequenza : public QObject {
 
 // A small table of word forms, written beside the program as the build puts it there.
 void ScriviForme(const Fixture::Cartella& cartella) {
-  QList<QByteArray> righe = {"i\tcani\tcane", "e\tdogs\tdog", "i\tgatti\tgatto"};
-  std::sort(righe.begin(), righe.end());
-  QByteArray file = QByteArray(kMagiaTabellaForme) + '\n';
-  for (const QByteArray& r : righe) file += r + '\n';
-  Fixture::Scrivi(cartella.Percorso(QString::fromLatin1(kNomeTabellaForme)), file);
+  Fixture::Scrivi(cartella.Percorso(QString::fromLatin1(kNomeTabellaForme)),
+                  Fixture::TabellaForme({"i\tcani\tcane", "e\tdogs\tdog", "i\tgatti\tgatto"}));
 }
 
 QListWidget* LstSuggerimenti(QWidget& f) { return Controllo<QListWidget>(f, "lstSuggerimenti"); }

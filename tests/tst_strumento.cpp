@@ -227,12 +227,7 @@ const QList<Voce> kVociCerca{{"cane", "dog", "animale\r\ndomestico"},
                              {"stare", "to stay", {}},
                              {"essere", "to be", {}}};
 
-// A table of word forms as quirlo-tool forme writes it: the magic line, then
-// the lines sorted by their bytes.
-QByteArray TestoTabella(QList<QByteArray> righe) {
-  std::sort(righe.begin(), righe.end());
-  return "QUIRLO-FORME 1\n" + righe.join('\n') + '\n';
-}
+QByteArray TestoTabella(const QList<QByteArray>& righe) { return Fixture::TabellaForme(righe); }
 const QList<QByteArray> kFormeCerca{"i\tcani\tcane", "i\tstato\tstato\tstare\tessere",
                                     "e\tran\trun"};
 

@@ -36,10 +36,7 @@ QByteArray Tabella() {
       "e\tchildren\tchild",      "e\tbetter\tgood\twell",          "i\tcase\tcasa",
       "i\tperche\tnonesiste",
   };
-  std::sort(righe.begin(), righe.end());
-  QByteArray file = QByteArray(kMagiaTabellaForme) + '\n';
-  for (const QByteArray& r : righe) file += r + '\n';
-  return file;
+  return Fixture::TabellaForme(righe);
 }
 
 using Attesi = QList<Suggerimento>;
@@ -204,6 +201,7 @@ void TestSuggerimenti::tabellaDanneggiata_data() {
   QTest::newRow("empty") << QByteArray();
   QTest::newRow("no magic") << QByteArray("i\tcani\tcane\n");
   QTest::newRow("cut short") << Tabella().chopped(3);
+  QTest::newRow("index past the end") << Tabella().left(Tabella().indexOf("\t0\n") + 1);
 }
 
 void TestSuggerimenti::tabellaDanneggiata() {

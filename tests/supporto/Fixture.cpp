@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "dictionary/FileArchivio.h"
+#include "search/Forme.h"
 
 #ifdef QUIRLO_CON_FINESTRE
 #include "ui/Finestre.h"
@@ -92,6 +93,16 @@ QList<Voce> ConRecord2(const QList<Voce>& voci, const QString& record2) {
 QStringList Contenuto(const QString& cartella) {
   return QDir(cartella).entryList(
       QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QByteArray TabellaForme(QList<QByteArray> righe) {
+  std::sort(righe.begin(), righe.end());
+  QByteArray dati;
+  for (const QByteArray& r : righe) dati += r + '\n';
+  // One index line whose key sorts before every form: the whole data are its block.
+  const QByteArray indice = righe.isEmpty() ? QByteArray() : QByteArray("\t0\n");
+  return QByteArray(kMagiaTabellaForme) + '\n' + QByteArray::number(indice.size()) + '\n' +
+         indice + dati;
 }
 
 QByteArray Leggi(const QString& percorso) {

@@ -44,6 +44,9 @@ QList<Voce> DizionarioNumerato(int n);
 QList<Voce> Numerate(int da, int a, bool conNota = true);
 // The dictionary as shipped with `voci`, with `record2` as the text of the shipped count.
 QList<Voce> ConRecord2(const QList<Voce>& voci, const QString& record2);
+// A table of word forms holding the data lines `righe` (L<TAB>forma<TAB>basi...),
+// sorted as the table wants them, in one block.
+QByteArray TabellaForme(QList<QByteArray> righe);
 // Every name in a folder, hidden ones too, sorted.
 QStringList Contenuto(const QString& cartella);
 
