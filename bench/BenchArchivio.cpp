@@ -17,6 +17,8 @@
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
 #include "search/CercaTermine.h"
+#include "search/Forme.h"
+#include "search/Suggerimenti.h"
 
 namespace {
 
@@ -129,11 +131,34 @@ void Ricerca(benchmark::State& stato, Direzione direzione, const QString& cercat
   stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
 }
 
+// What a search that found nothing offers instead, with the whole table of
+// word forms: for a term that nothing in the file is near, and for the plural
+// of the searched term, whose base form the file holds kCorrispondenze times.
+void Suggerimenti(benchmark::State& stato, const QString& cercato, int attesi) {
+  const auto forme = TabellaForme::Apri(QStringLiteral(QUIRLO_FORME));
+  if (!forme) {
+    stato.SkipWithError("manca la tabella delle forme");
+    return;
+  }
+  ApriFile(1, percorsoArchivio);
+  for (auto _ : stato) {
+    const QList<Suggerimento> s = CercaSuggerimenti(1, kRecord, cercato, Direzione::ItaIng, forme.get());
+    if (s.size() != attesi) stato.SkipWithError("suggerimenti sbagliati");
+    benchmark::DoNotOptimize(s.size());
+  }
+  ChiudiFile(1);
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
 BENCHMARK(LetturaSemplice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Conteggio)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Ricerca, ItaIng, Direzione::ItaIng, QStringLiteral("Tempo"))
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Ricerca, IngIta, Direzione::IngIta, QStringLiteral("TIME"))
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Suggerimenti, NessunoVicino, QStringLiteral("zebrato"), 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Suggerimenti, FormaBase, QStringLiteral("tempi"), 1)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(LetturaPerRecord)->Unit(benchmark::kMicrosecond);
 
@@ -156,12 +181,13 @@ class Raccoglitore : public benchmark::ConsoleReporter {
   }
 };
 
-void StampaRapporto(const Raccoglitore& r, const std::string& nome, double obiettivo) {
-  const auto base = r.tempi.find("LetturaSemplice");
+void StampaRapporto(const Raccoglitore& r, const std::string& nome, double obiettivo,
+                    const std::string& riferimento = "LetturaSemplice") {
+  const auto base = r.tempi.find(riferimento);
   const auto misura = r.tempi.find(nome);
   if (base == r.tempi.end() || misura == r.tempi.end()) return;
   const double rapporto = misura->second / base->second;
-  std::printf("%-22s / LetturaSemplice = %5.2f", nome.c_str(), rapporto);
+  std::printf("%-28s / %-15s = %5.2f", nome.c_str(), riferimento.c_str(), rapporto);
   if (obiettivo > 0)
     std::printf("   (obiettivo <= %.0f: %s)", obiettivo,
                 rapporto <= obiettivo ? "rispettato" : "MANCATO");
@@ -197,5 +223,7 @@ int main(int argc, char** argv) {
   StampaRapporto(raccoglitore, "Ricerca/ItaIng", 5);
   StampaRapporto(raccoglitore, "Ricerca/IngIta", 5);
   StampaRapporto(raccoglitore, "LetturaPerRecord", 0);
+  StampaRapporto(raccoglitore, "Suggerimenti/NessunoVicino", 3, "Ricerca/ItaIng");
+  StampaRapporto(raccoglitore, "Suggerimenti/FormaBase", 3, "Ricerca/ItaIng");
   return 0;
 }

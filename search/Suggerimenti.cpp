@@ -43,6 +43,7 @@ struct Candidato {
   QString maiuscolo;  // then, unless accents may differ, exactly
   ModoTrovato modo;   // for the text itself: decided by the comparison
   bool testoStesso;   // the typed text without spaces
+  bool soloAccentato; // matches only a field that differs from it in accents
   QString forma;
   int ordine;         // its place in the order of the suggestions
 };
@@ -82,10 +83,21 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
   auto Aggiungi = [&](int lato, const QString& t, ModoTrovato modo, bool testoStesso,
                       const QString& forma) {
     if (t.isEmpty()) return;
-    candidati.append({lato, Piegato(t), t.toUpper(), modo, testoStesso, forma,
+    candidati.append({lato, Piegato(t), t.toUpper(), modo, testoStesso, false, forma,
                       static_cast<int>(candidati.size())});
   };
   for (int lato : {0, 1}) Aggiungi(lato, senzaSpazi, ModoTrovato::Spazi, true, {});
+  // Without accents on the keyboard, "e'" and "perche'" stand for "è" and
+  // "perché": the letters before the apostrophe, in a field that has an accent.
+  const bool apostrofoPerAccento =
+      senzaSpazi.size() >= 2 && senzaSpazi.endsWith(u'\'') &&
+      QStringView(u"aeiouAEIOU").contains(senzaSpazi[senzaSpazi.size() - 2]);
+  const QString senzaApostrofo = apostrofoPerAccento ? senzaSpazi.chopped(1) : QString();
+  if (apostrofoPerAccento)
+    for (int lato : {0, 1}) {
+      Aggiungi(lato, senzaApostrofo, ModoTrovato::Accenti, false, {});
+      candidati.last().soloAccentato = true;
+    }
   // English verbs are listed both bare and with "to".
   const QString to = QStringLiteral("to ");
   const bool conTo = senzaSpazi.startsWith(to, Qt::CaseInsensitive);
@@ -93,7 +105,22 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
            false, {});
   if (forme) {
     const QString cercato = senzaSpazi.toUpper();
-    for (const QString& base : forme->Basi(LinguaForme::Italiano, senzaSpazi))
+    // An Italian word typed without its final accent ("puo") is looked up
+    // with it too ("può"), as the form lists spell it.
+    QStringList forma{senzaSpazi};
+    const QString radice = apostrofoPerAccento ? senzaApostrofo : senzaSpazi;
+    static const QHash<QChar, QString> accentate{{u'a', QStringLiteral("à")},
+                                                 {u'e', QStringLiteral("èé")},
+                                                 {u'i', QStringLiteral("ì")},
+                                                 {u'o', QStringLiteral("ò")},
+                                                 {u'u', QStringLiteral("ù")}};
+    for (QChar vocale : accentate.value(radice.back().toLower()))
+      forma << radice.chopped(1) + vocale;
+    QStringList basi;
+    for (const QString& f : forma)
+      for (const QString& base : forme->Basi(LinguaForme::Italiano, f))
+        if (!basi.contains(base)) basi << base;
+    for (const QString& base : basi)
       if (base.toUpper() != cercato) Aggiungi(0, base, ModoTrovato::FormaBase, false, senzaSpazi);
     for (const QString& base : forme->Basi(LinguaForme::Inglese, conTo ? senzaSpazi.mid(3).trimmed()
                                                                         : senzaSpazi)) {
@@ -123,11 +150,14 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
         if (c.lato != lato || c.piegato != campoPiegato) continue;
         const bool uguale = UgualeInMaiuscolo(campo.byte, campo.lunghezza, c.maiuscolo);
         ModoTrovato modo = c.modo;
-        if (c.testoStesso)
+        if (c.soloAccentato) {
+          if (uguale) continue;
+        } else if (c.testoStesso) {
           modo = !uguale ? ModoTrovato::Accenti
                          : (senzaSpazi == testo ? ModoTrovato::Esatto : ModoTrovato::Spazi);
-        else if (!uguale)
+        } else if (!uguale) {
           continue;
+        }
         // The text as typed in the searched direction is what found nothing.
         if (modo == ModoTrovato::Esatto && lato == latoCercato) continue;
         const Direzione suaDirezione = lato == 0 ? Direzione::ItaIng : Direzione::IngIta;

@@ -25,16 +25,19 @@ QList<Voce> Voci() {
       {QStringLiteral("bambino"), QStringLiteral("child"), {}},
       {QStringLiteral("buono"), QStringLiteral("good"), {}},
       {QStringLiteral("dire"), QStringLiteral("say"), {}},
+      {QStringLiteral("e"), QStringLiteral("and"), {}},
+      {QStringLiteral("è"), QStringLiteral("is"), {}},
+      {QStringLiteral("potere"), QStringLiteral("can"), {}},
   };
 }
 
-// A forms table as the program finds it beside itself: sorted lines after the magic one.
+// A small table of word forms, as the program finds it beside itself.
 QByteArray Tabella() {
   QList<QByteArray> righe = {
       "i\tcani\tcane",           "i\tstato\tstato\tstare\tessere", "i\tsono\tessere",
       "i\tdimmi\tdire",          "e\tran\trun",                    "e\twent\tgo",
       "e\tchildren\tchild",      "e\tbetter\tgood\twell",          "i\tcase\tcasa",
-      "i\tperche\tnonesiste",
+      "i\tperche\tnonesiste",    "i\tpuò\tpotere",                "i\tè\tessere",
   };
   return Fixture::TabellaForme(righe);
 }
@@ -93,6 +96,12 @@ void TestSuggerimenti::suggerimenti_data() {
   QTest::newRow("accents where the word has none")
       << "càsa" << II << Attesi{S("casa", II, M::Accenti)};
   QTest::newRow("spaces and accents") << " perche " << II << Attesi{S("perché", II, M::Accenti)};
+  QTest::newRow("apostrophe for the accent")
+      << "perche'" << II << Attesi{S("perché", II, M::Accenti)};
+  QTest::newRow("apostrophe for the accent, not the plain letter")
+      << "e'" << IIng << Attesi{S("è", II, M::Accenti), S("essere", II, M::FormaBase, "e'")};
+  QTest::newRow("base form of a word typed without its final accent")
+      << "puo" << II << Attesi{S("potere", II, M::FormaBase, "puo")};
   QTest::newRow("to added") << "eat" << IIng << Attesi{S("to eat", IIng, M::To)};
   QTest::newRow("to added, from the other direction")
       << "eat" << II << Attesi{S("to eat", IIng, M::To)};
