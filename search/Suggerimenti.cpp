@@ -3,6 +3,8 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstring>
 
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
@@ -21,15 +23,25 @@ QString Piegato(const QString& testo) {
   return senzaSegni.toUpper();
 }
 
-// Every byte of the code page folded as Piegato folds its character, so that
-// a field is folded byte by byte without decoding it first.
-const std::array<QString, 256>& PiegatiPerByte() {
-  static const std::array<QString, 256> tabella = [] {
-    std::array<QString, 256> t;
+// A byte of the code page folded as Piegato folds its character: one to a
+// few characters ("ß" gives "SS").
+struct Piega {
+  std::array<char16_t, 4> c{};
+  int n = 0;
+};
+constexpr int kPiegaMassima = 4;
+
+// Every byte's fold, so that a field is folded byte by byte without decoding
+// it first.
+const std::array<Piega, 256>& PiegatiPerByte() {
+  static const std::array<Piega, 256> tabella = [] {
+    std::array<Piega, 256> t;
     for (int b = 0; b < 256; ++b) {
       const QString c(QChar(CarattereDaByte1252(static_cast<unsigned char>(b))));
-      t[b] = Piegato(c);
-      if (t[b].isEmpty()) t[b] = c.toUpper();  // a lone mark stays a character
+      QString p = Piegato(c);
+      if (p.isEmpty()) p = c.toUpper();  // a lone mark stays a character
+      t[b].n = static_cast<int>(qMin<qsizetype>(p.size(), kPiegaMassima));
+      for (int i = 0; i < t[b].n; ++i) t[b].c[i] = p[i].unicode();
     }
     return t;
   }();
@@ -130,24 +142,44 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
     }
   }
 
-  // A field is folded only when its first character could start a candidate:
-  // most fields end there, which keeps this scan as quick as the search.
-  QString iniziali;
-  for (const Candidato& c : candidati)
-    if (!iniziali.contains(c.piegato.front())) iniziali += c.piegato.front();
-  const std::array<QString, 256>& piegati = PiegatiPerByte();
+  // A field is folded only when its length and its first character could
+  // make a candidate of its side: most fields end there, which keeps this scan
+  // close to the search's own cost.
+  struct Lato {
+    int minimo = INT_MAX;  // folded lengths of its candidates
+    int massimo = 0;
+    QList<char16_t> iniziali;
+  };
+  std::array<Lato, 2> lati;
+  for (const Candidato& c : candidati) {
+    Lato& l = lati[c.lato];
+    l.minimo = qMin(l.minimo, static_cast<int>(c.piegato.size()));
+    l.massimo = qMax(l.massimo, static_cast<int>(c.piegato.size()));
+    if (!l.iniziali.contains(c.piegato.front().unicode())) l.iniziali << c.piegato.front().unicode();
+  }
+  const std::array<Piega, 256>& piegati = PiegatiPerByte();
   QList<Trovato> trovati;
-  QString campoPiegato;
+  std::array<char16_t, kTestoMassimo * kPiegaMassima> campoPiegato;
   ScorriRecord(handle, kPrimaVoce, [&](const RecordGrezzo& r) {
     if (r.numero > ultimo) return false;
     if (r.danneggiato) return true;
     for (int lato : {0, 1}) {
       const CampoGrezzo& campo = r.campi[lato];
-      if (campo.lunghezza == 0 || !iniziali.contains(piegati[campo.byte[0]].front())) continue;
-      campoPiegato.clear();
-      for (int i = 0; i < campo.lunghezza; ++i) campoPiegato += piegati[campo.byte[i]];
+      const Lato& l = lati[lato];
+      // Every byte folds to at least one character and at most kPiegaMassima.
+      if (campo.lunghezza == 0 || campo.lunghezza > l.massimo || campo.lunghezza > kTestoMassimo ||
+          campo.lunghezza * kPiegaMassima < l.minimo ||
+          !l.iniziali.contains(piegati[campo.byte[0]].c[0]))
+        continue;
+      int n = 0;
+      for (int i = 0; i < campo.lunghezza; ++i) {
+        const Piega& p = piegati[campo.byte[i]];
+        for (int k = 0; k < p.n; ++k) campoPiegato[n++] = p.c[k];
+      }
       for (const Candidato& c : candidati) {
-        if (c.lato != lato || c.piegato != campoPiegato) continue;
+        if (c.lato != lato || c.piegato.size() != n ||
+            std::memcmp(c.piegato.utf16(), campoPiegato.data(), n * sizeof(char16_t)) != 0)
+          continue;
         const bool uguale = UgualeInMaiuscolo(campo.byte, campo.lunghezza, c.maiuscolo);
         ModoTrovato modo = c.modo;
         if (c.soloAccentato) {
