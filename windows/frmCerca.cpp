@@ -131,8 +131,9 @@ void FrmCerca::MostraSuggerimenti(const QList<Suggerimento>& suggerimenti) {
     // Which direction it leads to, when it is not the one chosen.
     const bool altra = (s.direzione == Direzione::ItaIng) != optItaIng->isChecked();
     if (altra)
-      riga += QStringLiteral(" (%1)").arg(s.direzione == Direzione::ItaIng ? optItaIng->text()
-                                                                          : optIngIta->text());
+      riga += s.direzione == Direzione::ItaIng
+                  ? QStringLiteral(" (%1 -> %2)").arg(Modulo1::Lingua1, Modulo1::Lingua2)
+                  : QStringLiteral(" (%1 -> %2)").arg(Modulo1::Lingua2, Modulo1::Lingua1);
     lstSuggerimenti->addItem(riga);
   }
   const bool mostra = !suggerimenti.isEmpty();
@@ -182,8 +183,10 @@ void FrmCerca::MostraEditor(FrmModifica& editor) {
 }
 
 void FrmCerca::DopoRiapertura() {
-  // Their record numbers would lead into the new file.
+  // Their record numbers would lead into the new file, and the suggestions
+  // were found in the old one.
   lstTrad->clear();
+  MostraSuggerimenti({});
   lblStatus->ImpostaCaption(QString());
   NominaDirezioni();
 }
