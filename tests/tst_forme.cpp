@@ -361,7 +361,8 @@ void TestForme::tagliOgniByte() {
 void TestForme::tabellaReale_data() {
   QTest::addColumn<LinguaForme>("lingua");
   QTest::addColumn<QString>("forma");
-  QTest::addColumn<QStringList>("attese");  // among its bases
+  // Among its bases; one written "-base" must not be among them.
+  QTest::addColumn<QStringList>("attese");
   const auto it = LinguaForme::Italiano;
   const auto en = LinguaForme::Inglese;
   QTest::newRow("cani") << it << "cani" << QStringList{"cane"};
@@ -377,6 +378,18 @@ void TestForme::tabellaReale_data() {
   QTest::newRow("discusso") << it << "discusso" << QStringList{"discutere"};
   QTest::newRow("l'") << it << "l'" << QStringList{"lo", "la"};
   QTest::newRow("po'") << it << "po'" << QStringList{"poco"};
+  // A verb in -rre takes its clitics after "-r": tradurlo, not "tradurrlo".
+  QTest::newRow("tradurlo") << it << "tradurlo" << QStringList{"tradurre"};
+  QTest::newRow("proporla") << it << "proporla" << QStringList{"proporre"};
+  QTest::newRow("condurlo") << it << "condurlo" << QStringList{"condurre"};
+  QTest::newRow("por") << it << "por" << QStringList{"porre"};
+  QTest::newRow("proporrla") << it << "proporrla" << QStringList{"-proporre"};
+  QTest::newRow("porr") << it << "porr" << QStringList{"-porre"};
+  // Adjectives that the verb list conjugates as verbs are no verbs.
+  QTest::newRow("luna") << it << "luna" << QStringList{"-lunare"};
+  QTest::newRow("mobili") << it << "mobili" << QStringList{"mobile", "-mobiliare"};
+  QTest::newRow("irregola") << it << "irregola" << QStringList{"-irregolare"};
+  QTest::newRow("popola, a real verb") << it << "popola" << QStringList{"popolare"};
   QTest::newRow("dogs") << en << "dogs" << QStringList{"dog"};
   QTest::newRow("ran") << en << "ran" << QStringList{"run"};
   QTest::newRow("went") << en << "went" << QStringList{"go"};
@@ -397,7 +410,9 @@ void TestForme::tabellaReale() {
   static const auto reale = TabellaForme::Apri(QStringLiteral(QUIRLO_FORME));
   QVERIFY2(reale, QUIRLO_FORME);
   QStringList basi = reale->Basi(lingua, forma);
-  for (const QString& a : attese) QVERIFY2(basi.contains(a), qPrintable(basi.join(u' ')));
+  for (const QString& a : attese)
+    QVERIFY2(a.startsWith(u'-') ? !basi.contains(a.mid(1)) : basi.contains(a),
+             qPrintable(a + QStringLiteral(" in: ") + basi.join(u' ')));
   QCOMPARE(basi.removeDuplicates(), 0);
 #else
   Q_UNUSED(lingua)
