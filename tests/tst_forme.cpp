@@ -37,7 +37,8 @@ const char* const kIndici[][2] = {
     {"noun",
      "dog n 1 1 @ 1 0 02084071\nbox n 1 0 1 0 02883344\ncity n 1 0 1 0 08524735\n"
      "child n 1 0 1 0 09917593\nwoman n 1 0 1 0 10787470\nhuman n 1 0 1 0 02472293\n"
-     "potato n 1 0 1 0 07710616\nhot_dog n 1 0 1 0 07697537\nboxe n 1 0 1 0 00432245\n"},
+     "potato n 1 0 1 0 07710616\nhot_dog n 1 0 1 0 07697537\nboxe n 1 0 1 0 00432245\n"
+     "crisis n 1 0 1 0 14422488\nha n 1 0 1 0 13650447\n"},
     {"verb",
      "run v 1 0 1 0 01926311\nwalk v 1 0 1 0 01904930\nstop v 1 0 1 0 01860795\n"
      "go v 1 0 1 0 01835496\nsee v 1 0 1 0 02129289\n"},
@@ -180,6 +181,9 @@ void TestForme::basi_data() {
   QTest::newRow("plural of -man in -mans") << en << "humans" << QStringList{"human"};
   QTest::newRow("irregular plural") << en << "children" << QStringList{"child"};
   QTest::newRow("compound lemma skipped") << en << "hot_dogs" << QStringList{};
+  QTest::newRow("plural of -sis in -ses") << en << "crises" << QStringList{"crisis"};
+  QTest::newRow("no plural of -sis in -sises") << en << "crisises" << QStringList{};
+  QTest::newRow("no rule on a lemma of two letters") << en << "has" << QStringList{};
   QTest::newRow("third person") << en << "walks" << QStringList{"walk"};
   QTest::newRow("third person of go") << en << "goes" << QStringList{"go"};
   QTest::newRow("past") << en << "walked" << QStringList{"walk"};
@@ -361,7 +365,8 @@ void TestForme::tagliOgniByte() {
 void TestForme::tabellaReale_data() {
   QTest::addColumn<LinguaForme>("lingua");
   QTest::addColumn<QString>("forma");
-  QTest::addColumn<QStringList>("attese");  // among its bases
+  // Among its bases; one written "-base" must not be among them.
+  QTest::addColumn<QStringList>("attese");
   const auto it = LinguaForme::Italiano;
   const auto en = LinguaForme::Inglese;
   QTest::newRow("cani") << it << "cani" << QStringList{"cane"};
@@ -377,6 +382,18 @@ void TestForme::tabellaReale_data() {
   QTest::newRow("discusso") << it << "discusso" << QStringList{"discutere"};
   QTest::newRow("l'") << it << "l'" << QStringList{"lo", "la"};
   QTest::newRow("po'") << it << "po'" << QStringList{"poco"};
+  // A verb in -rre takes its clitics after "-r": tradurlo, not "tradurrlo".
+  QTest::newRow("tradurlo") << it << "tradurlo" << QStringList{"tradurre"};
+  QTest::newRow("proporla") << it << "proporla" << QStringList{"proporre"};
+  QTest::newRow("condurlo") << it << "condurlo" << QStringList{"condurre"};
+  QTest::newRow("por") << it << "por" << QStringList{"porre"};
+  QTest::newRow("proporrla") << it << "proporrla" << QStringList{"-proporre"};
+  QTest::newRow("porr") << it << "porr" << QStringList{"-porre"};
+  // Adjectives that the verb list conjugates as verbs are no verbs.
+  QTest::newRow("luna") << it << "luna" << QStringList{"-lunare"};
+  QTest::newRow("mobili") << it << "mobili" << QStringList{"mobile", "-mobiliare"};
+  QTest::newRow("irregola") << it << "irregola" << QStringList{"-irregolare"};
+  QTest::newRow("popola, a real verb") << it << "popola" << QStringList{"popolare"};
   QTest::newRow("dogs") << en << "dogs" << QStringList{"dog"};
   QTest::newRow("ran") << en << "ran" << QStringList{"run"};
   QTest::newRow("went") << en << "went" << QStringList{"go"};
@@ -387,6 +404,21 @@ void TestForme::tabellaReale_data() {
   QTest::newRow("boxes") << en << "boxes" << QStringList{"box"};
   QTest::newRow("stopped") << en << "stopped" << QStringList{"stop"};
   QTest::newRow("walked") << en << "walked" << QStringList{"walk"};
+  // Abbreviations and symbols of one or two letters take no regular ending.
+  QTest::newRow("was") << en << "was" << QStringList{"be", "-wa"};
+  QTest::newRow("has") << en << "has" << QStringList{"-ha"};
+  QTest::newRow("his") << en << "his" << QStringList{"-hi"};
+  QTest::newRow("its") << en << "its" << QStringList{"-it"};
+  QTest::newRow("uses") << en << "uses" << QStringList{"use", "-us"};
+  QTest::newRow("guest") << en << "guest" << QStringList{"-gu"};
+  QTest::newRow("dies") << en << "dies" << QStringList{"die", "-dy"};
+  QTest::newRow("hes") << en << "hes" << QStringList{"-he"};
+  QTest::newRow("upped: verbs of two letters keep their rules")
+      << en << "upped" << QStringList{"up"};
+  QTest::newRow("analyses") << en << "analyses" << QStringList{"analysis"};
+  QTest::newRow("crises") << en << "crises" << QStringList{"crisis"};
+  QTest::newRow("cataphoreses") << en << "cataphoreses" << QStringList{"cataphoresis"};
+  QTest::newRow("cataphoresises") << en << "cataphoresises" << QStringList{"-cataphoresis"};
 }
 
 void TestForme::tabellaReale() {
@@ -397,7 +429,9 @@ void TestForme::tabellaReale() {
   static const auto reale = TabellaForme::Apri(QStringLiteral(QUIRLO_FORME));
   QVERIFY2(reale, QUIRLO_FORME);
   QStringList basi = reale->Basi(lingua, forma);
-  for (const QString& a : attese) QVERIFY2(basi.contains(a), qPrintable(basi.join(u' ')));
+  for (const QString& a : attese)
+    QVERIFY2(a.startsWith(u'-') ? !basi.contains(a.mid(1)) : basi.contains(a),
+             qPrintable(a + QStringLiteral(" in: ") + basi.join(u' ')));
   QCOMPARE(basi.removeDuplicates(), 0);
 #else
   Q_UNUSED(lingua)

@@ -85,6 +85,8 @@ bool Raddoppia(const QString& p) {
 // A noun's plural, or a verb's third person.
 QStringList FormeInS(const QString& p, bool nome) {
   static const QStringList kSibilanti{"s", "x", "z", "ch", "sh"};
+  if (nome && p.size() > 4 && p.endsWith(QStringLiteral("sis")))
+    return {p.chopped(2) + QStringLiteral("es")};  // crises, analyses
   if (std::any_of(kSibilanti.begin(), kSibilanti.end(),
                   [&](const QString& f) { return p.endsWith(f); }))
     return {p + QStringLiteral("es")};
@@ -155,9 +157,13 @@ QStringList FormeRegolari(int categoria, const QString& lemma, const QStringList
   return forme;
 }
 
-bool SoloLettere(const QString& parola) {
-  return parola.size() >= 2 &&
-         std::all_of(parola.begin(), parola.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+// Whether the rules apply to a lemma of category `categoria`. Nouns and
+// adjectives of one or two letters are abbreviations and symbols (wa, hi, us,
+// gu): an ending on them makes a word of its own a form of theirs (was, his,
+// uses, guest). Verbs of two letters are verbs (go, do, up: goes, doing, upped).
+bool ConRegole(int categoria, const QString& lemma) {
+  return lemma.size() >= (categoria == 1 ? 2 : 3) &&
+         std::all_of(lemma.begin(), lemma.end(), [](QChar c) { return c >= u'a' && c <= u'z'; });
 }
 
 // The WordNet files that the English forms are read from.
@@ -191,7 +197,7 @@ void LeggiInglese(FormeLingua& forme, const QString& cartella) {
     QStringList lemmi(lessico.lemmiEn[c].cbegin(), lessico.lemmiEn[c].cend());
     lemmi.sort();
     for (const QString& lemma : std::as_const(lemmi))
-      if (SoloLettere(lemma))
+      if (ConRegole(c, lemma))
         for (const QString& forma : FormeRegolari(c, lemma, flesse.value(lemma)))
           AggiungiBase(forme, forma, lemma, false);
   }
