@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "search/CercaTermine.h"
+#include "search/Suggerimenti.h"
 #include "tests/fuzz/SupportoFuzz.h"
 
 using Fuzz::ByteDefiniti;
@@ -183,6 +185,28 @@ void ControllaRicerca(const Atteso& a, const QString& testo, Direzione direzione
     ControllaDecodifica(a, a.record, esito.ultimoLetto);
 }
 
+// What is suggested for the text of an entry with spaces around it: only
+// terms of whole entries up to the last record, each once, at most the limit,
+// and that entry's own term among them.
+void ControllaSuggerimenti(const Atteso& a, const QString& campo, Direzione direzione) {
+  const QList<Suggerimento> suggeriti = CercaSuggerimenti(
+      kArchivio, a.record, QStringLiteral(" %1 ").arg(campo), direzione, nullptr);
+  CONTROLLA(suggeriti.size() <= kSuggerimentiMassimi);
+  QSet<QString> visti;
+  bool proprio = false;
+  for (const Suggerimento& s : suggeriti) {
+    const QString chiave = QString::number(static_cast<int>(s.direzione)) + s.termine.toUpper();
+    CONTROLLA(!visti.contains(chiave));
+    visti.insert(chiave);
+    bool nelFile = false;
+    for (int n = kPrimaVoce; n <= a.record && !nelFile; ++n)
+      nelFile = !a.Danneggiato(n) && Campo(Decodifica(a, n), s.direzione) == s.termine;
+    CONTROLLA_SPIEGA(nelFile, QStringLiteral("«%1» non è nel file").arg(s.termine));
+    proprio = proprio || (s.direzione == direzione && s.termine.toUpper() == campo.toUpper());
+  }
+  if (!campo.isEmpty() && campo.trimmed() == campo) CONTROLLA(proprio);
+}
+
 void ControllaRicerche(const Atteso& a) {
   if (a.record < kPrimaVoce) return;
   // The terms of a few entries spread over the file, each in both directions,
@@ -196,6 +220,7 @@ void ControllaRicerche(const Atteso& a) {
     for (Direzione d : {Direzione::ItaIng, Direzione::IngIta}) {
       ControllaRicerca(a, Campo(v, d), d);
       if (i == 0) ControllaRicerca(a, Campo(v, d).toLower(), d);
+      if (i == 0) ControllaSuggerimenti(a, Campo(v, d), d);
     }
   }
 }
