@@ -1013,6 +1013,7 @@ void TestFrmCerca::statoAnnunciato() {
 // to a search, a correction saved from the list, the about window, the end.
 // Only leaving a window by its close box is the window system's key.
 void TestFrmCerca::programmaDaTastiera() {
+  ScriviForme(*cartella_);
   FrmCerca* f = nullptr;
   const auto Tasto = [](Qt::Key tasto) { QTest::keyClick(QApplication::focusWidget(), tasto); };
   const QList<std::function<void()>> tappe{
@@ -1027,9 +1028,24 @@ void TestFrmCerca::programmaDaTastiera() {
         f = &Riferisci<FrmCerca>();
         QVERIFY(QTest::qWaitForWindowActive(f));
         QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));
-        Digita(TxtCerca(*f), QStringLiteral("cane"));
-        Tasto(Qt::Key_Tab);
-        Tasto(Qt::Key_Down);  // the other direction
+        // A plural in the wrong direction: its base, suggested, is searched
+        // from the keyboard in its own direction.
+        Digita(TxtCerca(*f), QStringLiteral("cani"));
+        Tasto(Qt::Key_Return);
+        QCOMPARE(Suggeriti(*f),
+                 QStringList{"«cane», forma base di «cani» (Italiano -> Inglese)"});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), LstSuggerimenti(*f));
+        Tasto(Qt::Key_Return);
+        QCOMPARE(TxtCerca(*f)->text(), QStringLiteral("cane"));
+        QCOMPARE(Suggeriti(*f), QStringList{});
+        QVERIFY(Scelta(*f, "optItaIng")->isChecked());
+        QCOMPARE(Righe(*f), (QStringList{"dog", "hound"}));
+        Tasto(Qt::Key_Tab);  // the directions' one stop is the chosen one
+        QCOMPARE(QApplication::focusWidget(), Scelta(*f, "optItaIng"));
+        Tasto(Qt::Key_Up);  // the other direction, and back
+        QVERIFY(Scelta(*f, "optIngIta")->isChecked());
+        Tasto(Qt::Key_Down);
         QVERIFY(Scelta(*f, "optItaIng")->isChecked());
         Tasto(Qt::Key_Return);
         QCOMPARE(Righe(*f), (QStringList{"dog", "hound"}));

@@ -146,7 +146,11 @@ void FrmCerca::MostraSuggerimenti(const QList<Suggerimento>& suggerimenti) {
 void FrmCerca::CercaSuggerimento(int riga) {
   if (riga < 0 || riga >= suggerimenti_.size()) return;
   const Suggerimento s = suggerimenti_[riga];
-  (s.direzione == Direzione::ItaIng ? optItaIng : optIngIta)->setChecked(true);
+  Opzione* direzione = s.direzione == Direzione::ItaIng ? optItaIng : optIngIta;
+  // Chosen as the user chooses it, with the focus passing over it: Tab then
+  // stops at this direction, the two being one stop, the one last chosen.
+  direzione->setChecked(true);
+  direzione->setFocus();
   txtCerca->setText(s.termine);
   txtCerca->setFocus();
   Cerca();
