@@ -6,16 +6,20 @@
 
 #include "dictionary/Voce.h"
 
-// What a count of a dictionary file found. Nothing here is kept between calls:
-// whoever counts keeps what it needs.
-struct Conteggio {
-  int record = 0;                // records in the file, header included
+// What is wrong in a dictionary file, as a count finds it.
+struct DanniArchivio {
   QList<int> recordDanneggiati;  // malformed slots, in order; counted as records
   int byteResidui = 0;           // length of a trailing partial slot, not counted
+  bool Nessuna() const { return recordDanneggiati.isEmpty() && byteResidui == 0; }
+};
+
+// What a count of a dictionary file found. Nothing here is kept between calls:
+// whoever counts keeps what it needs.
+struct Conteggio : DanniArchivio {
+  int record = 0;  // records in the file, header included
   // The last record, as a record-by-record read leaves the buffer (empty if it
   // is malformed); unset when there is no record to read.
   std::optional<Voce> ultimo;
-  bool Nessuna() const { return recordDanneggiati.isEmpty() && byteResidui == 0; }
 };
 
 // Counts the records of the file open as `handle`, from its current record

@@ -1,6 +1,7 @@
 #include "search/Suggerimenti.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -113,8 +114,8 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
   // English verbs are listed both bare and with "to".
   const QString to = QStringLiteral("to ");
   const bool conTo = senzaSpazi.startsWith(to, Qt::CaseInsensitive);
-  Aggiungi(1, conTo ? senzaSpazi.mid(to.size()).trimmed() : to + senzaSpazi, ModoTrovato::To,
-           false, {});
+  const QString senzaTo = conTo ? senzaSpazi.mid(to.size()).trimmed() : senzaSpazi;
+  Aggiungi(1, conTo ? senzaTo : to + senzaSpazi, ModoTrovato::To, false, {});
   if (forme) {
     const QString cercato = senzaSpazi.toUpper();
     // An Italian word typed without its final accent ("puo") is looked up
@@ -134,8 +135,7 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
         if (!basi.contains(base)) basi << base;
     for (const QString& base : basi)
       if (base.toUpper() != cercato) Aggiungi(0, base, ModoTrovato::FormaBase, false, senzaSpazi);
-    for (const QString& base : forme->Basi(LinguaForme::Inglese, conTo ? senzaSpazi.mid(3).trimmed()
-                                                                        : senzaSpazi)) {
+    for (const QString& base : forme->Basi(LinguaForme::Inglese, senzaTo)) {
       if (base.toUpper() == cercato) continue;
       Aggiungi(1, base, ModoTrovato::FormaBase, false, senzaSpazi);
       Aggiungi(1, to + base, ModoTrovato::FormaBase, false, senzaSpazi);
@@ -207,11 +207,11 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
     return Chiave(a) < Chiave(b);
   });
   QList<Suggerimento> suggerimenti;
-  QHash<QString, bool> offerti;
+  QSet<QString> offerti;
   for (const Trovato& t : trovati) {
     const QString chiave = QString::number(t.lato) + t.suggerimento.termine.toUpper();
     if (offerti.contains(chiave)) continue;
-    offerti.insert(chiave, true);
+    offerti.insert(chiave);
     suggerimenti.append(t.suggerimento);
     if (suggerimenti.size() == kSuggerimentiMassimi) break;
   }

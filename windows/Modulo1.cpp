@@ -23,9 +23,8 @@ void Modulo1::Reimposta() {
 
 qint16 ContaRecord(int handle) {
   using namespace Modulo1;
-  Conteggio conteggio = ContaArchivio(handle);
-  AnomalieConteggio = {PercorsoFile(handle), std::move(conteggio.recordDanneggiati),
-                       conteggio.byteResidui};
+  const Conteggio conteggio = ContaArchivio(handle);
+  AnomalieConteggio = {conteggio, PercorsoFile(handle)};
   if (conteggio.ultimo) VoceCorrente = *conteggio.ultimo;
   return static_cast<qint16>(conteggio.record);
 }

@@ -36,11 +36,8 @@ inline qint16 NumRisultati = 0;
 inline std::array<RigaRisultati, kRisultatiMassimi> Risultati;
 
 // What the last ContaRecord found wrong in the file; the count itself goes on.
-struct Anomalie {
+struct Anomalie : DanniArchivio {
   QString percorso;
-  QList<int> recordDanneggiati;  // malformed slots, in order
-  int byteResidui = 0;           // length of a trailing partial slot, not counted
-  bool Nessuna() const { return recordDanneggiati.isEmpty() && byteResidui == 0; }
 };
 inline Anomalie AnomalieConteggio;
 
