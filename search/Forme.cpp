@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -128,7 +129,7 @@ std::unique_ptr<TabellaForme> TabellaForme::Apri(const QString& percorso) {
       fd, static_cast<const char*>(mappa), dimensione, indice, indice + lunghezzaIndice));
 }
 
-QStringList TabellaForme::Basi(LinguaForme lingua, const QString& forma) const {
+QList<BaseForma> TabellaForme::BasiConTipo(LinguaForme lingua, const QString& forma) const {
   const QByteArray parola = forma.toLower().toUtf8();
   if (parola.isEmpty() || parola.contains('\t') || parola.contains('\n')) return {};
   QByteArray chiave;
@@ -168,16 +169,65 @@ QStringList TabellaForme::Basi(LinguaForme lingua, const QString& forma) const {
   const std::string_view testo = righe.substr(trovata, righe.find('\n', trovata) - trovata);
   if (!testo.starts_with(k)) return {};
 
-  QStringList basi;
+  QList<BaseForma> basi;
   for (std::string_view resto = testo.substr(k.size()); !resto.empty();) {
     const size_t tab = resto.find('\t');
-    const std::string_view campo = resto.substr(0, tab);
+    std::string_view campo = resto.substr(0, tab);
+    TipoForma tipo = TipoForma::Nessuno;
+    if (const size_t barra = campo.rfind('|'); barra != std::string_view::npos) {
+      tipo = TipoDaCodice(campo.substr(barra + 1));
+      campo = campo.substr(0, barra);
+    }
     if (!campo.empty()) {
       const QString base = QString::fromUtf8(campo.data(), static_cast<qsizetype>(campo.size()));
-      if (!basi.contains(base)) basi << base;
+      if (std::none_of(basi.begin(), basi.end(), [&](const BaseForma& b) { return b.testo == base; }))
+        basi.append({base, tipo});
     }
     if (tab == std::string_view::npos) break;
     resto.remove_prefix(tab + 1);
   }
   return basi;
+}
+
+QStringList TabellaForme::Basi(LinguaForme lingua, const QString& forma) const {
+  QStringList basi;
+  for (const BaseForma& b : BasiConTipo(lingua, forma)) basi << b.testo;
+  return basi;
+}
+
+QByteArray CodiceTipoForma(TipoForma tipo) {
+  return QByteArray(kCodiciTipoForma[static_cast<size_t>(tipo)]);
+}
+
+TipoForma TipoDaCodice(std::string_view codice) {
+  for (size_t i = 1; i < std::size(kCodiciTipoForma); ++i)
+    if (codice == kCodiciTipoForma[i]) return static_cast<TipoForma>(i);
+  return TipoForma::Nessuno;
+}
+
+QString NomeTipoForma(TipoForma tipo) {
+  switch (tipo) {
+    case TipoForma::Nessuno: return {};
+    case TipoForma::Plurale: return QStringLiteral("plurale");
+    case TipoForma::Femminile: return QStringLiteral("femminile");
+    case TipoForma::FemminilePlurale: return QStringLiteral("femminile plurale");
+    case TipoForma::Presente: return QStringLiteral("presente");
+    case TipoForma::Imperfetto: return QStringLiteral("imperfetto");
+    case TipoForma::PassatoRemoto: return QStringLiteral("passato remoto");
+    case TipoForma::Futuro: return QStringLiteral("futuro");
+    case TipoForma::Condizionale: return QStringLiteral("condizionale");
+    case TipoForma::Congiuntivo: return QStringLiteral("congiuntivo");
+    case TipoForma::Imperativo: return QStringLiteral("imperativo");
+    case TipoForma::Participio: return QStringLiteral("participio");
+    case TipoForma::Gerundio: return QStringLiteral("gerundio");
+    case TipoForma::ConPronomi: return QStringLiteral("forma con pronomi");
+    case TipoForma::Passato: return QStringLiteral("passato");
+    case TipoForma::TerzaPersona: return QStringLiteral("terza persona");
+    case TipoForma::Comparativo: return QStringLiteral("comparativo");
+    case TipoForma::Superlativo: return QStringLiteral("superlativo");
+    case TipoForma::Avverbio: return QStringLiteral("avverbio");
+    case TipoForma::Diminutivo: return QStringLiteral("diminutivo");
+    case TipoForma::Accrescitivo: return QStringLiteral("accrescitivo");
+  }
+  return {};
 }

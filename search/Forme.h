@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 // The table of word forms and their base forms (quirlo-tool forme writes it).
 //
@@ -16,8 +20,11 @@
 //   - the data: one line per language and form,
 //         L<TAB>forma<TAB>base1[<TAB>base2...]
 //     with L 'i' (Italian) or 'e' (English), the form in lower case and its
-//     bases each once in the order they are offered, cut into blocks of
-//     whole lines of at most kBloccoTabellaForme bytes (a longer line alone).
+//     bases each once in the order they are offered (the most common lemma
+//     first), cut into blocks of whole lines of at most kBloccoTabellaForme
+//     bytes (a longer line alone). A base may end with '|' and the code of
+//     what the form is of it (kCodiciTipoForma: "cane|pl", "essere|fut");
+//     a code the reader does not know reads as no kind.
 // Every line ends with a line feed. Index and data are sorted by their bytes
 // (memcmp order); since a tab sorts before every character a form holds, a
 // form sorts before the forms it is a prefix of. A form whose only base is
@@ -36,9 +43,61 @@
 enum class LinguaForme { Italiano, Inglese };
 
 // The first line of a table, without its line feed.
-inline constexpr char kMagiaTabellaForme[] = "QUIRLO-FORME 1";
+inline constexpr char kMagiaTabellaForme[] = "QUIRLO-FORME 2";
 // The most bytes of data lines in one block: one page.
 inline constexpr int kBloccoTabellaForme = 4096;
+
+// What a form is of its base, where the lists the table was made from say it.
+// The first ones are inflections (cani of cane, sarà of essere); from
+// Avverbio on, words of their own derived from the base (velocemente of
+// veloce, quickly of quick, alberello of albero).
+enum class TipoForma {
+  Nessuno,  // not known
+  Plurale,
+  Femminile,
+  FemminilePlurale,
+  Presente,
+  Imperfetto,
+  PassatoRemoto,
+  Futuro,
+  Condizionale,
+  Congiuntivo,
+  Imperativo,
+  Participio,
+  Gerundio,
+  ConPronomi,    // an infinitive or gerund with its pronouns: mangiarlo, dimmi
+  Passato,       // English simple past: worked, ran
+  TerzaPersona,  // English third person singular: works
+  Comparativo,
+  Superlativo,
+  Avverbio,
+  Diminutivo,
+  Accrescitivo,
+};
+
+// The code of each kind in the table's lines, in TipoForma's order; an empty
+// code for Nessuno, which is written as a base with no '|'.
+inline constexpr const char* kCodiciTipoForma[] = {
+    "",     "pl",   "f",   "fpl",  "pres", "impf", "pr",  "fut", "cond", "cong", "imp",
+    "part", "ger",  "pro", "pass", "3s",   "comp", "sup", "avv", "dim",  "accr"};
+static_assert(std::size(kCodiciTipoForma) == static_cast<size_t>(TipoForma::Accrescitivo) + 1);
+
+// The kind's code as the table writes it, and the kind of a code (Nessuno for
+// one it does not know).
+QByteArray CodiceTipoForma(TipoForma tipo);
+TipoForma TipoDaCodice(std::string_view codice);
+// The kind in a few Italian words, as the search says it: "plurale",
+// "futuro", "passato remoto", "diminutivo"; empty for Nessuno.
+QString NomeTipoForma(TipoForma tipo);
+// Whether a form of this kind is a word of its own made from its base.
+inline bool FormaDerivata(TipoForma tipo) { return tipo >= TipoForma::Avverbio; }
+
+// One base of a form, and what the form is of it.
+struct BaseForma {
+  QString testo;
+  TipoForma tipo = TipoForma::Nessuno;
+  friend bool operator==(const BaseForma&, const BaseForma&) = default;
+};
 
 // The table of word forms and their base forms, kept beside the program.
 class TabellaForme {
@@ -52,6 +111,8 @@ class TabellaForme {
   // The form itself is included when it is also a base (e.g. "stato" -> stato, stare, essere).
   // Empty when the form is unknown.
   QStringList Basi(LinguaForme lingua, const QString& forma) const;
+  // The same bases with what the form is of each.
+  QList<BaseForma> BasiConTipo(LinguaForme lingua, const QString& forma) const;
   TabellaForme(const TabellaForme&) = delete;
   TabellaForme& operator=(const TabellaForme&) = delete;
 

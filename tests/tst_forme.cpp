@@ -107,6 +107,7 @@ qsizetype InizioDati(const QByteArray& tabella) {
 }  // namespace
 
 Q_DECLARE_METATYPE(LinguaForme)
+Q_DECLARE_METATYPE(QList<BaseForma>)
 
 class TestForme : public QObject {
   Q_OBJECT
@@ -115,6 +116,8 @@ class TestForme : public QObject {
   void initTestCase();
   void basi_data();
   void basi();
+  void tipi_data();
+  void tipi();
   void ogniChiaveTrovata();
   void fileRifiutati_data();
   void fileRifiutati();
@@ -220,6 +223,50 @@ void TestForme::basi() {
   QCOMPARE(forme_->Basi(lingua, forma), attese);
 }
 
+using Basi = QList<BaseForma>;
+
+void TestForme::tipi_data() {
+  QTest::addColumn<QByteArray>("riga");
+  QTest::addColumn<Basi>("attese");
+  QTest::newRow("a base with its kind")
+      << QByteArray("i\tsarà\tessere|fut") << Basi{{"essere", TipoForma::Futuro}};
+  QTest::newRow("bases with and without a kind, in the line's order")
+      << QByteArray("i\tfosse\tessere|cong\tfossa|pl\tfosso")
+      << Basi{{"essere", TipoForma::Congiuntivo},
+              {"fossa", TipoForma::Plurale},
+              {"fosso", TipoForma::Nessuno}};
+  QTest::newRow("derived word") << QByteArray("i\talberello\talbero|dim")
+                                << Basi{{"albero", TipoForma::Diminutivo}};
+  QTest::newRow("unknown code reads as no kind")
+      << QByteArray("i\tcani\tcane|xyz") << Basi{{"cane", TipoForma::Nessuno}};
+  QTest::newRow("only the last bar starts the code")
+      << QByteArray("e\ta|b\tx|y|pl") << Basi{{"x|y", TipoForma::Plurale}};
+  QTest::newRow("a base given twice keeps its first kind")
+      << QByteArray("i\tstato\tstare|part\tstare|pl") << Basi{{"stare", TipoForma::Participio}};
+  QTest::newRow("a bar and nothing before it is no base")
+      << QByteArray("i\tcani\t|pl\tcane|pl") << Basi{{"cane", TipoForma::Plurale}};
+}
+
+void TestForme::tipi() {
+  QFETCH(QByteArray, riga);
+  QFETCH(Basi, attese);
+  const QString percorso = dir_.filePath("tipi.dat");
+  Fixture::Scrivi(percorso, Tabella({riga}));
+  const std::unique_ptr<TabellaForme> t = TabellaForme::Apri(percorso);
+  QVERIFY(t);
+  const QList<QByteArray> campi = riga.split('\t');
+  const LinguaForme lingua = campi[0] == "i" ? LinguaForme::Italiano : LinguaForme::Inglese;
+  const QString forma = QString::fromUtf8(campi[1]);
+  QCOMPARE(t->BasiConTipo(lingua, forma), attese);
+  QStringList testi;
+  for (const BaseForma& b : attese) testi << b.testo;
+  QCOMPARE(t->Basi(lingua, forma), testi);
+  // Every kind's code reads back as that kind.
+  for (int i = 0; i <= static_cast<int>(TipoForma::Accrescitivo); ++i)
+    QCOMPARE(TipoDaCodice(CodiceTipoForma(static_cast<TipoForma>(i)).toStdString()),
+             static_cast<TipoForma>(i));
+}
+
 // The edges the table above names are the file's edges, and every line of a
 // larger table, of keys of many lengths sharing prefixes, is found by the
 // binary search; keys between them are not.
@@ -264,14 +311,14 @@ void TestForme::fileRifiutati_data() {
   QTest::newRow("missing file") << QByteArray();
   QTest::newRow("empty file") << QByteArray("");
   QTest::newRow("magic without its line feed") << QByteArray(kMagiaTabellaForme);
-  QTest::newRow("other magic") << QByteArray("QUIRLO-FORME 2\ni\tcani\tcane\n");
-  QTest::newRow("magic of a longer line") << QByteArray("QUIRLO-FORME 1x\n0\ni\tcani\tcane\n");
-  QTest::newRow("no index size") << QByteArray("QUIRLO-FORME 1\ni\tcani\tcane\n");
-  QTest::newRow("index size not a number") << QByteArray("QUIRLO-FORME 1\n-1\ni\tcani\tcane\n");
+  QTest::newRow("other magic") << QByteArray("QUIRLO-FORME 1\n0\ni\tcani\tcane\n");
+  QTest::newRow("magic of a longer line") << QByteArray("QUIRLO-FORME 2x\n0\ni\tcani\tcane\n");
+  QTest::newRow("no index size") << QByteArray("QUIRLO-FORME 1\n0\ni\tcani\tcane\n");
+  QTest::newRow("index size not a number") << QByteArray("QUIRLO-FORME 2\n-1\ni\tcani\tcane\n");
   QTest::newRow("index size of many digits")
-      << QByteArray("QUIRLO-FORME 1\n" + QByteArray(40, '0') + "\n");
+      << QByteArray("QUIRLO-FORME 2\n" + QByteArray(40, '0') + "\n");
   QTest::newRow("index past the end") << Grezza("i\tcani\t0\n", "").chopped(1);
-  QTest::newRow("index size past the end") << QByteArray("QUIRLO-FORME 1\n99\ni\tcani\t0\n");
+  QTest::newRow("index size past the end") << QByteArray("QUIRLO-FORME 2\n99\ni\tcani\t0\n");
   QTest::newRow("last line cut short") << buona.chopped(1);
   QTest::newRow("a dictionary, not a table") << Fixture::File({{"Italiano", "Inglese", "x"}});
 }
@@ -313,7 +360,7 @@ void TestForme::fileDanneggiati_data() {
   QTest::newRow("index line without tabs")
       << Grezza("icani\n", "i\tcani\tcane\n") << "cani" << QStringList{};
   QTest::newRow("index size cuts its line")
-      << QByteArray("QUIRLO-FORME 1\n4\ni\tcani\t0\ni\tcani\tcane\n") << "cani" << QStringList{};
+      << QByteArray("QUIRLO-FORME 2\n4\ni\tcani\t0\ni\tcani\tcane\n") << "cani" << QStringList{};
   QTest::newRow("index out of order")
       << Grezza("i\tzeta\t0\ni\tbelle\t9\n", "i\tzeta\tz\ni\tbelle\tbello\n") << "gatti"
       << QStringList{};
