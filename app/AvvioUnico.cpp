@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "windows/frmMain.h"
+#include "dictionary/CartellaProgramma.h"
 #include "dictionary/FileArchivio.h"
 #include "windows/Modulo1.h"
 #include "ui/Finestre.h"
@@ -39,7 +40,8 @@ AvvioUnico* attivo = nullptr;
 // flock and not fcntl locks: these are dropped as soon as the process closes
 // any descriptor of the file, and the windows open and close it all the time.
 AvvioUnico::AvvioUnico(const QString& cartellaProgramma) {
-  const QString percorso = QDir(cartellaProgramma).absoluteFilePath(QStringLiteral("quirlo.dat"));
+  const QString percorso =
+      QDir(cartellaProgramma).absoluteFilePath(QString::fromLatin1(kNomeArchivio));
   cartella_ =
       ::open(QFile::encodeName(cartellaProgramma).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (cartella_ >= 0 && !Blocca(cartella_, cartellaProgramma)) return;

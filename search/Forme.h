@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "dictionary/CartellaProgramma.h"
+
 // The table of word forms and their base forms (quirlo-tool forme writes it).
 //
 // A UTF-8 text file, never read whole, so that it costs the program neither
@@ -125,6 +127,3 @@ class TabellaForme {
   size_t indice_;      // the index's first line
   size_t dati_;        // the data's first line: the mapping's end
 };
-
-// The file name of the table beside the program and beside the dictionary.
-inline constexpr char kNomeTabellaForme[] = "quirlo-forme.dat";

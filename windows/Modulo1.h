@@ -23,7 +23,7 @@ constexpr qint16 Vero = -1;
 constexpr qint16 Falso = 0;
 
 inline QString PercorsoApp;       // the program's folder, ending in the separator
-inline QString PercorsoArchivio;  // PercorsoApp + "quirlo.dat"
+inline QString PercorsoArchivio;  // PercorsoApp + kNomeArchivio
 inline qint16 NumRecord = 0;      // records in the dictionary, header included
 inline QString Lingua1;
 inline QString Lingua2;

@@ -2,6 +2,7 @@
 
 #include "ImpostazioniBuild.h"
 #include "windows/frmAbout.h"
+#include "dictionary/CartellaProgramma.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "windows/Modulo1.h"
@@ -45,7 +46,7 @@ FrmMain::FrmMain() : Finestra("frmMain") {
 void FrmMain::Load() {
   Modulo1::PercorsoApp = PercorsoApplicazione();
   if (!Modulo1::PercorsoApp.endsWith(QLatin1Char('/'))) Modulo1::PercorsoApp += QLatin1Char('/');
-  Modulo1::PercorsoArchivio = Modulo1::PercorsoApp + QStringLiteral("quirlo.dat");
+  Modulo1::PercorsoArchivio = Modulo1::PercorsoApp + QString::fromLatin1(kNomeArchivio);
   setWindowTitle(QStringLiteral("Quirlo %1.%2.%3 - by %4")
                      .arg(VersioneMaggiore())
                      .arg(VersioneMinore())
