@@ -113,7 +113,7 @@ bool Contrazione(const QString& testo, QString* prima, QStringList* parole) {
   if (testo.contains(u' ')) return false;
   const QString t = testo.toLower();
   if (t.size() > 3 && t.endsWith(QStringLiteral("n't"))) {
-    static const QHash<QString, QString> irregolari{{QStringLiteral("won"), QStringLiteral("will")},
+    static const QHash<QString, QString> irregolari{{QStringLiteral("wo"), QStringLiteral("will")},
                                                     {QStringLiteral("ca"), QStringLiteral("can")},
                                                     {QStringLiteral("sha"), QStringLiteral("shall")}};
     const QString radice = testo.chopped(3);
