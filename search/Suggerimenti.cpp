@@ -464,14 +464,23 @@ AltreForme::AltreForme(const QString& testo, Direzione direzione, const TabellaF
     minimo_ = qMin(minimo_, static_cast<int>(c.maiuscolo.size()));
     massimo_ = qMax(massimo_, static_cast<int>(c.maiuscolo.size()));
   }
+  // Most fields end at their first byte, which keeps this check a small part
+  // of the search it rides on.
+  static const std::array<char16_t, 256> primaMaiuscola = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+      t[b] = QString(QChar(CarattereDaByte1252(static_cast<unsigned char>(b)))).toUpper().front().unicode();
+    return t;
+  }();
+  for (int b = 0; b < 256; ++b)
+    for (const Candidato& c : candidati_)
+      iniziali_[b] = iniziali_[b] || c.maiuscolo.front().unicode() == primaMaiuscola[b];
 }
 
 void AltreForme::Esamina(const RecordGrezzo& r) {
   if (r.danneggiato) return;
   const CampoGrezzo& campo = r.campi[direzione_ == Direzione::ItaIng ? 0 : 1];
-  // A byte upper-cases to one character, or to a few ("ß": "SS").
-  if (campo.lunghezza == 0 || campo.lunghezza > massimo_ || campo.lunghezza * kPiegaMassima < minimo_)
-    return;
+  if (!Possibile(campo.lunghezza, campo.lunghezza ? campo.byte[0] : 0)) return;
   for (int i = 0; i < candidati_.size(); ++i) {
     if (ordine_.contains(i) || !UgualeInMaiuscolo(campo.byte, campo.lunghezza, candidati_[i].maiuscolo))
       continue;
@@ -499,7 +508,12 @@ EsitoConAltreForme CercaTermineEAltreForme(int handle, int ultimo, const QString
   // No other base, no second look at each record.
   esito.esito = altre.Vuota() ? CercaTermine(handle, ultimo, testo, direzione)
                               : CercaTermine(handle, ultimo, testo, direzione,
-                                             [&](const RecordGrezzo& r) { altre.Esamina(r); });
+                                             [&, lato = direzione == Direzione::ItaIng ? 0 : 1](
+                                                 const RecordGrezzo& r) {
+                                               const CampoGrezzo& c = r.campi[lato];
+                                               if (c.lunghezza && altre.Possibile(c.lunghezza, c.byte[0]))
+                                                 altre.Esamina(r);
+                                             });
   if (!esito.esito.righe.isEmpty()) esito.altreForme = altre.Trovate();
   return esito;
 }

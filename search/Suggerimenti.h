@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "search/CercaTermine.h"
@@ -74,6 +75,12 @@ class AltreForme {
   AltreForme(const QString& testo, Direzione direzione, const TabellaForme* forme);
   // No other base: nothing to look for, the scan need not be shown.
   bool Vuota() const { return candidati_.isEmpty(); }
+  // Whether a field of `lunghezza` bytes from `primo` may be a candidate:
+  // cheap, so that most fields end here.
+  bool Possibile(int lunghezza, unsigned char primo) const {
+    return lunghezza != 0 && iniziali_[primo] && lunghezza <= massimo_ &&
+           lunghezza * kMaiuscoleMassime >= minimo_;
+  }
   void Esamina(const RecordGrezzo& record);
   // The terms found, in the table's order, each once, as their first entry spells them.
   QList<Suggerimento> Trovate() const;
@@ -87,8 +94,10 @@ class AltreForme {
   QString testo_;
   Direzione direzione_;
   QList<Candidato> candidati_;
-  int minimo_ = 0;  // bytes of the shortest and longest candidate
+  static constexpr int kMaiuscoleMassime = 4;  // characters one byte upper-cases to, at most
+  int minimo_ = 0;  // characters of the shortest and longest candidate
   int massimo_ = 0;
+  std::array<bool, 256> iniziali_{};  // the bytes a candidate's field may begin with
   QList<Suggerimento> trovate_;
   QList<int> ordine_;
 };
