@@ -150,6 +150,29 @@ void Suggerimenti(benchmark::State& stato, const QString& cercato, int attesi) {
   stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
 }
 
+// The search of a term it finds, with the check for the other terms it is a
+// form of: with the whole table, where "tempo" is no form of another term (one
+// lookup, no second look at the records), and with a table that gives it another base.
+void RicercaConAltreForme(benchmark::State& stato, const QString& tabella, int altre) {
+  const auto forme = TabellaForme::Apri(tabella);
+  if (!forme) {
+    stato.SkipWithError("manca la tabella delle forme");
+    return;
+  }
+  ApriFile(1, percorsoArchivio);
+  for (auto _ : stato) {
+    const EsitoConAltreForme e =
+        CercaTermineEAltreForme(1, kRecord, QStringLiteral("Tempo"), Direzione::ItaIng, forme.get());
+    if (e.esito.righe.size() != kCorrispondenze || e.altreForme.size() != altre)
+      stato.SkipWithError("risultati sbagliati");
+    benchmark::DoNotOptimize(e.esito.righe.size());
+  }
+  ChiudiFile(1);
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
+QString percorsoOmografo;
+
 BENCHMARK(LetturaSemplice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Conteggio)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Ricerca, ItaIng, Direzione::ItaIng, QStringLiteral("Tempo"))
@@ -159,6 +182,13 @@ BENCHMARK_CAPTURE(Ricerca, IngIta, Direzione::IngIta, QStringLiteral("TIME"))
 BENCHMARK_CAPTURE(Suggerimenti, NessunoVicino, QStringLiteral("zebrato"), 0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Suggerimenti, FormaBase, QStringLiteral("tempi"), 1)
+    ->Unit(benchmark::kMicrosecond);
+// Pasted text: quotes, an elision, several words, each with its bases.
+BENCHMARK_CAPTURE(Suggerimenti, Incollato, QStringLiteral("«dell'anno: tempi passati, si è fatto…»"), 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Suggerimenti, Contrazione, QStringLiteral("hasn't"), 0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RicercaConAltreForme, NessunaAltra, QStringLiteral(QUIRLO_FORME), 0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(LetturaPerRecord)->Unit(benchmark::kMicrosecond);
 
@@ -187,9 +217,9 @@ void StampaRapporto(const Raccoglitore& r, const std::string& nome, double obiet
   const auto misura = r.tempi.find(nome);
   if (base == r.tempi.end() || misura == r.tempi.end()) return;
   const double rapporto = misura->second / base->second;
-  std::printf("%-28s / %-15s = %5.2f", nome.c_str(), riferimento.c_str(), rapporto);
+  std::printf("%-34s / %-15s = %5.2f", nome.c_str(), riferimento.c_str(), rapporto);
   if (obiettivo > 0)
-    std::printf("   (obiettivo <= %.0f: %s)", obiettivo,
+    std::printf("   (obiettivo <= %.1f: %s)", obiettivo,
                 rapporto <= obiettivo ? "rispettato" : "MANCATO");
   std::printf("\n");
 }
@@ -211,6 +241,23 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // A made-up table line giving the searched "tempo" another base, as "fatto"
+  // has "fare": the check then looks at every record too.
+  percorsoOmografo = cartella.filePath(QStringLiteral("omografo.dat"));
+  {
+    const QByteArray dati = "i\ttempo\ttempo\tbasefinta\n";
+    const QByteArray indice = "\t0\n";
+    const QByteArray tabella = QByteArray(kMagiaTabellaForme) + '\n' +
+                               QByteArray::number(indice.size()) + '\n' + indice + dati;
+    QFile file(percorsoOmografo);
+    if (!file.open(QIODevice::WriteOnly) || file.write(tabella) != tabella.size()) {
+      std::fprintf(stderr, "Impossibile scrivere la tabella di prova.\n");
+      return 1;
+    }
+  }
+  benchmark::RegisterBenchmark("RicercaConAltreForme/Omografo", [](benchmark::State& s) {
+    RicercaConAltreForme(s, percorsoOmografo, 0);
+  })->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Raccoglitore raccoglitore;
@@ -225,5 +272,9 @@ int main(int argc, char** argv) {
   StampaRapporto(raccoglitore, "LetturaPerRecord", 0);
   StampaRapporto(raccoglitore, "Suggerimenti/NessunoVicino", 3, "Ricerca/ItaIng");
   StampaRapporto(raccoglitore, "Suggerimenti/FormaBase", 3, "Ricerca/ItaIng");
+  StampaRapporto(raccoglitore, "Suggerimenti/Incollato", 3, "Ricerca/ItaIng");
+  StampaRapporto(raccoglitore, "Suggerimenti/Contrazione", 3, "Ricerca/ItaIng");
+  StampaRapporto(raccoglitore, "RicercaConAltreForme/NessunaAltra", 1.1, "Ricerca/ItaIng");
+  StampaRapporto(raccoglitore, "RicercaConAltreForme/Omografo", 1.1, "Ricerca/ItaIng");
   return 0;
 }

@@ -38,6 +38,11 @@ bool UgualeInMaiuscolo(const unsigned char* byte, int lunghezza, const QString& 
 }
 
 EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione) {
+  return CercaTermine(handle, ultimo, testo, direzione, {});
+}
+
+EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione,
+                          const std::function<void(const RecordGrezzo&)>& osserva) {
   EsitoRicerca esito;
   const QString cercato = testo.toUpper();
   const int confrontato = direzione == Direzione::ItaIng ? 0 : 1;
@@ -55,6 +60,7 @@ EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzion
   bool ultimoVisto = false;
   const int visto = ScorriRecord(handle, kPrimaVoce, [&](const RecordGrezzo& r) {
     if (r.numero > ultimo) return false;
+    if (osserva) osserva(r);
     if (r.numero == ultimo) {
       esito.ultimoLetto = r.Decodifica();
       ultimoVisto = true;

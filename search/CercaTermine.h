@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "dictionary/Voce.h"
 
@@ -38,6 +39,13 @@ struct EsitoRicerca {
 // missing from the file reads as three empty texts. Throws ErroreArchivio only
 // when the file itself cannot be read.
 EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione);
+
+struct RecordGrezzo;
+// The same search, showing `osserva` each record it reads (damaged ones
+// too), so that another question is answered in the same scan: up to
+// `ultimo`, or to the record whose match did not fit when the rows were cut.
+EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione,
+                          const std::function<void(const RecordGrezzo&)>& osserva);
 
 // True when the `lunghezza` code-page bytes at `byte`, upper-cased as
 // QString::toUpper() does, equal `maiuscolo`, a text already upper-cased.

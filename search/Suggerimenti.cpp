@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <numeric>
 
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
@@ -55,10 +56,13 @@ struct Candidato {
   QString piegato;    // compared first, accents aside
   QString maiuscolo;  // then, unless accents may differ, exactly
   ModoTrovato modo;   // for the text itself: decided by the comparison
-  bool testoStesso;   // the typed text without spaces
+  bool testoStesso;   // the typed text without spaces, or without punctuation
   bool soloAccentato; // matches only a field that differs from it in accents
   QString forma;
-  int ordine;         // its place in the order of the suggestions
+  TipoForma tipo;
+  bool senzaPunteggiatura;
+  bool cambiaLettere;  // made from the text with a letter changed
+  int ordine;          // its place in the order of the suggestions
 };
 
 struct Trovato {
@@ -66,7 +70,127 @@ struct Trovato {
   int ordine;
   int lato;
   int record;
+  bool cambiaLettere;
 };
+
+// Taken off around a pasted text: quotes of every kind, brackets, ellipses
+// and sentence punctuation. Hyphens stay: they belong to words.
+bool SegnoIntorno(QChar c) {
+  static const QString segni = QStringLiteral("«»\"“”‘’'„‹›()[]{}….,;:!?¿¡");
+  return c.isSpace() || segni.contains(c);
+}
+
+// The text without what SegnoIntorno takes off before and after it. A closing
+// apostrophe stays unless an opening one was taken off: it ends an elided
+// word (dell') or stands for an accent (perche').
+QString SenzaPunteggiatura(const QString& testo) {
+  qsizetype inizio = 0;
+  qsizetype fine = testo.size();
+  bool apostrofoAperto = false;
+  for (; inizio < fine && SegnoIntorno(testo[inizio]); ++inizio)
+    apostrofoAperto = apostrofoAperto || testo[inizio] == u'\'' || testo[inizio] == u'‘' ||
+                      testo[inizio] == u'’';
+  for (; fine > inizio && SegnoIntorno(testo[fine - 1]); --fine)
+    if ((testo[fine - 1] == u'\'' || testo[fine - 1] == u'’') && !apostrofoAperto) break;
+  return testo.mid(inizio, fine - inizio);
+}
+
+// The elided words a text may begin with, and the verbs c' goes with.
+const QStringList& Elisioni() {
+  static const QStringList elisioni{
+      QStringLiteral("quell'"), QStringLiteral("quest'"), QStringLiteral("dell'"),
+      QStringLiteral("nell'"),  QStringLiteral("dall'"),  QStringLiteral("sull'"),
+      QStringLiteral("coll'"),  QStringLiteral("all'"),   QStringLiteral("un'"),
+      QStringLiteral("l'"),     QStringLiteral("c'"),     QStringLiteral("d'"),
+      QStringLiteral("s'"),     QStringLiteral("m'"),     QStringLiteral("t'"),
+      QStringLiteral("v'"),     QStringLiteral("n'")};
+  return elisioni;
+}
+
+// An English contraction taken apart: the word it is attached to and the
+// words its ending stands for ("we're": we; be). False when `testo` is none.
+bool Contrazione(const QString& testo, QString* prima, QStringList* parole) {
+  if (testo.contains(u' ')) return false;
+  const QString t = testo.toLower();
+  if (t.size() > 3 && t.endsWith(QStringLiteral("n't"))) {
+    static const QHash<QString, QString> irregolari{{QStringLiteral("wo"), QStringLiteral("will")},
+                                                    {QStringLiteral("ca"), QStringLiteral("can")},
+                                                    {QStringLiteral("sha"), QStringLiteral("shall")}};
+    const QString radice = testo.chopped(3);
+    *prima = irregolari.value(radice.toLower(), radice);
+    *parole = {QStringLiteral("not")};
+    return true;
+  }
+  if (t.size() > 2 && t.endsWith(QStringLiteral("s'"))) {  // the dogs' bones
+    *prima = testo.chopped(1);
+    *parole = {};
+    return true;
+  }
+  const qsizetype apostrofo = t.lastIndexOf(u'\'');
+  if (apostrofo <= 0) return false;
+  const QString fine = t.mid(apostrofo + 1);
+  *prima = testo.left(apostrofo);
+  static const QHash<QString, QStringList> finali{
+      {QStringLiteral("m"), {QStringLiteral("be")}},
+      {QStringLiteral("re"), {QStringLiteral("be")}},
+      {QStringLiteral("ve"), {QStringLiteral("have")}},
+      {QStringLiteral("ll"), {QStringLiteral("will")}},
+      {QStringLiteral("d"), {QStringLiteral("would"), QStringLiteral("had")}}};
+  if (finali.contains(fine)) {
+    *parole = finali.value(fine);
+    return true;
+  }
+  if (fine != u's') return false;
+  // "it's" is "it is"; after a noun, 's is its possessive (the dog's bowl).
+  static const QStringList pronomi{
+      QStringLiteral("it"),    QStringLiteral("he"),    QStringLiteral("she"),
+      QStringLiteral("that"),  QStringLiteral("this"),  QStringLiteral("what"),
+      QStringLiteral("who"),   QStringLiteral("where"), QStringLiteral("when"),
+      QStringLiteral("how"),   QStringLiteral("there"), QStringLiteral("here")};
+  if (prima->toLower() == QStringLiteral("let"))
+    *parole = {QStringLiteral("us")};
+  else if (pronomi.contains(prima->toLower()))
+    *parole = {QStringLiteral("be")};
+  else
+    *parole = {};
+  return true;
+}
+
+// At most this many bases stand for one word of a text of several, and at
+// most this many texts are made of them: enough for a phrase, cheap to scan.
+constexpr int kBasiPerParola = 3;
+constexpr int kCombinazioniMassime = 24;
+
+// The texts of `parole` with some words replaced by one of their bases, the
+// first bases first (picked up -> pick up); not the text itself.
+QStringList CombinazioniDiBasi(const QStringList& parole, LinguaForme lingua,
+                               const TabellaForme& forme) {
+  QList<QStringList> alternative;
+  for (const QString& parola : parole) {
+    QStringList a{parola};
+    for (const BaseForma& b : forme.BasiConTipo(lingua, parola)) {
+      if (a.size() > kBasiPerParola) break;
+      if (FormaDerivata(b.tipo) || a.contains(b.testo, Qt::CaseInsensitive)) continue;
+      a << b.testo;
+    }
+    alternative << a;
+  }
+  QStringList combinazioni;
+  QList<int> scelta(parole.size(), 0);
+  while (combinazioni.size() < kCombinazioniMassime) {
+    // The next choice, the last word's bases turning fastest.
+    qsizetype i = scelta.size() - 1;
+    for (; i >= 0; --i) {
+      if (++scelta[i] < alternative[i].size()) break;
+      scelta[i] = 0;
+    }
+    if (i < 0) break;
+    QStringList testo;
+    for (qsizetype k = 0; k < parole.size(); ++k) testo << alternative[k][scelta[k]];
+    combinazioni << testo.join(u' ');
+  }
+  return combinazioni;
+}
 
 }  // namespace
 
@@ -76,12 +200,20 @@ QString NomeModo(ModoTrovato modo) {
       return QStringLiteral("esatto");
     case ModoTrovato::Spazi:
       return QStringLiteral("spazi");
+    case ModoTrovato::Punteggiatura:
+      return QStringLiteral("punteggiatura");
     case ModoTrovato::Accenti:
       return QStringLiteral("accenti");
     case ModoTrovato::To:
       return QStringLiteral("to");
+    case ModoTrovato::Elisione:
+      return QStringLiteral("elisione");
+    case ModoTrovato::Contrazione:
+      return QStringLiteral("contrazione");
     case ModoTrovato::FormaBase:
       return QStringLiteral("forma base");
+    case ModoTrovato::AncheForma:
+      return QStringLiteral("anche forma di");
   }
   return {};
 }
@@ -91,37 +223,108 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
   const QString senzaSpazi = testo.trimmed();
   if (senzaSpazi.isEmpty() || ultimo < kPrimaVoce) return {};
   const int latoCercato = direzione == Direzione::ItaIng ? 0 : 1;
+  // Every step after this one starts from the text without the punctuation
+  // around it, with its apostrophes all of one kind.
+  const QString pulito = SenzaPunteggiatura(senzaSpazi);
+  const bool senzaPunteggiatura = pulito != senzaSpazi;
+  QString normale = pulito;
+  normale.replace(u'’', u'\'');
 
   QList<Candidato> candidati;
-  auto Aggiungi = [&](int lato, const QString& t, ModoTrovato modo, bool testoStesso,
-                      const QString& forma) {
-    if (t.isEmpty()) return;
-    candidati.append({lato, Piegato(t), t.toUpper(), modo, testoStesso, false, forma,
-                      static_cast<int>(candidati.size())});
+  bool cambiaLettere = false;  // for the candidates added from here on
+  auto Aggiungi = [&](int lato, const QString& t, ModoTrovato modo, const QString& forma = {},
+                      TipoForma tipo = TipoForma::Nessuno) {
+    const QString piegato = Piegato(t);
+    if (piegato.isEmpty()) return;
+    const QString maiuscolo = t.toUpper();
+    for (const Candidato& c : candidati)
+      if (c.lato == lato && !c.testoStesso && !c.soloAccentato && c.maiuscolo == maiuscolo) return;
+    candidati.append({lato, piegato, maiuscolo, modo, false, false, forma, tipo, senzaPunteggiatura,
+                      cambiaLettere, static_cast<int>(candidati.size())});
   };
-  for (int lato : {0, 1}) Aggiungi(lato, senzaSpazi, ModoTrovato::Spazi, true, {});
+  auto AggiungiTestoStesso = [&](int lato, const QString& t, ModoTrovato modo, bool togliePunti) {
+    const QString piegato = Piegato(t);
+    if (piegato.isEmpty()) return;
+    candidati.append({lato, piegato, t.toUpper(), modo, true, false, {}, TipoForma::Nessuno,
+                      togliePunti, false, static_cast<int>(candidati.size())});
+  };
+  // An entry spelt with its punctuation or its elision (all'inizio) is the
+  // text itself, before anything made from it.
+  for (int lato : {0, 1})
+    AggiungiTestoStesso(lato, senzaSpazi,
+                        senzaSpazi == testo ? ModoTrovato::Esatto : ModoTrovato::Spazi, false);
+  if (senzaPunteggiatura)
+    for (int lato : {0, 1}) AggiungiTestoStesso(lato, pulito, ModoTrovato::Punteggiatura, true);
+  if (normale.isEmpty()) normale = senzaSpazi;  // nothing but punctuation: itself
   // Without accents on the keyboard, "e'" and "perche'" stand for "è" and
   // "perché": the letters before the apostrophe, in a field that has an accent.
   const bool apostrofoPerAccento =
-      senzaSpazi.size() >= 2 && senzaSpazi.endsWith(u'\'') &&
-      QStringView(u"aeiouAEIOU").contains(senzaSpazi[senzaSpazi.size() - 2]);
-  const QString senzaApostrofo = apostrofoPerAccento ? senzaSpazi.chopped(1) : QString();
+      normale.size() >= 2 && normale.endsWith(u'\'') &&
+      QStringView(u"aeiouAEIOU").contains(normale[normale.size() - 2]);
+  const QString senzaApostrofo = apostrofoPerAccento ? normale.chopped(1) : QString();
   if (apostrofoPerAccento)
     for (int lato : {0, 1}) {
-      Aggiungi(lato, senzaApostrofo, ModoTrovato::Accenti, false, {});
+      AggiungiTestoStesso(lato, senzaApostrofo, ModoTrovato::Accenti, senzaPunteggiatura);
+      candidati.last().testoStesso = false;
       candidati.last().soloAccentato = true;
+      candidati.last().cambiaLettere = true;
     }
   // English verbs are listed both bare and with "to".
   const QString to = QStringLiteral("to ");
-  const bool conTo = senzaSpazi.startsWith(to, Qt::CaseInsensitive);
-  const QString senzaTo = conTo ? senzaSpazi.mid(to.size()).trimmed() : senzaSpazi;
-  Aggiungi(1, conTo ? senzaTo : to + senzaSpazi, ModoTrovato::To, false, {});
+  const bool conTo = normale.startsWith(to, Qt::CaseInsensitive);
+  const QString senzaTo = conTo ? normale.mid(to.size()).trimmed() : normale;
+  Aggiungi(1, conTo ? senzaTo : to + normale, ModoTrovato::To);
+  auto AggiungiVerboInglese = [&](const QString& v, ModoTrovato modo, const QString& forma,
+                                  TipoForma tipo = TipoForma::Nessuno) {
+    Aggiungi(1, v, modo, forma, tipo);
+    if (!v.startsWith(to, Qt::CaseInsensitive)) Aggiungi(1, to + v, modo, forma, tipo);
+  };
+
+  // An elided word before the first: the word after it, and its base forms.
+  for (const QString& elisa : Elisioni()) {
+    if (!normale.startsWith(elisa, Qt::CaseInsensitive)) continue;
+    const QString dopo = normale.mid(elisa.size());
+    if (dopo.isEmpty() || !dopo.front().isLetter()) break;
+    const QString tolta = normale.left(elisa.size());
+    const QList<BaseForma> basi =
+        forme ? forme->BasiConTipo(LinguaForme::Italiano, dopo) : QList<BaseForma>();
+    // c'è, c'era: the verb with "ci" (esserci), then the verb.
+    if (elisa == QStringLiteral("c'"))
+      for (const BaseForma& b : basi)
+        if (!FormaDerivata(b.tipo) && b.testo.endsWith(QStringLiteral("re")) &&
+            b.testo.toUpper() != dopo.toUpper()) {
+          Aggiungi(0, b.testo.chopped(1) + QStringLiteral("ci"), ModoTrovato::FormaBase, normale);
+          Aggiungi(0, b.testo, ModoTrovato::FormaBase, dopo, b.tipo);
+        }
+    Aggiungi(0, dopo, ModoTrovato::Elisione, tolta);
+    for (const BaseForma& b : basi)
+      if (b.testo.toUpper() != dopo.toUpper())
+        Aggiungi(0, b.testo, ModoTrovato::FormaBase, dopo, b.tipo);
+    break;
+  }
+
+  // The words of an English contraction, each on its own.
+  QString prima;
+  QStringList parole;
+  if (Contrazione(normale, &prima, &parole)) {
+    Aggiungi(1, prima, ModoTrovato::Contrazione, normale);
+    if (forme)
+      for (const BaseForma& b : forme->BasiConTipo(LinguaForme::Inglese, prima))
+        if (!FormaDerivata(b.tipo) && b.testo.toUpper() != prima.toUpper())
+          AggiungiVerboInglese(b.testo, ModoTrovato::Contrazione, normale);
+    for (const QString& p : parole)
+      if (p == QStringLiteral("not") || p == QStringLiteral("us"))
+        Aggiungi(1, p, ModoTrovato::Contrazione, normale);
+      else
+        AggiungiVerboInglese(p, ModoTrovato::Contrazione, normale);
+  }
+
   if (forme) {
-    const QString cercato = senzaSpazi.toUpper();
+    const QString cercato = normale.toUpper();
     // An Italian word typed without its final accent ("puo") is looked up
     // with it too ("può"), as the form lists spell it.
-    QStringList forma{senzaSpazi};
-    const QString radice = apostrofoPerAccento ? senzaApostrofo : senzaSpazi;
+    QStringList forma{normale};
+    const QString radice = apostrofoPerAccento ? senzaApostrofo : normale;
     static const QHash<QChar, QString> accentate{{u'a', QStringLiteral("à")},
                                                  {u'e', QStringLiteral("èé")},
                                                  {u'i', QStringLiteral("ì")},
@@ -129,16 +332,34 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
                                                  {u'u', QStringLiteral("ù")}};
     for (QChar vocale : accentate.value(radice.back().toLower()))
       forma << radice.chopped(1) + vocale;
-    QStringList basi;
-    for (const QString& f : forma)
-      for (const QString& base : forme->Basi(LinguaForme::Italiano, f))
-        if (!basi.contains(base)) basi << base;
-    for (const QString& base : basi)
-      if (base.toUpper() != cercato) Aggiungi(0, base, ModoTrovato::FormaBase, false, senzaSpazi);
-    for (const QString& base : forme->Basi(LinguaForme::Inglese, senzaTo)) {
-      if (base.toUpper() == cercato) continue;
-      Aggiungi(1, base, ModoTrovato::FormaBase, false, senzaSpazi);
-      Aggiungi(1, to + base, ModoTrovato::FormaBase, false, senzaSpazi);
+    for (const QString& f : forma) {
+      cambiaLettere = f != normale;
+      for (const BaseForma& b : forme->BasiConTipo(LinguaForme::Italiano, f))
+        if (b.testo.toUpper() != cercato)
+          Aggiungi(0, b.testo, ModoTrovato::FormaBase, normale, b.tipo);
+    }
+    cambiaLettere = false;
+    for (const BaseForma& b : forme->BasiConTipo(LinguaForme::Inglese, senzaTo))
+      if (b.testo.toUpper() != cercato) AggiungiVerboInglese(b.testo, ModoTrovato::FormaBase, normale, b.tipo);
+
+    // A text of several words: each word as it is or as one of its bases.
+    const QStringList parole = normale.split(u' ', Qt::SkipEmptyParts);
+    if (parole.size() >= 2) {
+      // si è sbagliato, mi sono sbagliato: the reflexive verb, sbagliarsi.
+      static const QStringList riflessivi{QStringLiteral("mi"), QStringLiteral("ti"),
+                                          QStringLiteral("si"), QStringLiteral("ci"),
+                                          QStringLiteral("vi")};
+      if (parole.size() >= 3 && riflessivi.contains(parole[0].toLower()) &&
+          forme->Basi(LinguaForme::Italiano, parole[1]).contains(QStringLiteral("essere")))
+        for (const BaseForma& b : forme->BasiConTipo(LinguaForme::Italiano, parole[2]))
+          if (!FormaDerivata(b.tipo) && b.testo.endsWith(QStringLiteral("re")))
+            Aggiungi(0, (QStringList{b.testo.chopped(1) + QStringLiteral("si")} + parole.mid(3)).join(u' '),
+                     ModoTrovato::FormaBase, normale);
+      for (const QString& c : CombinazioniDiBasi(parole, LinguaForme::Italiano, *forme))
+        Aggiungi(0, c, ModoTrovato::FormaBase, normale);
+      const QStringList paroleInglesi = senzaTo.split(u' ', Qt::SkipEmptyParts);
+      for (const QString& c : CombinazioniDiBasi(paroleInglesi, LinguaForme::Inglese, *forme))
+        AggiungiVerboInglese(c, ModoTrovato::FormaBase, normale);
     }
   }
 
@@ -182,27 +403,32 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
           continue;
         const bool uguale = UgualeInMaiuscolo(campo.byte, campo.lunghezza, c.maiuscolo);
         ModoTrovato modo = c.modo;
+        bool cambia = c.cambiaLettere;
         if (c.soloAccentato) {
           if (uguale) continue;
         } else if (c.testoStesso) {
-          modo = !uguale ? ModoTrovato::Accenti
-                         : (senzaSpazi == testo ? ModoTrovato::Esatto : ModoTrovato::Spazi);
+          if (!uguale) {
+            modo = ModoTrovato::Accenti;
+            cambia = true;
+          }
         } else if (!uguale) {
           continue;
         }
         // The text as typed in the searched direction is what found nothing.
         if (modo == ModoTrovato::Esatto && lato == latoCercato) continue;
         const Direzione suaDirezione = lato == 0 ? Direzione::ItaIng : Direzione::IngIta;
-        trovati.append({{campo.Testo(), suaDirezione, modo, c.forma}, c.ordine, lato, r.numero});
+        trovati.append({{campo.Testo(), suaDirezione, modo, c.forma, c.tipo,
+                         c.senzaPunteggiatura && modo != ModoTrovato::Punteggiatura},
+                        c.ordine, lato, r.numero, cambia});
       }
     }
     return true;
   });
 
+  // The searched direction first; in it, what keeps the letters typed.
   std::stable_sort(trovati.begin(), trovati.end(), [&](const Trovato& a, const Trovato& b) {
     const auto Chiave = [&](const Trovato& t) {
-      return std::make_tuple(static_cast<int>(t.suggerimento.modo), t.ordine,
-                             t.lato != latoCercato, t.record);
+      return std::make_tuple(t.lato != latoCercato, t.cambiaLettere, t.ordine, t.record);
     };
     return Chiave(a) < Chiave(b);
   });
@@ -218,21 +444,131 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
   return suggerimenti;
 }
 
+AltreForme::AltreForme(const QString& testo, Direzione direzione, const TabellaForme* forme)
+    : testo_(testo), direzione_(direzione) {
+  if (!forme || testo.trimmed().isEmpty()) return;
+  const LinguaForme lingua = direzione == Direzione::ItaIng ? LinguaForme::Italiano : LinguaForme::Inglese;
+  const QString cercato = testo.toUpper();
+  const QList<BaseForma> basi = forme->BasiConTipo(lingua, testo);
+  for (int i = 0; i < basi.size(); ++i) {
+    const BaseForma& b = basi[i];
+    if (FormaDerivata(b.tipo) || b.testo.toUpper() == cercato) continue;
+    candidati_.append({b.testo.toUpper(), b.tipo, i});
+    // English verbs are listed both bare and with "to".
+    if (lingua == LinguaForme::Inglese && !b.testo.startsWith(QStringLiteral("to ")))
+      candidati_.append({QStringLiteral("TO ") + b.testo.toUpper(), b.tipo, i});
+  }
+  if (candidati_.isEmpty()) return;
+  minimo_ = INT_MAX;
+  for (const Candidato& c : candidati_) {
+    minimo_ = qMin(minimo_, static_cast<int>(c.maiuscolo.size()));
+    massimo_ = qMax(massimo_, static_cast<int>(c.maiuscolo.size()));
+  }
+  // Most fields end at their first byte, which keeps this check a small part
+  // of the search it rides on.
+  static const std::array<char16_t, 256> primaMaiuscola = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+      t[b] = QString(QChar(CarattereDaByte1252(static_cast<unsigned char>(b)))).toUpper().front().unicode();
+    return t;
+  }();
+  for (int b = 0; b < 256; ++b)
+    for (const Candidato& c : candidati_)
+      iniziali_[b] = iniziali_[b] || c.maiuscolo.front().unicode() == primaMaiuscola[b];
+}
+
+void AltreForme::Esamina(const RecordGrezzo& r) {
+  if (r.danneggiato) return;
+  const CampoGrezzo& campo = r.campi[direzione_ == Direzione::ItaIng ? 0 : 1];
+  if (!Possibile(campo.lunghezza, campo.lunghezza ? campo.byte[0] : 0)) return;
+  for (int i = 0; i < candidati_.size(); ++i) {
+    if (ordine_.contains(i) || !UgualeInMaiuscolo(campo.byte, campo.lunghezza, candidati_[i].maiuscolo))
+      continue;
+    ordine_.append(i);
+    trovate_.append({campo.Testo(), direzione_, ModoTrovato::AncheForma, testo_, candidati_[i].tipo});
+  }
+}
+
+QList<Suggerimento> AltreForme::Trovate() const {
+  QList<int> indici(trovate_.size());
+  std::iota(indici.begin(), indici.end(), 0);
+  std::stable_sort(indici.begin(), indici.end(), [&](int a, int b) { return ordine_[a] < ordine_[b]; });
+  QList<Suggerimento> trovate;
+  for (int i : indici) {
+    if (trovate.size() == kSuggerimentiMassimi) break;
+    trovate.append(trovate_[i]);
+  }
+  return trovate;
+}
+
+EsitoConAltreForme CercaTermineEAltreForme(int handle, int ultimo, const QString& testo,
+                                           Direzione direzione, const TabellaForme* forme) {
+  AltreForme altre(testo, direzione, forme);
+  EsitoConAltreForme esito;
+  // No other base, no second look at each record.
+  esito.esito = altre.Vuota() ? CercaTermine(handle, ultimo, testo, direzione)
+                              : CercaTermine(handle, ultimo, testo, direzione,
+                                             [&, lato = direzione == Direzione::ItaIng ? 0 : 1](
+                                                 const RecordGrezzo& r) {
+                                               const CampoGrezzo& c = r.campi[lato];
+                                               if (c.lunghezza && altre.Possibile(c.lunghezza, c.byte[0]))
+                                                 altre.Esamina(r);
+                                             });
+  if (!esito.esito.righe.isEmpty()) esito.altreForme = altre.Trovate();
+  return esito;
+}
+
+namespace {
+
+// The kind of a derived word with its article: "l'avverbio", "il diminutivo".
+QString ConArticolo(TipoForma tipo) {
+  const QString nome = NomeTipoForma(tipo);
+  if (nome.isEmpty()) return nome;
+  return (QStringView(u"aeiou").contains(nome.front()) ? QStringLiteral("l'") : QStringLiteral("il ")) + nome;
+}
+
+}  // namespace
+
 QString DescriviSuggerimento(const Suggerimento& s) {
   const QString termine = QStringLiteral("«%1»").arg(s.termine);
+  const QString forma = QStringLiteral("«%1»").arg(s.forma);
+  QString testo = termine;
   switch (s.modo) {
     case ModoTrovato::Esatto:
-      return QStringLiteral("%1, nell'altra direzione").arg(termine);
+      testo = QStringLiteral("%1, nell'altra direzione").arg(termine);
+      break;
     case ModoTrovato::Spazi:
-      return QStringLiteral("%1, senza gli spazi intorno").arg(termine);
+      testo = QStringLiteral("%1, senza gli spazi intorno").arg(termine);
+      break;
+    case ModoTrovato::Punteggiatura:
+      testo = QStringLiteral("%1, senza la punteggiatura intorno").arg(termine);
+      break;
     case ModoTrovato::Accenti:
-      return QStringLiteral("%1, con altri accenti").arg(termine);
+      testo = QStringLiteral("%1, con altri accenti").arg(termine);
+      break;
     case ModoTrovato::To:
-      return s.termine.startsWith(QStringLiteral("to "), Qt::CaseInsensitive)
-                 ? QStringLiteral("%1, con «to»").arg(termine)
-                 : QStringLiteral("%1, senza «to»").arg(termine);
+      testo = s.termine.startsWith(QStringLiteral("to "), Qt::CaseInsensitive)
+                  ? QStringLiteral("%1, con «to»").arg(termine)
+                  : QStringLiteral("%1, senza «to»").arg(termine);
+      break;
+    case ModoTrovato::Elisione:
+      testo = QStringLiteral("%1, senza %2").arg(termine, forma);
+      break;
+    case ModoTrovato::Contrazione:
+      testo = QStringLiteral("%1, da %2").arg(termine, forma);
+      break;
     case ModoTrovato::FormaBase:
-      return QStringLiteral("%1, forma base di «%2»").arg(termine, s.forma);
+      if (s.tipo == TipoForma::Nessuno)
+        testo = QStringLiteral("%1, forma base di %2").arg(termine, forma);
+      else if (FormaDerivata(s.tipo))
+        testo = QStringLiteral("%1: %2 ne è %3").arg(termine, forma, ConArticolo(s.tipo));
+      else
+        testo = QStringLiteral("%1, %2 di %3").arg(termine, NomeTipoForma(s.tipo), forma);
+      break;
+    case ModoTrovato::AncheForma:
+      testo = QStringLiteral("%1: %2 ne è anche una forma").arg(termine, forma);
+      break;
   }
-  return termine;
+  if (s.senzaPunteggiatura) testo += QStringLiteral(", senza la punteggiatura intorno");
+  return testo;
 }

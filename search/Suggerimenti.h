@@ -2,30 +2,41 @@
 
 #include <QList>
 #include <QString>
+#include <array>
+#include <functional>
 
 #include "search/CercaTermine.h"
+#include "search/Forme.h"
 
-class TabellaForme;
+struct RecordGrezzo;
 
 // How a suggestion relates to the text the user typed.
 enum class ModoTrovato {
-  Esatto,     // the text as typed, in the other direction
-  Spazi,      // the text without its leading and trailing spaces
-  Accenti,    // the same letters with other accents, or none
-  To,         // in English, with "to " before it or without it
-  FormaBase,  // a base form of the text (plural, conjugated verb, ...)
+  Esatto,         // the text as typed, in the other direction
+  Spazi,          // the text without its leading and trailing spaces
+  Punteggiatura,  // the text without the quotes, brackets and punctuation around it
+  Accenti,        // the same letters with other accents, or none
+  To,             // in English, with "to " before it or without it
+  Elisione,       // the word after an elided article, preposition or pronoun: l'acqua -> acqua
+  Contrazione,    // a word of an English contraction: I'm -> I, be; dog's -> dog
+  FormaBase,      // a base form of the text (plural, conjugated verb, ...), of each of its words
+  AncheForma,     // the text was found as typed, and is also a form of this other term
 };
 
-// The word a tool prints for `modo`: "esatto", "spazi", "accenti", "to",
-// "forma base".
+// The word a tool prints for `modo`: "esatto", "spazi", "punteggiatura",
+// "accenti", "to", "elisione", "contrazione", "forma base", "anche forma di".
 QString NomeModo(ModoTrovato modo);
 
-// A term of the dictionary worth searching instead of one that found nothing.
+// A term of the dictionary worth searching instead of, or besides, the text typed.
 struct Suggerimento {
   QString termine;       // as the dictionary spells it
   Direzione direzione;   // the direction whose compared field holds it
   ModoTrovato modo;
-  QString forma;         // the typed text without its spaces, whose base it is
+  // FormaBase, AncheForma: the text (or word) whose base it is; Elisione: the
+  // elided word taken off ("l'"); Contrazione: the contraction.
+  QString forma;
+  TipoForma tipo = TipoForma::Nessuno;  // FormaBase, AncheForma: what `forma` is of it
+  bool senzaPunteggiatura = false;      // found once the punctuation around was taken off
   friend bool operator==(const Suggerimento&, const Suggerimento&) = default;
 };
 
@@ -35,17 +46,72 @@ constexpr int kSuggerimentiMassimi = 12;
 // What to suggest for `testo` when its whole-term search in `direzione`
 // found no row in entries 4 to `ultimo` of the dictionary open as `handle`.
 // Both fields of every entry are compared in one scan, so that a term typed
-// in the wrong direction is found too. In order: the text without spaces
-// around it; the same letters with other accents (perche -> perché, case
-// ignored as by the search); in English, the text with "to " before it or
-// without it; the base forms `forme` knows (cani -> cane, ran -> run, and
-// "to run"). Each term once, in the direction it belongs to (the searched
-// direction first), as its first entry spells it; at most
-// kSuggerimentiMassimi. Nothing without `forme` for the base forms. Throws
-// ErroreArchivio only when the file itself cannot be read.
+// in the wrong direction is found too. The candidates: the text without spaces
+// around it; without the quotes, brackets, ellipses and punctuation around it
+// (pasted text: «casa», "(casa)..."), which every later step starts from; the
+// same letters with other accents (perche -> perché, case ignored as by the
+// search); in English, the text with "to " before it or without it; in
+// Italian, the word after an elided article or pronoun (l'acqua -> acqua, c'è
+// -> esserci, essere); in English, the words of a contraction (we're -> we,
+// be; hasn't -> have, not; dog's -> dog); the base forms `forme` knows
+// (cani -> cane, ran -> run, and "to run"), also of each word of a text of
+// several (picked up -> pick up, si è sbagliato -> sbagliarsi).
+// In order: the searched direction first; within a direction, what keeps
+// every letter typed before what changes one (farò: fare before faro); then
+// the order above, several bases of one form in the table's order. Each term
+// once, as its first entry spells it; at most kSuggerimentiMassimi. No base
+// forms without `forme`. Throws ErroreArchivio only when the file itself
+// cannot be read.
 QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& testo,
                                       Direzione direzione, const TabellaForme* forme);
 
+// The other terms a text found as typed is also a form of (fatto: fare; saw:
+// see), in the searched direction, looked for while the search itself scans:
+// prepared before it from one lookup in the table, shown each record the
+// search reads, asked afterwards. Derived words (velocemente of veloce) are
+// words of their own and are not offered.
+class AltreForme {
+ public:
+  AltreForme(const QString& testo, Direzione direzione, const TabellaForme* forme);
+  // No other base: nothing to look for, the scan need not be shown.
+  bool Vuota() const { return candidati_.isEmpty(); }
+  // Whether a field of `lunghezza` bytes from `primo` may be a candidate:
+  // cheap, so that most fields end here.
+  bool Possibile(int lunghezza, unsigned char primo) const {
+    return lunghezza != 0 && iniziali_[primo] && lunghezza <= massimo_ &&
+           lunghezza * kMaiuscoleMassime >= minimo_;
+  }
+  void Esamina(const RecordGrezzo& record);
+  // The terms found, in the table's order, each once, as their first entry spells them.
+  QList<Suggerimento> Trovate() const;
+
+ private:
+  struct Candidato {
+    QString maiuscolo;
+    TipoForma tipo;
+    int base;  // its base's place in the table's order
+  };
+  QString testo_;
+  Direzione direzione_;
+  QList<Candidato> candidati_;
+  static constexpr int kMaiuscoleMassime = 4;  // characters one byte upper-cases to, at most
+  int minimo_ = 0;  // characters of the shortest and longest candidate
+  int massimo_ = 0;
+  std::array<bool, 256> iniziali_{};  // the bytes a candidate's field may begin with
+  QList<Suggerimento> trovate_;
+  QList<int> ordine_;
+};
+
+// The whole-term search (CercaTermine) and, in the same scan, the other terms
+// `testo` is a form of (AltreForme): none when the search found no row.
+struct EsitoConAltreForme {
+  EsitoRicerca esito;
+  QList<Suggerimento> altreForme;
+};
+EsitoConAltreForme CercaTermineEAltreForme(int handle, int ultimo, const QString& testo,
+                                           Direzione direzione, const TabellaForme* forme);
+
 // The suggestion as the search window offers it, in Italian: «cane», forma
-// base di «cani».
+// base di «cani»; «essere», futuro di «sarà»; «veloce»: «velocemente» ne è
+// l'avverbio; «fare»: «fatto» ne è anche una forma.
 QString DescriviSuggerimento(const Suggerimento& suggerimento);

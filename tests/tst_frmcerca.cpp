@@ -115,6 +115,39 @@ QStringList Suggeriti(QWidget& f) {
   return righe;
 }
 
+// A dictionary and a table of forms with kinds for the later steps of the
+// suggestions: where two suggestions could come in the wrong order, the one
+// that must come second has the lower record number.
+void ScriviPassi(const Fixture::Cartella& cartella) {
+  const QString parola = QStringLiteral("parola");
+  cartella.ScriviDizionario(Fixture::Dizionario({
+      {QStringLiteral("faro"), QStringLiteral("lighthouse"), {}},
+      {QStringLiteral("fare"), QStringLiteral("to do"), {}},
+      {QStringLiteral("caso"), QStringLiteral("case"), {}},
+      {QStringLiteral("casa"), QStringLiteral("house"), {}},
+      {QStringLiteral("acqua"), QStringLiteral("water"), {}},
+      {QStringLiteral("all'inizio"), QStringLiteral("at first"), {}},
+      {QStringLiteral("inizio"), QStringLiteral("beginning"), {}},
+      {QStringLiteral("io"), QStringLiteral("I"), {}},
+      {QStringLiteral("essere"), QStringLiteral("to be"), {}},
+      {QStringLiteral("esserci"), QStringLiteral("to be there"), {}},
+      {QStringLiteral("raccogliere"), QStringLiteral("to pick up"), {}},
+      {QStringLiteral("fatto"), QStringLiteral("fact"), {}},
+      {QStringLiteral("sega"), QStringLiteral("saw"), {}},
+      {QStringLiteral("vedere"), QStringLiteral("to see"), {}},
+      {QStringLiteral("fa"), QStringLiteral("ago"), {}},
+      {QStringLiteral("velocemente"), QStringLiteral("quickly"), {}},
+      {QStringLiteral("albero"), QStringLiteral("tree"), {}},
+      {QStringLiteral("gatto"), QStringLiteral("cat"), {}},
+  }));
+  Fixture::Scrivi(cartella.Percorso(QString::fromLatin1(kNomeTabellaForme)),
+                  Fixture::TabellaForme({"i\tfarò\tfare|fut", "i\tcase\tcasa|pl",
+                                         "i\tfatto\tfatto\tfare|part", "i\tfa\tfare|pres",
+                                         "i\tè\tessere|pres", "e\tsaw\tsaw\tsee|pass",
+                                         "e\tpicked\tpick|pass", "i\talberello\talbero|dim",
+                                         "i\tvelocemente\tveloce|avv"}));
+}
+
 }  // namespace
 
 class TestFrmCerca : public QObject {
@@ -162,6 +195,9 @@ class TestFrmCerca : public QObject {
   void programmaDaTastiera();
   void suggerimenti_data();
   void suggerimenti();
+  void suggerimentiPassi_data();
+  void suggerimentiPassi();
+  void domandaConSuggerimentiPassi();
   void suggerimentoDaTastiera();
   void suggerimentoAccessibile();
   void suggerimentiPrimaDellaDomanda();
@@ -1160,6 +1196,121 @@ void TestFrmCerca::suggerimenti() {
   QCOMPARE(Caption(*f, "lblStatus"), Stato(righeDopo.size()));
   QCOMPARE(Suggeriti(*f), QStringList{});
   QCOMPARE(f->size(), progettata);
+}
+
+void TestFrmCerca::suggerimentiPassi_data() {
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<bool>("itaIng");
+  QTest::addColumn<QStringList>("righe");  // found as typed
+  QTest::addColumn<QStringList>("suggeriti");
+  QTest::addColumn<bool>("itaIngDopo");      // once the first suggestion is clicked
+  QTest::addColumn<QStringList>("righeDopo");
+  const QStringList niente;
+  QTest::newRow("pasted with quotes and a comma")
+      << "«gatto»," << true << niente << QStringList{"«gatto», senza la punteggiatura intorno"}
+      << true << QStringList{"cat"};
+  QTest::newRow("an entry spelt with its elision first")
+      << "all'inizio." << true << niente
+      << QStringList{"«all'inizio», senza la punteggiatura intorno",
+                     "«inizio», senza «all'», senza la punteggiatura intorno"}
+      << true << QStringList{"at first"};
+  QTest::newRow("elided article, other direction")
+      << "l'acqua" << false << niente << QStringList{"«acqua», senza «l'» (Italiano -> Inglese)"}
+      << true << QStringList{"water"};
+  QTest::newRow("c'è") << "c'è" << true << niente
+                       << QStringList{"«esserci», forma base di «c'è»",
+                                      "«essere», presente di «è»"}
+                       << true << QStringList{"to be there"};
+  QTest::newRow("English contraction")
+      << "I'm" << false << niente << QStringList{"«I», da «I'm»", "«to be», da «I'm»"} << false
+      << QStringList{"io"};
+  QTest::newRow("phrase with an inflected word")
+      << "picked up" << false << niente
+      << QStringList{"«to pick up», forma base di «picked up»"} << false
+      << QStringList{"raccogliere"};
+  QTest::newRow("the base of what was typed before another accent")
+      << "farò" << true << niente
+      << QStringList{"«fare», futuro di «farò»", "«faro», con altri accenti"} << true
+      << QStringList{"to do"};
+  QTest::newRow("the searched direction first")
+      << "case" << true << niente
+      << QStringList{"«casa», plurale di «case»", "«case», nell'altra direzione (Inglese -> Italiano)"}
+      << true << QStringList{"house"};
+  QTest::newRow("a derived word missing: its base")
+      << "alberello" << true << niente
+      << QStringList{"«albero»: «alberello» ne è il diminutivo"} << true << QStringList{"tree"};
+  QTest::newRow("homograph, Italian") << "fatto" << true << QStringList{"fact"}
+                                      << QStringList{"«fare»: «fatto» ne è anche una forma"}
+                                      << true << QStringList{"to do"};
+  QTest::newRow("homograph, English") << "saw" << false << QStringList{"sega"}
+                                      << QStringList{"«to see»: «saw» ne è anche una forma"}
+                                      << false << QStringList{"vedere"};
+  QTest::newRow("homograph, short word") << "fa" << true << QStringList{"ago"}
+                                         << QStringList{"«fare»: «fa» ne è anche una forma"}
+                                         << true << QStringList{"to do"};
+  QTest::newRow("found, no other lemma: no strip")
+      << "gatto" << true << QStringList{"cat"} << niente << true << QStringList{"cat"};
+  QTest::newRow("found, a derived word: no strip")
+      << "velocemente" << true << QStringList{"quickly"} << niente << true
+      << QStringList{"quickly"};
+}
+
+void TestFrmCerca::suggerimentiPassi() {
+  QFETCH(QString, testo);
+  QFETCH(bool, itaIng);
+  QFETCH(QStringList, righe);
+  QFETCH(QStringList, suggeriti);
+  QFETCH(bool, itaIngDopo);
+  QFETCH(QStringList, righeDopo);
+  ScriviPassi(*cartella_);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  const QSize progettata(Px(5730), Px(5685));
+  Cerca(*f, testo, itaIng);
+  // The designed controls show the search of the text as typed.
+  QCOMPARE(Righe(*f), righe);
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(righe.size()));
+  QCOMPARE(Caption(*f, "lblNota"), kIstruzioni);
+  QCOMPARE(LstTrad(*f)->geometry(), QRect(Px(120), Px(1320), Px(5535), Px(1620)));
+  QCOMPARE(Suggeriti(*f), suggeriti);
+  if (suggeriti.isEmpty()) {
+    QCOMPARE(f->size(), progettata);
+    QVERIFY(!Controllo<QWidget>(*f, "lblSuggerimenti")->isVisible());
+    return;
+  }
+  QCOMPARE(f->width(), progettata.width());
+  QVERIFY(f->height() > progettata.height());
+  QVERIFY(Controllo<QWidget>(*f, "lblSuggerimenti")->geometry().top() >=
+          Controllo<QWidget>(*f, "cmdCerca")->geometry().bottom());
+  QListWidgetItem* primo = LstSuggerimenti(*f)->item(0);
+  QTest::mouseClick(LstSuggerimenti(*f)->viewport(), Qt::LeftButton, {},
+                    LstSuggerimenti(*f)->visualItemRect(primo).center());
+  QTRY_COMPARE(Righe(*f), righeDopo);
+  QCOMPARE(Scelta(*f, "optItaIng")->isChecked(), itaIngDopo);
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(righeDopo.size()));
+}
+
+void TestFrmCerca::domandaConSuggerimentiPassi() {
+  // In add mode: a miss asks about the text as typed, its suggestions on
+  // screen; a text found with another lemma asks nothing.
+  ScriviPassi(*cartella_);
+  FrmCerca* f = ApriRicerca(true);
+  QVERIFY(f);
+  QStringList visti;
+  ProvaMsgBox::AlMostrare([&](const ProvaMsgBox::Messaggio&) { visti = Suggeriti(*f); });
+  ProvaMsgBox::RispostaSuccessiva(vbNo);
+  Cerca(*f, QStringLiteral("l'acqua"), true);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(ProvaMsgBox::Mostrati().first().testo,
+           QStringLiteral("Termine non presente nel dizionario. Vuoi aggiungere una traduzione per "
+                          "'l'acqua'?"));
+  QCOMPARE(visti, QStringList{"«acqua», senza «l'»"});
+  Cerca(*f, QStringLiteral("fatto"), true);
+  ProvaMsgBox::AlMostrare(nullptr);
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 1);
+  QCOMPARE(Righe(*f), QStringList{"fact"});
+  QCOMPARE(Suggeriti(*f), QStringList{"«fare»: «fatto» ne è anche una forma"});
+  QVERIFY(!Editor());
 }
 
 void TestFrmCerca::suggerimentoDaTastiera() {

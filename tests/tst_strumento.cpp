@@ -304,6 +304,8 @@ class TestStrumento : public QObject {
 
   void cerca_data();
   void cerca();
+  void cercaPassi_data();
+  void cercaPassi();
   void cercaTabella_data();
   void cercaTabella();
   void cercaConQuirloAperto();
@@ -751,6 +753,10 @@ void TestStrumento::aiutoEVersione_data() {
       << QStringList{"cerca", "--help"} << 0
       << "Uso: quirlo-tool cerca [--ita-ing | --ing-ita] [--forme TABELLA] DIZIONARIO.dat "
          "[TERMINE...]";
+  QTest::newRow("--help of cerca names how a term was found")
+      << QStringList{"cerca", "--help"} << 0
+      << "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"
+         "anche forma di)";
   QTest::newRow("--version") << QStringList{"--version"} << 0 << "quirlo-tool 1.2.0";
   QTest::newRow("no command") << QStringList{} << 2 << "Manca il comando";
   QTest::newRow("unknown command") << QStringList{"ripara"} << 2 << "Comando sconosciuto: ripara";
@@ -1230,6 +1236,70 @@ void TestStrumento::cerca() {
     QVERIFY2(u.err.contains(errore), qPrintable(u.err));
   QCOMPARE(u.codice, codice);
   QCOMPARE(Fixture::Leggi(file["DIZ"]), prima);
+}
+
+void TestStrumento::cercaPassi_data() {
+  QTest::addColumn<QStringList>("argomenti");  // after "cerca DIZ"
+  QTest::addColumn<QStringList>("righe");
+  QTest::newRow("found, and a form of another verb: its rows after")
+      << QStringList{"--ita-ing", "fatto"}
+      << QStringList{"fatto\tesatto\tfatto\tfact\t\\-", "fatto\tanche forma di\tfare\tto do\t\\-"};
+  QTest::newRow("found, and a form of another English verb")
+      << QStringList{"saw"}
+      << QStringList{"saw\tesatto\tsaw\tsega\t\\-", "saw\tanche forma di\tto see\tvedere\t\\-"};
+  QTest::newRow("found, no other lemma: its rows only")
+      << QStringList{"--ita-ing", "gatto"} << QStringList{"gatto\tesatto\tgatto\tcat\t\\-"};
+  QTest::newRow("pasted with its punctuation")
+      << QStringList{"--ita-ing", "«casa»,"}
+      << QStringList{"«casa»,\tpunteggiatura\tcasa\thouse\t\\-"};
+  QTest::newRow("elided article, from the other direction")
+      << QStringList{"l'acqua"} << QStringList{"l'acqua\telisione\tacqua\twater\t\\-"};
+  QTest::newRow("c'è") << QStringList{"--ita-ing", "c'è"}
+                       << QStringList{"c'è\tforma base\tesserci\tto be there\t\\-",
+                                      "c'è\tforma base\tessere\tto be\t\\-"};
+  QTest::newRow("English contraction")
+      << QStringList{"I'm"}
+      << QStringList{"I'm\tcontrazione\tI\tio\t\\-", "I'm\tcontrazione\tto be\tessere\t\\-"};
+  QTest::newRow("English phrase, inflected")
+      << QStringList{"picked up"}
+      << QStringList{"picked up\tforma base\tto pick up\traccogliere\t\\-"};
+  QTest::newRow("Italian phrase, inflected")
+      << QStringList{"--ita-ing", "ha paura di"}
+      << QStringList{"ha paura di\tforma base\tavere paura di\tto be afraid of\t\\-"};
+  QTest::newRow("the base of what was typed before another accent")
+      << QStringList{"--ita-ing", "farò"}
+      << QStringList{"farò\tforma base\tfare\tto do\t\\-", "farò\taccenti\tfaro\tlighthouse\t\\-"};
+}
+
+void TestStrumento::cercaPassi() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(QStringList, righe);
+  QTemporaryDir d;
+  const QString dizionario = d.filePath("quirlo.dat");
+  // Where two rows could come in the wrong order, the second's entry comes first.
+  Fixture::Scrivi(dizionario, Fixture::File(Fixture::Dizionario({{"faro", "lighthouse", {}},
+                                                                 {"fare", "to do", {}},
+                                                                 {"fatto", "fact", {}},
+                                                                 {"sega", "saw", {}},
+                                                                 {"vedere", "to see", {}},
+                                                                 {"acqua", "water", {}},
+                                                                 {"essere", "to be", {}},
+                                                                 {"esserci", "to be there", {}},
+                                                                 {"io", "I", {}},
+                                                                 {"raccogliere", "to pick up", {}},
+                                                                 {"casa", "house", {}},
+                                                                 {"gatto", "cat", {}},
+                                                                 {"avere paura di", "to be afraid of", {}}})));
+  Fixture::Scrivi(d.filePath("quirlo-forme.dat"),
+                  TestoTabella({"i\tfatto\tfatto\tfare|part", "e\tsaw\tsaw\tsee|pass",
+                                "e\tpicked\tpick|pass", "i\tè\tessere|pres", "i\tha\tavere|pres",
+                                "i\tfarò\tfare|fut"}));
+  QStringList opzioni, termini;
+  for (const QString& a : argomenti) (a.startsWith("--") ? opzioni : termini) << a;
+  const Uscita u = Esegui(QStringList{"cerca"} + opzioni + QStringList{dizionario} + termini);
+  QCOMPARE(u.out, RigheDiCerca(righe));
+  QCOMPARE(u.err, QString());
+  QCOMPARE(u.codice, 0);
 }
 
 void TestStrumento::cercaTabella_data() {

@@ -42,12 +42,76 @@ QByteArray Tabella() {
   return Fixture::TabellaForme(righe);
 }
 
+// Entries for the steps on pasted text, elisions, contractions, phrases,
+// kinds and order. Where two terms could come in the wrong order, the one
+// that must come second has the lower record number.
+QList<Voce> VociPassi() {
+  return {
+      {QStringLiteral("faro"), QStringLiteral("lighthouse"), {}},
+      {QStringLiteral("fare"), QStringLiteral("to do"), {}},
+      {QStringLiteral("fossa"), QStringLiteral("pit"), {}},
+      {QStringLiteral("essere"), QStringLiteral("to be"), {}},
+      {QStringLiteral("esserci"), QStringLiteral("to be there"), {}},
+      {QStringLiteral("caso"), QStringLiteral("case"), {}},
+      {QStringLiteral("casa"), QStringLiteral("house"), {}},
+      {QStringLiteral("acqua"), QStringLiteral("water"), {}},
+      {QStringLiteral("anno"), QStringLiteral("year"), {}},
+      {QStringLiteral("idea"), QStringLiteral("notion"), {}},
+      {QStringLiteral("inizio"), QStringLiteral("beginning"), {}},
+      {QStringLiteral("all'inizio"), QStringLiteral("at first"), {}},
+      {QStringLiteral("dopo-sci"), QStringLiteral("after-ski boots"), {}},
+      {QStringLiteral("perché"), QStringLiteral("why"), {}},
+      {QStringLiteral("città"), QStringLiteral("city"), {}},
+      {QStringLiteral("cane"), QStringLiteral("dog"), {}},
+      {QStringLiteral("io"), QStringLiteral("I"), {}},
+      {QStringLiteral("noi"), QStringLiteral("we"), {}},
+      {QStringLiteral("tu"), QStringLiteral("you"), {}},
+      {QStringLiteral("esso"), QStringLiteral("it"), {}},
+      {QStringLiteral("avere"), QStringLiteral("to have"), {}},
+      {QStringLiteral("non"), QStringLiteral("not"), {}},
+      {QStringLiteral("volontà"), QStringLiteral("will"), {}},
+      {QStringLiteral("potere"), QStringLiteral("can"), {}},
+      {QStringLiteral("dovere"), QStringLiteral("shall"), {}},
+      {QStringLiteral("gente"), QStringLiteral("people"), {}},
+      {QStringLiteral("raccogliere"), QStringLiteral("to pick up"), {}},
+      {QStringLiteral("risultare"), QStringLiteral("to turn out"), {}},
+      {QStringLiteral("avere paura di"), QStringLiteral("to be afraid of"), {}},
+      {QStringLiteral("sbagliarsi"), QStringLiteral("to be wrong"), {}},
+      {QStringLiteral("sega"), QStringLiteral("saw"), {}},
+      {QStringLiteral("vedere"), QStringLiteral("to see"), {}},
+      {QStringLiteral("fatto"), QStringLiteral("fact"), {}},
+      {QStringLiteral("fa"), QStringLiteral("ago"), {}},
+      {QStringLiteral("veloce"), QStringLiteral("fast"), {}},
+      {QStringLiteral("velocemente"), QStringLiteral("quickly"), {}},
+      {QStringLiteral("albero"), QStringLiteral("tree"), {}},
+  };
+}
+
+// Their forms, with what each form is of its base.
+QByteArray TabellaPassi() {
+  return Fixture::TabellaForme({
+      "i	farò	fare|fut",        "i	fosse	essere|cong	fossa|pl", "i	è	essere|pres",
+      "i	erano	essere|impf",    "i	case	casa|pl",                "i	fatto	fatto	fare|part",
+      "i	fa	fare|pres",         "i	ha	avere|pres",               "i	sbagliato	sbagliare|part",
+      "i	cani	cane|pl",         "i	velocemente	veloce|avv",      "i	alberello	albero|dim",
+      "i	acque	acqua|pl",       "e	saw	saw	see|pass",           "e	has	have|3s",
+      "e	picked	pick|pass",     "e	turns	turn|3s",               "e	dogs	dog|pl",
+  });
+}
+
 using Attesi = QList<Suggerimento>;
 constexpr Direzione II = Direzione::ItaIng;
 constexpr Direzione IIng = Direzione::IngIta;
 
-Suggerimento S(const char* termine, Direzione d, ModoTrovato m, const char* forma = "") {
-  return {QString::fromUtf8(termine), d, m, QString::fromUtf8(forma)};
+Suggerimento S(const char* termine, Direzione d, ModoTrovato m, const char* forma = "",
+               TipoForma tipo = TipoForma::Nessuno, bool senzaPunteggiatura = false) {
+  return {QString::fromUtf8(termine), d, m, QString::fromUtf8(forma), tipo, senzaPunteggiatura};
+}
+
+// The same with the punctuation around the text taken off.
+Suggerimento P(const char* termine, Direzione d, ModoTrovato m, const char* forma = "",
+               TipoForma tipo = TipoForma::Nessuno) {
+  return S(termine, d, m, forma, tipo, true);
 }
 
 QString Scrivi(const QList<Suggerimento>& lista) {
@@ -56,7 +120,9 @@ QString Scrivi(const QList<Suggerimento>& lista) {
     righe << QStringLiteral("%1/%2/%3/%4")
                  .arg(s.termine, s.direzione == II ? QStringLiteral("ita-ing")
                                                     : QStringLiteral("ing-ita"),
-                      NomeModo(s.modo), s.forma);
+                      NomeModo(s.modo), s.forma) +
+                 QString::fromLatin1(CodiceTipoForma(s.tipo)) +
+                 (s.senzaPunteggiatura ? QStringLiteral("/senza punteggiatura") : QString());
   return righe.join(QStringLiteral(" | "));
 }
 
@@ -72,6 +138,10 @@ class TestSuggerimenti : public QObject {
   void cleanup() { Fixture::FineProva(true); }
   void suggerimenti_data();
   void suggerimenti();
+  void passi_data();
+  void passi();
+  void altreForme_data();
+  void altreForme();
   void senzaTabella();
   void oltreLUltimoEDanneggiati();
   void limite();
@@ -150,6 +220,179 @@ void TestSuggerimenti::suggerimenti() {
       CercaSuggerimenti(kArchivio, static_cast<int>(voci.size()), testo, direzione, forme.get());
   QCOMPARE(Scrivi(trovati), Scrivi(attesi));
   QVERIFY(trovati == attesi);
+}
+
+void TestSuggerimenti::passi_data() {
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<Direzione>("direzione");
+  QTest::addColumn<Attesi>("attesi");
+  using M = ModoTrovato;
+  using T = TipoForma;
+  // Pasted text.
+  QTest::newRow("quotes and a comma around")
+      << "«casa»," << II << Attesi{S("casa", II, M::Punteggiatura)};
+  QTest::newRow("brackets and an ellipsis, then the base form")
+      << "(cani)..." << II << Attesi{P("cane", II, M::FormaBase, "cani", T::Plurale)};
+  QTest::newRow("curly quotes and !, then the accents, other direction")
+      << "“citta”!" << IIng << Attesi{P("città", II, M::Accenti)};
+  QTest::newRow("single quotes of the keyboard around, then the accents")
+      << "'perche'" << II << Attesi{P("perché", II, M::Accenti)};
+  QTest::newRow("a closing apostrophe alone stands for the accent")
+      << "perche'" << II << Attesi{S("perché", II, M::Accenti)};
+  QTest::newRow("ellipsis character and question mark, English")
+      << "…why?" << IIng << Attesi{S("why", IIng, M::Punteggiatura)};
+  QTest::newRow("the hyphen inside a word stays")
+      << "[dopo-sci]" << II << Attesi{S("dopo-sci", II, M::Punteggiatura)};
+  QTest::newRow("an entry spelt with its elision comes first")
+      << "all'inizio!" << II
+      << Attesi{S("all'inizio", II, M::Punteggiatura), P("inizio", II, M::Elisione, "all'")};
+  QTest::newRow("punctuation only") << "?!" << II << Attesi{};
+  // Elisions.
+  QTest::newRow("elided article") << "l'acqua" << II << Attesi{S("acqua", II, M::Elisione, "l'")};
+  QTest::newRow("elided article, curly apostrophe, capitals, other direction")
+      << "L’Acqua" << IIng << Attesi{S("acqua", II, M::Elisione, "L'")};
+  QTest::newRow("elided preposition") << "dell'anno" << II
+                                      << Attesi{S("anno", II, M::Elisione, "dell'")};
+  QTest::newRow("elided un'") << "un'idea" << II << Attesi{S("idea", II, M::Elisione, "un'")};
+  QTest::newRow("elided article, the word after a plural")
+      << "l'acque" << II << Attesi{S("acqua", II, M::FormaBase, "acque", T::Plurale)};
+  QTest::newRow("c'è: esserci, then essere")
+      << "c'è" << II
+      << Attesi{S("esserci", II, M::FormaBase, "c'è"),
+                S("essere", II, M::FormaBase, "è", T::Presente)};
+  QTest::newRow("c'erano, curly apostrophe, other direction")
+      << "c’erano" << IIng
+      << Attesi{S("esserci", II, M::FormaBase, "c'erano"),
+                S("essere", II, M::FormaBase, "erano", T::Imperfetto)};
+  // English contractions: each word that is an entry.
+  QTest::newRow("I'm") << "I'm" << IIng
+                       << Attesi{S("I", IIng, M::Contrazione, "I'm"),
+                                 S("to be", IIng, M::Contrazione, "I'm")};
+  QTest::newRow("we're, curly apostrophe")
+      << "we’re" << IIng
+      << Attesi{S("we", IIng, M::Contrazione, "we're"), S("to be", IIng, M::Contrazione, "we're")};
+  QTest::newRow("hasn't: the base of has")
+      << "hasn't" << IIng
+      << Attesi{S("to have", IIng, M::Contrazione, "hasn't"),
+                S("not", IIng, M::Contrazione, "hasn't")};
+  QTest::newRow("won't, from the other direction")
+      << "won't" << II
+      << Attesi{S("will", IIng, M::Contrazione, "won't"), S("not", IIng, M::Contrazione, "won't")};
+  QTest::newRow("can't, capitals")
+      << "CAN'T" << IIng
+      << Attesi{S("can", IIng, M::Contrazione, "CAN'T"), S("not", IIng, M::Contrazione, "CAN'T")};
+  QTest::newRow("shan't") << "shan't" << IIng
+                          << Attesi{S("shall", IIng, M::Contrazione, "shan't"),
+                                    S("not", IIng, M::Contrazione, "shan't")};
+  QTest::newRow("you've") << "you've" << IIng
+                          << Attesi{S("you", IIng, M::Contrazione, "you've"),
+                                    S("to have", IIng, M::Contrazione, "you've")};
+  QTest::newRow("it's is it is")
+      << "it's" << IIng
+      << Attesi{S("it", IIng, M::Contrazione, "it's"), S("to be", IIng, M::Contrazione, "it's")};
+  QTest::newRow("possessive 's: the noun only")
+      << "people's" << IIng << Attesi{S("people", IIng, M::Contrazione, "people's")};
+  QTest::newRow("possessive of a plural: the noun's base")
+      << "dogs'" << IIng << Attesi{S("dog", IIng, M::Contrazione, "dogs'")};
+  // Phrases: each word inflected.
+  QTest::newRow("English phrasal verb in the past")
+      << "picked up" << IIng << Attesi{S("to pick up", IIng, M::FormaBase, "picked up")};
+  QTest::newRow("English phrasal verb, third person, other direction")
+      << "turns out" << II << Attesi{S("to turn out", IIng, M::FormaBase, "turns out")};
+  QTest::newRow("Italian phrase with a conjugated verb")
+      << "ha paura di" << II << Attesi{S("avere paura di", II, M::FormaBase, "ha paura di")};
+  QTest::newRow("Italian reflexive verb")
+      << "si è sbagliato" << II << Attesi{S("sbagliarsi", II, M::FormaBase, "si è sbagliato")};
+  QTest::newRow("a phrase pasted with its punctuation")
+      << "\"picked up.\"" << IIng << Attesi{P("to pick up", IIng, M::FormaBase, "picked up")};
+  // What the form is.
+  QTest::newRow("derived: the diminutive's noun")
+      << "alberello" << II << Attesi{S("albero", II, M::FormaBase, "alberello", T::Diminutivo)};
+  // Order.
+  QTest::newRow("the base of what was typed before another accent")
+      << "farò" << II
+      << Attesi{S("fare", II, M::FormaBase, "farò", T::Futuro), S("faro", II, M::Accenti)};
+  QTest::newRow("several bases of one form in the table's order")
+      << "fosse" << II
+      << Attesi{S("essere", II, M::FormaBase, "fosse", T::Congiuntivo),
+                S("fossa", II, M::FormaBase, "fosse", T::Plurale)};
+  QTest::newRow("the searched direction first")
+      << "case" << II
+      << Attesi{S("casa", II, M::FormaBase, "case", T::Plurale), S("case", IIng, M::Esatto)};
+  QTest::newRow("the searched direction first, English")
+      << "case" << IIng
+      << Attesi{S("casa", II, M::FormaBase, "case", T::Plurale)};
+}
+
+void TestSuggerimenti::passi() {
+  QFETCH(QString, testo);
+  QFETCH(Direzione, direzione);
+  QFETCH(Attesi, attesi);
+  Fixture::Cartella c;
+  const QList<Voce> voci = Fixture::Dizionario(VociPassi());
+  c.ScriviDizionario(voci);
+  Fixture::Scrivi(c.Percorso(QString::fromLatin1(kNomeTabellaForme)), TabellaPassi());
+  const auto forme = TabellaForme::Apri(c.Percorso(QString::fromLatin1(kNomeTabellaForme)));
+  QVERIFY(forme);
+  ApriFile(kArchivio, c.Percorso());
+  const QList<Suggerimento> trovati =
+      CercaSuggerimenti(kArchivio, static_cast<int>(voci.size()), testo, direzione, forme.get());
+  QCOMPARE(Scrivi(trovati), Scrivi(attesi));
+  QVERIFY(trovati == attesi);
+}
+
+void TestSuggerimenti::altreForme_data() {
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<Direzione>("direzione");
+  QTest::addColumn<QStringList>("righe");
+  QTest::addColumn<Attesi>("attesi");
+  using M = ModoTrovato;
+  using T = TipoForma;
+  QTest::newRow("participle of another verb")
+      << "fatto" << II << QStringList{"fact"}
+      << Attesi{S("fare", II, M::AncheForma, "fatto", T::Participio)};
+  QTest::newRow("capitals") << "FATTO" << II << QStringList{"fact"}
+                            << Attesi{S("fare", II, M::AncheForma, "FATTO", T::Participio)};
+  QTest::newRow("English past of another verb, listed with to")
+      << "saw" << IIng << QStringList{"sega"}
+      << Attesi{S("to see", IIng, M::AncheForma, "saw", T::Passato)};
+  QTest::newRow("present of another verb")
+      << "fa" << II << QStringList{"ago"}
+      << Attesi{S("fare", II, M::AncheForma, "fa", T::Presente)};
+  QTest::newRow("no other base: nothing") << "casa" << II << QStringList{"house"} << Attesi{};
+  QTest::newRow("a derived word is a word of its own")
+      << "velocemente" << II << QStringList{"quickly"} << Attesi{};
+  QTest::newRow("the other language's form is not looked up")
+      << "fatto" << IIng << QStringList{} << Attesi{};
+  QTest::newRow("not found: nothing") << "fatti" << II << QStringList{} << Attesi{};
+}
+
+void TestSuggerimenti::altreForme() {
+  QFETCH(QString, testo);
+  QFETCH(Direzione, direzione);
+  QFETCH(QStringList, righe);
+  QFETCH(Attesi, attesi);
+  Fixture::Cartella c;
+  const QList<Voce> voci = Fixture::Dizionario(VociPassi());
+  c.ScriviDizionario(voci);
+  Fixture::Scrivi(c.Percorso(QString::fromLatin1(kNomeTabellaForme)), TabellaPassi());
+  const auto forme = TabellaForme::Apri(c.Percorso(QString::fromLatin1(kNomeTabellaForme)));
+  QVERIFY(forme);
+  ApriFile(kArchivio, c.Percorso());
+  const int ultimo = static_cast<int>(voci.size());
+  const EsitoConAltreForme esito =
+      CercaTermineEAltreForme(kArchivio, ultimo, testo, direzione, forme.get());
+  // The search itself is the one without the table.
+  const EsitoRicerca solo = CercaTermine(kArchivio, ultimo, testo, direzione);
+  QStringList trovate;
+  for (const RigaRisultati& r : esito.esito.righe) trovate << r.Testo;
+  QCOMPARE(trovate, righe);
+  QCOMPARE(esito.esito.righe.size(), solo.righe.size());
+  QCOMPARE(esito.esito.ultimoLetto, solo.ultimoLetto);
+  QCOMPARE(Scrivi(esito.altreForme), Scrivi(attesi));
+  QVERIFY(esito.altreForme == attesi);
+  // Without a table the search is the same, with nothing else.
+  QVERIFY(CercaTermineEAltreForme(kArchivio, ultimo, testo, direzione, nullptr).altreForme.isEmpty());
 }
 
 void TestSuggerimenti::senzaTabella() {
@@ -237,6 +480,23 @@ void TestSuggerimenti::descrizione_data() {
   QTest::newRow("to added") << S("to eat", IIng, M::To) << "«to eat», con «to»";
   QTest::newRow("to off") << S("run", IIng, M::To) << "«run», senza «to»";
   QTest::newRow("other direction") << S("casa", II, M::Esatto) << "«casa», nell'altra direzione";
+  using T = TipoForma;
+  QTest::newRow("an inflection's kind") << S("essere", II, M::FormaBase, "sarà", T::Futuro)
+                                        << "«essere», futuro di «sarà»";
+  QTest::newRow("plural") << S("cane", II, M::FormaBase, "cani", T::Plurale)
+                          << "«cane», plurale di «cani»";
+  QTest::newRow("diminutive") << S("albero", II, M::FormaBase, "alberello", T::Diminutivo)
+                              << "«albero»: «alberello» ne è il diminutivo";
+  QTest::newRow("adverb") << S("veloce", II, M::FormaBase, "velocemente", T::Avverbio)
+                          << "«veloce»: «velocemente» ne è l'avverbio";
+  QTest::newRow("homograph") << S("fare", II, M::AncheForma, "fatto", T::Participio)
+                             << "«fare»: «fatto» ne è anche una forma";
+  QTest::newRow("punctuation") << S("casa", II, M::Punteggiatura)
+                               << "«casa», senza la punteggiatura intorno";
+  QTest::newRow("after the punctuation") << P("cane", II, M::FormaBase, "cani", T::Plurale)
+                                         << "«cane», plurale di «cani», senza la punteggiatura intorno";
+  QTest::newRow("elision") << S("acqua", II, M::Elisione, "l'") << "«acqua», senza «l'»";
+  QTest::newRow("contraction") << S("to be", IIng, M::Contrazione, "I'm") << "«to be», da «I'm»";
 }
 
 void TestSuggerimenti::descrizione() {

@@ -127,10 +127,36 @@ QString RiapriArchivio(int handle) {
   return avviso;
 }
 
-EsitoRicerca CercaNelDizionario(const QString& testo, Direzione direzione) {
+namespace {
+
+// The table of word forms beside the program, mapped once for the run from
+// the folder the program found its dictionary in; nullptr without one.
+const TabellaForme* FormeDelProgramma() {
+  static QString percorsoForme;
+  static std::unique_ptr<TabellaForme> forme;
+  const QString percorso = Modulo1::PercorsoApp + QString::fromLatin1(kNomeTabellaForme);
+  if (percorso != percorsoForme) {
+    percorsoForme = percorso;
+    forme = TabellaForme::Apri(percorso);
+  }
+  return forme.get();
+}
+
+}  // namespace
+
+EsitoRicerca CercaNelDizionario(const QString& testo, Direzione direzione,
+                                QList<Suggerimento>* altreForme) {
   using namespace Modulo1;
   NumRisultati = 0;
-  EsitoRicerca esito = CercaTermine(kArchivio, NumRecord, testo, direzione);
+  EsitoRicerca esito;
+  if (altreForme) {
+    EsitoConAltreForme insieme =
+        CercaTermineEAltreForme(kArchivio, NumRecord, testo, direzione, FormeDelProgramma());
+    esito = std::move(insieme.esito);
+    *altreForme = std::move(insieme.altreForme);
+  } else {
+    esito = CercaTermine(kArchivio, NumRecord, testo, direzione);
+  }
   NumRisultati = static_cast<qint16>(esito.righe.size());
   for (int i = 0; i < NumRisultati; ++i) Risultati[i] = esito.righe[i];
   // With no entry to scan, no record was read: the buffer keeps what it held.
@@ -155,14 +181,5 @@ QString DescriviEsito(const EsitoRicerca& esito) {
 }
 
 QList<Suggerimento> SuggerimentiNelDizionario(const QString& testo, Direzione direzione) {
-  using namespace Modulo1;
-  // Mapped once for the run, from the folder the program found its dictionary in.
-  static QString percorsoForme;
-  static std::unique_ptr<TabellaForme> forme;
-  const QString percorso = PercorsoApp + QString::fromLatin1(kNomeTabellaForme);
-  if (percorso != percorsoForme) {
-    percorsoForme = percorso;
-    forme = TabellaForme::Apri(percorso);
-  }
-  return CercaSuggerimenti(kArchivio, NumRecord, testo, direzione, forme.get());
+  return CercaSuggerimenti(kArchivio, Modulo1::NumRecord, testo, direzione, FormeDelProgramma());
 }

@@ -96,8 +96,11 @@ inline std::function<QString(const QString& percorso)> AlRiaprireArchivio;
 // Searches the dictionary open as kArchivio up to record NumRecord
 // (CercaTermine) and keeps what the windows share of it: the rows in
 // Risultati and NumRisultati, the last record read in VoceCorrente (left as
-// it was when the dictionary holds no entry).
-EsitoRicerca CercaNelDizionario(const QString& testo, Direzione direzione);
+// it was when the dictionary holds no entry). With `altreForme`, also the
+// other terms a text it finds is a form of, looked for in the same scan
+// (CercaTermineEAltreForme); none when it finds nothing.
+EsitoRicerca CercaNelDizionario(const QString& testo, Direzione direzione,
+                                QList<Suggerimento>* altreForme = nullptr);
 
 // Calls `azione` with the record number of every row 1 to NumRisultati of
 // Risultati whose text equals `testo` exactly, in table order.

@@ -238,16 +238,20 @@ void FrmCerca::Cerca() {
   lblStatus->ImpostaCaption(QStringLiteral("Ricerca in corso"));
   lblStatus->repaint();  // the window is not repainted while the scan runs
   const Direzione direzione = optItaIng->isChecked() ? Direzione::ItaIng : Direzione::IngIta;
-  const EsitoRicerca esito = CercaNelDizionario(txtCerca->text(), direzione);
+  QList<Suggerimento> altreForme;
+  const EsitoRicerca esito = CercaNelDizionario(txtCerca->text(), direzione, &altreForme);
   for (const RigaRisultati& riga : esito.righe) lstTrad->AddItem(riga.Testo);
   lblStatus->ImpostaCaption(QStringLiteral("Ricerca terminata: ") +
                             FormaVisualizzata(lstTrad->count()) +
                             QStringLiteral(" risultati trovati"));
   const QString avviso = DescriviEsito(esito);
   if (!avviso.isEmpty()) MsgBox(avviso, vbOKOnly | vbExclamation);
-  MostraSuggerimenti(esito.righe.isEmpty() && !esito.troncata
-                         ? SuggerimentiNelDizionario(txtCerca->text(), direzione)
-                         : QList<Suggerimento>());
+  // Found: the other terms it is also a form of, beside the rows; not found: what is near.
+  if (!esito.righe.isEmpty())
+    MostraSuggerimenti(altreForme);
+  else
+    MostraSuggerimenti(esito.troncata ? QList<Suggerimento>()
+                                      : SuggerimentiNelDizionario(txtCerca->text(), direzione));
 
   if (Modulo1::ModoAggiunta != Modulo1::Vero || lstTrad->count() != 0) return;
   const int risposta =

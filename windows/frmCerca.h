@@ -26,7 +26,8 @@ class FrmCerca : public Finestra {
   Etichetta* lblStatus;
   Etichetta* lblNota;
   // Shown below the designed controls, the window growing to hold them, only
-  // while a search that found nothing has something to suggest.
+  // while a search has something to suggest: near terms when it found
+  // nothing, the other terms of a form when it found some.
   Etichetta* lblSuggerimenti;
   QListWidget* lstSuggerimenti;
 

@@ -80,9 +80,14 @@ class Ricerche {
   // Searches `termine` as the window does; false when it found nothing.
   bool Cerca(const QString& termine) {
     const int ultimo = static_cast<int>(dizionario_.record.size());
-    const EsitoRicerca intero = CercaTermine(handle_, ultimo, termine, direzione_);
-    if (!intero.righe.isEmpty()) {
-      Scrivi(termine, ModoTrovato::Esatto, termine, direzione_, intero);
+    const EsitoConAltreForme intero =
+        CercaTermineEAltreForme(handle_, ultimo, termine, direzione_, forme_);
+    if (!intero.esito.righe.isEmpty()) {
+      Scrivi(termine, ModoTrovato::Esatto, termine, direzione_, intero.esito);
+      // The other terms it is a form of, after its own rows.
+      for (const Suggerimento& s : intero.altreForme)
+        Scrivi(termine, s.modo, s.termine, s.direzione,
+               CercaTermine(handle_, ultimo, s.termine, s.direzione));
       return true;
     }
     bool trovato = false;
@@ -197,14 +202,18 @@ const Comando kCerca{
     .breve = "cerca termini come la finestra di ricerca, con i suggerimenti",
     .descrizione =
         "Cerca ogni TERMINE come la finestra di ricerca: il termine intero e, se non trova\n"
-        "niente, i suggerimenti della finestra (senza spazi intorno, con altri accenti, con o\n"
-        "senza «to», le forme base), ciascuno nella sua direzione. Senza TERMINE legge un\n"
-        "termine per riga dallo standard input (UTF-8). Legge il dizionario senza bloccarlo:\n"
-        "si può cercare anche mentre Quirlo è aperto.\n\n"
+        "niente, i suggerimenti della finestra (senza spazi intorno, senza la punteggiatura\n"
+        "intorno, con altri accenti, con o senza «to», senza l'elisione, le parole di una\n"
+        "contrazione inglese, le forme base, anche di ogni parola di più parole), ciascuno\n"
+        "nella sua direzione. Se il termine c'è ed è anche una forma di un altro termine\n"
+        "(fatto di fare), dopo le sue righe scrive anche quelle dell'altro. Senza TERMINE legge\n"
+        "un termine per riga dallo standard input (UTF-8). Legge il dizionario senza\n"
+        "bloccarlo: si può cercare anche mentre Quirlo è aperto.\n\n"
         "Scrive una riga per traduzione trovata: termine cercato, come è stato trovato\n"
-        "(esatto, spazi, accenti, to, forma base), termine trovato, traduzione e nota,\n"
-        "separati da tabulazioni e scritti come li scrive dump (\\n un a capo, \\t una\n"
-        "tabulazione, \\- un testo vuoto).\n\n"
+        "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"
+        "anche forma di), termine trovato, traduzione e nota, separati da tabulazioni e\n"
+        "scritti come li scrive dump (\\n un a capo, \\t una tabulazione, \\- un testo\n"
+        "vuoto).\n\n"
         "Le forme base vengono dalla tabella quirlo-forme.dat accanto al dizionario o, se lì\n"
         "non c'è, accanto a quirlo-tool; senza tabella non ci sono forme base.\n\n"
         "Esce con 0 se ogni termine ha trovato qualcosa, con 1 se qualcuno non ha trovato\n"
