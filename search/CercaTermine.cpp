@@ -38,11 +38,11 @@ bool UgualeInMaiuscolo(const unsigned char* byte, int lunghezza, const QString& 
 }
 
 EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione) {
-  return CercaTermine(handle, ultimo, testo, direzione, {});
+  return CercaTermine(handle, ultimo, testo, direzione, SguardoRecord{});
 }
 
 EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione,
-                          const std::function<void(const RecordGrezzo&)>& osserva) {
+                          const SguardoRecord& sguardo) {
   EsitoRicerca esito;
   const QString cercato = testo.toUpper();
   const int confrontato = direzione == Direzione::ItaIng ? 0 : 1;
@@ -60,7 +60,6 @@ EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzion
   bool ultimoVisto = false;
   const int visto = ScorriRecord(handle, kPrimaVoce, [&](const RecordGrezzo& r) {
     if (r.numero > ultimo) return false;
-    if (osserva) osserva(r);
     if (r.numero == ultimo) {
       esito.ultimoLetto = r.Decodifica();
       ultimoVisto = true;
@@ -70,6 +69,13 @@ EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzion
       return true;
     }
     const CampoGrezzo& campo = r.campi[confrontato];
+    // The first byte first: it rules out nearly every field, and does so
+    // predictably, where the lengths of the fields would mislead the branch
+    // predictor at every other record. A zero-length field's byte pointer
+    // still points inside its slot.
+    if (sguardo.iniziali[campo.byte[0]])
+      if (campo.lunghezza >= sguardo.minimo && campo.lunghezza <= sguardo.massimo)
+        sguardo.esamina(r);
     if (!UgualeInMaiuscolo(campo.byte, campo.lunghezza, cercato)) return true;
     return Trovato(r.numero, r.campi[elencato].Testo());
   });

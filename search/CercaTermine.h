@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <array>
 #include <functional>
 
 #include "dictionary/Voce.h"
@@ -41,11 +42,22 @@ struct EsitoRicerca {
 EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione);
 
 struct RecordGrezzo;
-// The same search, showing `osserva` each record it reads (damaged ones
-// too), so that another question is answered in the same scan: up to
-// `ultimo`, or to the record whose match did not fit when the rows were cut.
+// A second look at the records a search reads, for a caller that looks for a
+// few other terms of the compared field in the same scan. The filter runs
+// inline for every record, so that most records cost a comparison or two:
+// `esamina` sees only a well-formed record whose compared field has between
+// `minimo` and `massimo` bytes and begins with a byte marked in `iniziali`.
+struct SguardoRecord {
+  std::array<bool, 256> iniziali{};
+  int minimo = 1;
+  int massimo = 0;
+  std::function<void(const RecordGrezzo&)> esamina;
+};
+
+// The same search with that second look: up to `ultimo`, or to the record
+// whose match did not fit when the rows were cut.
 EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione,
-                          const std::function<void(const RecordGrezzo&)>& osserva);
+                          const SguardoRecord& sguardo);
 
 // True when the `lunghezza` code-page bytes at `byte`, upper-cased as
 // QString::toUpper() does, equal `maiuscolo`, a text already upper-cased.

@@ -477,10 +477,18 @@ AltreForme::AltreForme(const QString& testo, Direzione direzione, const TabellaF
       iniziali_[b] = iniziali_[b] || c.maiuscolo.front().unicode() == primaMaiuscola[b];
 }
 
+SguardoRecord AltreForme::Sguardo() {
+  SguardoRecord sguardo;
+  sguardo.iniziali = iniziali_;
+  // Each byte upper-cases to one to kMaiuscoleMassime characters.
+  sguardo.minimo = qMax(1, (minimo_ + kMaiuscoleMassime - 1) / kMaiuscoleMassime);
+  sguardo.massimo = massimo_;
+  sguardo.esamina = [this](const RecordGrezzo& r) { Esamina(r); };
+  return sguardo;
+}
+
 void AltreForme::Esamina(const RecordGrezzo& r) {
-  if (r.danneggiato) return;
   const CampoGrezzo& campo = r.campi[direzione_ == Direzione::ItaIng ? 0 : 1];
-  if (!Possibile(campo.lunghezza, campo.lunghezza ? campo.byte[0] : 0)) return;
   for (int i = 0; i < candidati_.size(); ++i) {
     if (ordine_.contains(i) || !UgualeInMaiuscolo(campo.byte, campo.lunghezza, candidati_[i].maiuscolo))
       continue;
@@ -507,13 +515,7 @@ EsitoConAltreForme CercaTermineEAltreForme(int handle, int ultimo, const QString
   EsitoConAltreForme esito;
   // No other base, no second look at each record.
   esito.esito = altre.Vuota() ? CercaTermine(handle, ultimo, testo, direzione)
-                              : CercaTermine(handle, ultimo, testo, direzione,
-                                             [&, lato = direzione == Direzione::ItaIng ? 0 : 1](
-                                                 const RecordGrezzo& r) {
-                                               const CampoGrezzo& c = r.campi[lato];
-                                               if (c.lunghezza && altre.Possibile(c.lunghezza, c.byte[0]))
-                                                 altre.Esamina(r);
-                                             });
+                              : CercaTermine(handle, ultimo, testo, direzione, altre.Sguardo());
   if (!esito.esito.righe.isEmpty()) esito.altreForme = altre.Trovate();
   return esito;
 }

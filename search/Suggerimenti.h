@@ -75,17 +75,14 @@ class AltreForme {
   AltreForme(const QString& testo, Direzione direzione, const TabellaForme* forme);
   // No other base: nothing to look for, the scan need not be shown.
   bool Vuota() const { return candidati_.isEmpty(); }
-  // Whether a field of `lunghezza` bytes from `primo` may be a candidate:
-  // cheap, so that most fields end here.
-  bool Possibile(int lunghezza, unsigned char primo) const {
-    return lunghezza != 0 && iniziali_[primo] && lunghezza <= massimo_ &&
-           lunghezza * kMaiuscoleMassime >= minimo_;
-  }
-  void Esamina(const RecordGrezzo& record);
+  // The search's second look at its records: the fields that may be a
+  // candidate, by length and first byte, are examined.
+  SguardoRecord Sguardo();
   // The terms found, in the table's order, each once, as their first entry spells them.
   QList<Suggerimento> Trovate() const;
 
  private:
+  void Esamina(const RecordGrezzo& record);
   struct Candidato {
     QString maiuscolo;
     TipoForma tipo;
