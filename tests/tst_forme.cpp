@@ -22,7 +22,37 @@ const QByteArray kItaliano =
     "dimmi\tdimmi\tV\n"
     "dimmi\tdire\tV\n"
     "è\tessere\tV\n"
-    "canti\tcantare\tV\n"
+    "canti\tcantare\tV\tcong\n"
+    "canti\tcantare\tV\tpres\n"
+    "fosse\tfossa\tN\tpl\n"
+    "fosse\tessere\tV\tcong\n"
+    "sarà\tessere\tV\tfut\n"
+    "velocemente\tvelocemente\tAVV\n"
+    "velocemente\tveloce\tAVV\tavv\n"
+    // Diminutives and augmentatives; the fixture dictionary has albero, carta,
+    // gatto, gattone, naso, donna, ape, forte, bello.
+    "albero\talbero\tN\n"
+    "alberi\talbero\tN\tpl\n"
+    "alberello\talberello\tN\n"
+    "alberelli\talberello\tN\tpl\n"
+    "carta\tcarta\tN\n"
+    "cartone\tcartone\tN\n"
+    "gatto\tgatto\tN\n"
+    "gattone\tgattone\tN\n"
+    "lampo\tlampo\tN\n"
+    "lampone\tlampone\tN\n"
+    "naso\tnaso\tN\n"
+    "nasone\tnasone\tN\n"
+    "nasoni\tnasone\tN\tpl\n"
+    "donna\tdonna\tN\n"
+    "donnona\tdonnona\tN\n"
+    "ape\tape\tN\n"
+    "apetta\tapetta\tN\n"
+    "forte\tforte\tA\n"
+    "fortino\tfortino\tN\n"
+    "bello\tbello\tA\n"
+    "bellino\tbellino\tA\n"
+    "belline\tbellino\tA\tfpl\n"
     "cantino\tcantare\tV\n"
     "canto\tcanto\tN\n"
     "canto\tcantare\tV\n"
@@ -38,20 +68,39 @@ const char* const kIndici[][2] = {
      "dog n 1 1 @ 1 0 02084071\nbox n 1 0 1 0 02883344\ncity n 1 0 1 0 08524735\n"
      "child n 1 0 1 0 09917593\nwoman n 1 0 1 0 10787470\nhuman n 1 0 1 0 02472293\n"
      "potato n 1 0 1 0 07710616\nhot_dog n 1 0 1 0 07697537\nboxe n 1 0 1 0 00432245\n"
-     "crisis n 1 0 1 0 14422488\nha n 1 0 1 0 13650447\n"},
+     "crisis n 1 0 1 0 14422488\nha n 1 0 1 0 13650447\nseed n 1 0 1 0 11683989\n"},
     {"verb",
      "run v 1 0 1 0 01926311\nwalk v 1 0 1 0 01904930\nstop v 1 0 1 0 01860795\n"
-     "go v 1 0 1 0 01835496\nsee v 1 0 1 0 02129289\n"},
+     "go v 1 0 1 0 01835496\nsee v 1 0 1 0 02129289\nwork v 1 0 1 0 02413480\n"
+     "learn v 1 0 1 0 00599992\nleave v 1 0 1 0 02009433\nbear v 1 0 1 0 02297142\n"
+     "select v 1 0 1 0 00674607\nbegin v 1 0 1 0 00345761\n"},
     {"adj",
      "big a 1 0 1 0 01382086\ngood a 1 0 1 0 01123148\nnice a 1 0 1 0 01586342\n"
-     "happy a 1 0 1 0 01148283\nbeautiful a 1 0 1 0 00217728\nbetter a 1 0 1 0 00230335\n"},
-    {"adv", "well r 1 0 1 0 00011093\n"},
+     "happy a 1 0 1 0 01148283\nbeautiful a 1 0 1 0 00217728\nbetter a 1 0 1 0 00230335\n"
+     "learned a 1 0 1 0 02124253\nleaved a 1 0 1 0 01324088\nselected a 1 0 1 0 01085084\n"
+     "quick a 1 0 1 0 00979366\nbasic a 1 0 1 0 01858094\ngentle a 1 0 1 0 01508719\n"
+     "true a 1 0 1 0 00631391\nlike a 1 0 1 0 01410606\nlikely a 1 0 1 0 01410606\n"},
+    {"adv",
+     "well r 1 0 1 0 00011093\nquickly r 1 0 1 0 00085811\nhappily r 1 0 1 0 00204011\n"
+     "basically r 1 0 1 0 00006105\ngently r 1 0 1 0 00049220\ntruly r 1 0 1 0 00038072\n"
+     "likely r 1 0 1 0 00139759\nhardly r 1 0 1 0 00072527\n"},
 };
 const char* const kEccezioni[][2] = {
     {"noun", "children child\nhot_dogs hot_dog\n"},
-    {"verb", "ran run\nrunning run\nwent go\nwas be\nsaw see\nseen see\n"},
+    {"verb",
+     "ran run\nrunning run\nwent go\nwas be\nare be\nis be\nsaw see\nseen see\n"
+     "began begin\nbegun begin\nwrought work\nlearnt learn\nleft leave\nborn bear\nbore bear\n"},
     {"adj", "better good well\n"},
     {"adv", "better well\n"},
+};
+// Glosses: where a regular form beside an irregular one is in use.
+const char* const kDati[][2] = {
+    {"noun", "11683989 20 n 01 seed 0 000 | a small hard fruit; \"the seed of a plant\"\n"},
+    {"verb",
+     "02413480 41 v 01 work 0 000 | exert oneself; \"she worked hard\"\n"
+     "00599992 31 v 01 learn 0 000 | gain knowledge; \"she learned dancing\"\n"},
+    {"adj", "01324088 00 s 01 leaved 0 000 | having leaves; \"broad-leaved trees\"\n"},
+    {"adv", "00085811 02 r 01 quickly 0 000 | with speed; \"he runs quickly\"\n"},
 };
 
 void ScriviWordNet(const QString& cartella) {
@@ -62,6 +111,40 @@ void ScriviWordNet(const QString& cartella) {
                     QByteArray("  1 This software and database is being provided\n") + righe);
   for (const auto& [nome, righe] : kEccezioni)
     Fixture::Scrivi(cartella + "/" + nome + ".exc", righe);
+  for (const auto& [nome, righe] : kDati)
+    Fixture::Scrivi(cartella + "/data." + nome,
+                    QByteArray("  1 This software and database is being provided\n") + righe);
+}
+
+// The other inputs of the fixture table: the dictionary the diminutives lead
+// to, the pairs they must not make, hand-written English forms, frequencies.
+IngressiForme ScriviIngressi(const QDir& d) {
+  QList<Voce> voci;
+  for (const char* t :
+       {"albero", "carta", "gatto", "gattone", "naso", "donna", "ape", "forte", "bello", "Cane"})
+    voci.append({QString::fromUtf8(t), QStringLiteral("x"), {}});
+  Fixture::Scrivi(d.filePath("diz.dat"), Fixture::File(Fixture::Dizionario(voci)));
+  Fixture::Scrivi(d.filePath("non-derivati.txt"),
+                  "# prova\ncartone\tcarta\t# cardboard, not a big carta\n");
+  Fixture::Scrivi(d.filePath("en.tsv"), "# prova\nothers\tother\tpl\n");
+  // fossa before essere in the list of forms; "well" before "good".
+  Fixture::Scrivi(d.filePath("freq-it.txt"), "# prova\nessere\nstare\ncantare\n");
+  Fixture::Scrivi(d.filePath("freq-en.txt"), "well\ngood\n");
+  IngressiForme i;
+  i.italiani = {d.filePath("it.tsv")};
+  i.wordnet = d.filePath("wordnet");
+  i.inglesi = {d.filePath("en.tsv")};
+  i.dizionario = d.filePath("diz.dat");
+  i.derivatiEsclusi = d.filePath("non-derivati.txt");
+  i.frequenzeIt = d.filePath("freq-it.txt");
+  i.frequenzeEn = d.filePath("freq-en.txt");
+  return i;
+}
+
+QStringList ArgomentiIngressi(const IngressiForme& i) {
+  return {"--wordnet",      i.wordnet,     "--inglesi",      i.inglesi[0],
+          "--dizionario",   i.dizionario,  "--non-derivati", i.derivatiEsclusi,
+          "--frequenze-it", i.frequenzeIt, "--frequenze-en", i.frequenzeEn};
 }
 
 struct Uscita {
@@ -118,6 +201,8 @@ class TestForme : public QObject {
   void basi();
   void tipi_data();
   void tipi();
+  void tipiCostruiti_data();
+  void tipiCostruiti();
   void ogniChiaveTrovata();
   void fileRifiutati_data();
   void fileRifiutati();
@@ -133,6 +218,7 @@ class TestForme : public QObject {
  private:
   QTemporaryDir dir_;
   QString tabella_;
+  IngressiForme ingressi_;
   std::unique_ptr<TabellaForme> forme_;
 };
 
@@ -142,7 +228,8 @@ void TestForme::initTestCase() {
   ScriviWordNet(dir_.filePath("wordnet"));
   tabella_ = dir_.filePath(kNomeTabellaForme);
   // Blocks of a few lines: the index has many.
-  CostruisciForme({dir_.filePath("it.tsv")}, dir_.filePath("wordnet"), tabella_, 48);
+  ingressi_ = ScriviIngressi(QDir(dir_.path()));
+  CostruisciForme(ingressi_, tabella_, 48);
   forme_ = TabellaForme::Apri(tabella_);
   QVERIFY(forme_);
 }
@@ -159,7 +246,7 @@ void TestForme::basi_data() {
       << it << "È" << QStringList{"essere"};
   QTest::newRow("form listed in upper case") << it << "belle" << QStringList{"bello", "bella"};
   QTest::newRow("the form itself first, then the others in order")
-      << it << "stato" << QStringList{"stato", "stare", "essere"};
+      << it << "stato" << QStringList{"stato", "essere", "stare"};
   QTest::newRow("a clitic form as its own verb gives way to the real one")
       << it << "dimmi" << QStringList{"dire"};
   QTest::newRow("only its own base: no line") << it << "cane" << QStringList{};
@@ -209,8 +296,8 @@ void TestForme::basi_data() {
   QTest::newRow("comparative of -e") << en << "nicer" << QStringList{"nice"};
   QTest::newRow("comparative of -y") << en << "happier" << QStringList{"happy"};
   QTest::newRow("no comparative of a long adjective") << en << "beautifuller" << QStringList{};
-  QTest::newRow("first key of the file: irregular comparative, also a lemma, bases once")
-      << en << "better" << QStringList{"better", "good", "well"};
+  QTest::newRow("irregular comparative, also a lemma, bases once, the more common first")
+      << en << "better" << QStringList{"better", "well", "good"};
   QTest::newRow("before the first key") << en << "aaa" << QStringList{};
   QTest::newRow("a lemma alone") << en << "dog" << QStringList{};
   QTest::newRow("other language's form, English") << en << "cani" << QStringList{};
@@ -267,6 +354,93 @@ void TestForme::tipi() {
              static_cast<TipoForma>(i));
 }
 
+// What the builder writes of each base: its kind, and the order of the
+// bases, on the fixture's inputs.
+void TestForme::tipiCostruiti_data() {
+  QTest::addColumn<LinguaForme>("lingua");
+  QTest::addColumn<QString>("forma");
+  QTest::addColumn<Basi>("attese");
+  const auto it = LinguaForme::Italiano;
+  const auto en = LinguaForme::Inglese;
+  using T = TipoForma;
+  QTest::newRow("first key of the file: a form of be that the endings misread")
+      << en << "are" << Basi{{"be", T::Presente}};
+  QTest::newRow("kind from the list") << it << "sarà" << Basi{{"essere", T::Futuro}};
+  QTest::newRow("two kinds of one base: the indicative before the subjunctive")
+      << it << "canti" << Basi{{"cantare", T::Presente}};
+  QTest::newRow("the more common lemma first, though listed after")
+      << it << "fosse" << Basi{{"essere", T::Congiuntivo}, {"fossa", T::Plurale}};
+  QTest::newRow("the form itself, then by frequency")
+      << it << "stato"
+      << Basi{{"stato", T::Nessuno}, {"essere", T::Nessuno}, {"stare", T::Nessuno}};
+  QTest::newRow("lemmas not in the frequency list keep their order")
+      << it << "belle" << Basi{{"bello", T::Nessuno}, {"bella", T::Nessuno}};
+  QTest::newRow("adverb in -mente")
+      << it << "velocemente" << Basi{{"velocemente", T::Nessuno}, {"veloce", T::Avverbio}};
+  QTest::newRow("diminutive") << it << "alberello"
+                              << Basi{{"alberello", T::Nessuno}, {"albero", T::Diminutivo}};
+  QTest::newRow("diminutive's plural: both its lemma and the base")
+      << it << "alberelli" << Basi{{"alberello", T::Plurale}, {"albero", T::Diminutivo}};
+  QTest::newRow("diminutive of an adjective, feminine plural")
+      << it << "belline" << Basi{{"bellino", T::FemminilePlurale}, {"bello", T::Diminutivo}};
+  QTest::newRow("augmentative in -one, and its plural")
+      << it << "nasoni" << Basi{{"nasone", T::Plurale}, {"naso", T::Accrescitivo}};
+  QTest::newRow("augmentative in -ona")
+      << it << "donnona" << Basi{{"donnona", T::Nessuno}, {"donna", T::Accrescitivo}};
+  QTest::newRow("no pair in the list of exclusions") << it << "cartone" << Basi{};
+  QTest::newRow("no pair for a word that is an entry itself") << it << "gattone" << Basi{};
+  QTest::newRow("no pair for a base that is no entry") << it << "lampone" << Basi{};
+  QTest::newRow("no pair on a stem of two letters") << it << "apetta" << Basi{};
+  QTest::newRow("no pair across categories: a noun of an adjective") << it << "fortino" << Basi{};
+
+  QTest::newRow("plural") << en << "dogs" << Basi{{"dog", T::Plurale}};
+  QTest::newRow("irregular plural") << en << "children" << Basi{{"child", T::Plurale}};
+  QTest::newRow("third person") << en << "walks" << Basi{{"walk", T::TerzaPersona}};
+  QTest::newRow("irregular third person") << en << "is" << Basi{{"be", T::TerzaPersona}};
+  QTest::newRow("past") << en << "walked" << Basi{{"walk", T::Passato}};
+  QTest::newRow("gerund") << en << "walking" << Basi{{"walk", T::Gerundio}};
+  QTest::newRow("irregular past") << en << "ran" << Basi{{"run", T::Passato}};
+  QTest::newRow("past of be") << en << "was" << Basi{{"be", T::Passato}};
+  QTest::newRow("participle in -en") << en << "seen" << Basi{{"see", T::Participio}};
+  QTest::newRow("past in -n") << en << "began" << Basi{{"begin", T::Passato}};
+  QTest::newRow("participle in -un") << en << "begun" << Basi{{"begin", T::Participio}};
+  QTest::newRow("participle that is also an adjective")
+      << en << "born" << Basi{{"bear", T::Participio}};
+  QTest::newRow("comparative") << en << "bigger" << Basi{{"big", T::Comparativo}};
+  QTest::newRow("superlative") << en << "biggest" << Basi{{"big", T::Superlativo}};
+  QTest::newRow("regular past beside an irregular one, used in the glosses")
+      << en << "worked" << Basi{{"work", T::Passato}};
+  QTest::newRow("the irregular one stays") << en << "wrought" << Basi{{"work", T::Passato}};
+  QTest::newRow("regular past beside an irregular one, an adjective of its own")
+      << en << "learned" << Basi{{"learned", T::Nessuno}, {"learn", T::Passato}};
+  QTest::newRow("no regular past that is an adjective used only as one")
+      << en << "leaved" << Basi{};
+  QTest::newRow("no regular past that is a noun") << en << "seed" << Basi{};
+  QTest::newRow("regular past that is an adjective lemma")
+      << en << "selected" << Basi{{"selected", T::Nessuno}, {"select", T::Passato}};
+  QTest::newRow("adverb in -ly") << en << "quickly"
+                                 << Basi{{"quickly", T::Nessuno}, {"quick", T::Avverbio}};
+  QTest::newRow("adverb in -ily") << en << "happily"
+                                  << Basi{{"happily", T::Nessuno}, {"happy", T::Avverbio}};
+  QTest::newRow("adverb in -ically")
+      << en << "basically" << Basi{{"basically", T::Nessuno}, {"basic", T::Avverbio}};
+  QTest::newRow("adverb of -le") << en << "gently"
+                                 << Basi{{"gently", T::Nessuno}, {"gentle", T::Avverbio}};
+  QTest::newRow("adverb of -e") << en << "truly"
+                                << Basi{{"truly", T::Nessuno}, {"true", T::Avverbio}};
+  QTest::newRow("no adverb of an adjective that is no lemma") << en << "hardly" << Basi{};
+  QTest::newRow("no adverb that is an adjective of its own") << en << "likely" << Basi{};
+  QTest::newRow("hand-written plural of a pronoun")
+      << en << "others" << Basi{{"other", T::Plurale}};
+}
+
+void TestForme::tipiCostruiti() {
+  QFETCH(LinguaForme, lingua);
+  QFETCH(QString, forma);
+  QFETCH(Basi, attese);
+  QCOMPARE(forme_->BasiConTipo(lingua, forma), attese);
+}
+
 // The edges the table above names are the file's edges, and every line of a
 // larger table, of keys of many lengths sharing prefixes, is found by the
 // binary search; keys between them are not.
@@ -274,7 +448,7 @@ void TestForme::ogniChiaveTrovata() {
   const QByteArray intera = Fixture::Leggi(tabella_);
   const QList<QByteArray> righe = intera.mid(InizioDati(intera)).split('\n');
   QVERIFY(righe.size() > 3);
-  QVERIFY2(righe[0].startsWith("e\tbetter\t"), righe[0].constData());
+  QVERIFY2(righe[0].startsWith("e\tare\t"), righe[0].constData());
   QVERIFY2(righe[righe.size() - 2].startsWith("i\t\xc3\xa8\t"),
            righe[righe.size() - 2].constData());
 
@@ -290,7 +464,9 @@ void TestForme::ogniChiaveTrovata() {
   // A line a block, a few lines a block, and the blocks of the real table.
   for (const int blocco : {1, 64, kBloccoTabellaForme}) {
     const QString grande = dir_.filePath(QStringLiteral("grande-%1.dat").arg(blocco));
-    CostruisciForme({dir_.filePath("grande.tsv")}, {}, grande, blocco);
+    IngressiForme solo;
+    solo.italiani = {dir_.filePath("grande.tsv")};
+    CostruisciForme(solo, grande, blocco);
     const auto t = TabellaForme::Apri(grande);
     QVERIFY(t);
     for (int i = 0; i < forme.size(); ++i) {
@@ -421,6 +597,9 @@ void TestForme::tabellaReale_data() {
   QTest::newRow("mangio") << it << "mangio" << QStringList{"mangiare"};
   QTest::newRow("mangiato") << it << "mangiato" << QStringList{"mangiare"};
   QTest::newRow("sono") << it << "sono" << QStringList{"essere"};
+  QTest::newRow("sarà") << it << "sarà" << QStringList{"essere"};
+  QTest::newRow("farò") << it << "farò" << QStringList{"fare"};
+  QTest::newRow("fosse") << it << "fosse" << QStringList{"essere", "fossa"};
   QTest::newRow("ho") << it << "ho" << QStringList{"avere"};
   QTest::newRow("dimmi") << it << "dimmi" << QStringList{"dire"};
   QTest::newRow("vattene") << it << "vattene" << QStringList{"andare"};
@@ -466,6 +645,26 @@ void TestForme::tabellaReale_data() {
   QTest::newRow("crises") << en << "crises" << QStringList{"crisis"};
   QTest::newRow("cataphoreses") << en << "cataphoreses" << QStringList{"cataphoresis"};
   QTest::newRow("cataphoresises") << en << "cataphoresises" << QStringList{"-cataphoresis"};
+  QTest::newRow("worked") << en << "worked" << QStringList{"work"};
+  QTest::newRow("wrought") << en << "wrought" << QStringList{"work"};
+  QTest::newRow("selected") << en << "selected" << QStringList{"select"};
+  QTest::newRow("used") << en << "used" << QStringList{"use"};
+  QTest::newRow("born") << en << "born" << QStringList{"bear"};
+  QTest::newRow("seed") << en << "seed" << QStringList{"-see"};
+  QTest::newRow("goed") << en << "goed" << QStringList{"-go"};
+  QTest::newRow("gooder") << en << "gooder" << QStringList{"-good"};
+  QTest::newRow("leaved") << en << "leaved" << QStringList{"-leave"};
+  QTest::newRow("quickly") << en << "quickly" << QStringList{"quick"};
+  QTest::newRow("happily") << en << "happily" << QStringList{"happy"};
+  QTest::newRow("basically") << en << "basically" << QStringList{"basic"};
+  QTest::newRow("only") << en << "only" << QStringList{"-on"};
+  QTest::newRow("others") << en << "others" << QStringList{"other"};
+  QTest::newRow("velocemente") << it << "velocemente" << QStringList{"veloce"};
+  QTest::newRow("facilmente") << it << "facilmente" << QStringList{"facile"};
+  QTest::newRow("sicuramente") << it << "sicuramente" << QStringList{"sicuro"};
+  QTest::newRow("alberelli") << it << "alberelli" << QStringList{"albero"};
+  QTest::newRow("cartone") << it << "cartone" << QStringList{"-carta"};
+  QTest::newRow("padrino") << it << "padrino" << QStringList{"-padre"};
 }
 
 void TestForme::tabellaReale() {
@@ -480,6 +679,15 @@ void TestForme::tabellaReale() {
     QVERIFY2(a.startsWith(u'-') ? !basi.contains(a.mid(1)) : basi.contains(a),
              qPrintable(a + QStringLiteral(" in: ") + basi.join(u' ')));
   QCOMPARE(basi.removeDuplicates(), 0);
+  // What the search says of the forms people type: the kind, the first base.
+  if (forma == u"sarà" || forma == u"farò") {
+    const QList<BaseForma> tipi = reale->BasiConTipo(lingua, forma);
+    QVERIFY(!tipi.isEmpty());
+    QCOMPARE(tipi[0], (BaseForma{forma == u"sarà" ? "essere" : "fare", TipoForma::Futuro}));
+  }
+  if (forma == u"fosse") QCOMPARE(basi.value(0), QStringLiteral("essere"));
+  if (forma == u"worked")
+    QCOMPARE(reale->BasiConTipo(lingua, forma).value(0).tipo, TipoForma::Passato);
 #else
   Q_UNUSED(lingua)
   Q_UNUSED(forma)
@@ -544,8 +752,8 @@ void TestForme::erroriComando() {
 void TestForme::stessiByte() {
   QByteArray prima;
   for (const QString nome : {"prima.dat", "seconda.dat"}) {
-    const Uscita u = Strumento({"forme", "--wordnet", dir_.filePath("wordnet"), "-o",
-                                dir_.filePath(nome), dir_.filePath("it.tsv")});
+    const Uscita u = Strumento(QStringList{"forme"} + ArgomentiIngressi(ingressi_) +
+                               QStringList{"-o", dir_.filePath(nome), dir_.filePath("it.tsv")});
     QCOMPARE(u.codice, 0);
     const QByteArray tabella = Fixture::Leggi(dir_.filePath(nome));
     if (prima.isEmpty())

@@ -9,6 +9,7 @@
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
+#include "search/Forme.h"
 #include "tools/Sorgenti.h"
 
 QByteArray LeggiFileLessico(const QString& percorso) {
@@ -169,11 +170,14 @@ QList<ProblemaLessico> ControllaAggiunteIt(const QString& percorso) {
   for (qsizetype i = 0; i < righe.size(); ++i) {
     if (righe[i].trimmed().isEmpty() || righe[i].startsWith('#')) continue;
     const QStringList campi = QString::fromUtf8(righe[i]).split(u'\t');
-    if (campi.size() != 3 || campi[0].isEmpty() || campi[1].isEmpty() ||
-        !kCategorie.contains(campi[2]))
+    // The fourth field: what the form is of its lemma, a code of the table of forms.
+    if (campi.size() < 3 || campi.size() > 4 || campi[0].isEmpty() || campi[1].isEmpty() ||
+        !kCategorie.contains(campi[2]) ||
+        (campi.size() == 4 && TipoDaCodice(campi[3].toStdString()) == TipoForma::Nessuno))
       problemi << ProblemaLessico{
           QStringLiteral("%1:%2").arg(QFileInfo(percorso).fileName()).arg(i + 1),
-          QStringLiteral("servono forma, lemma e una categoria tra %1")
+          QStringLiteral("servono forma, lemma, una categoria tra %1 e, facoltativo, un tipo "
+                         "di forma (pl, fut, cong...)")
               .arg(kCategorie.join(QStringLiteral(" ")))};
   }
   return problemi;

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <algorithm>
+#include <limits>
 
 #include "dictionary/ErroreArchivio.h"
 #include "search/Forme.h"
@@ -14,36 +16,142 @@ namespace {
 
 const QString kWordNet = QStringLiteral("wordnet");
 
-// A base of a form, and how the inputs named it: as a verb, as anything else.
-struct BaseForma {
+// A base of a form, how the inputs named it (as a verb, as anything else) and
+// what the form is of it.
+struct BaseRaccolta {
   QString testo;
   bool verbo = false;
   bool altro = false;
+  TipoForma tipo = TipoForma::Nessuno;
 };
 
 // One language's forms (lower case) and their bases in the order met.
-using FormeLingua = QHash<QString, QList<BaseForma>>;
+using FormeLingua = QHash<QString, QList<BaseRaccolta>>;
 
-void AggiungiBase(QList<BaseForma>& basi, const QString& base, bool verbo) {
-  auto it =
-      std::find_if(basi.begin(), basi.end(), [&](const BaseForma& b) { return b.testo == base; });
-  if (it == basi.end()) it = basi.insert(basi.end(), BaseForma{base});
+// A form that is several kinds of one base keeps the kind first in TipoForma's
+// order: "canti" is the present of cantare before its subjunctive, "cantate"
+// its present before its participle.
+void AggiungiBase(QList<BaseRaccolta>& basi, const QString& base, bool verbo,
+                  TipoForma tipo = TipoForma::Nessuno) {
+  auto it = std::find_if(basi.begin(), basi.end(),
+                         [&](const BaseRaccolta& b) { return b.testo == base; });
+  if (it == basi.end()) it = basi.insert(basi.end(), BaseRaccolta{base});
   (verbo ? it->verbo : it->altro) = true;
+  if (tipo != TipoForma::Nessuno && (it->tipo == TipoForma::Nessuno || tipo < it->tipo))
+    it->tipo = tipo;
 }
 
-void AggiungiBase(FormeLingua& forme, const QString& forma, const QString& base, bool verbo) {
-  AggiungiBase(forme[forma.toLower()], base, verbo);
+void AggiungiBase(FormeLingua& forme, const QString& forma, const QString& base, bool verbo,
+                  TipoForma tipo = TipoForma::Nessuno) {
+  AggiungiBase(forme[forma.toLower()], base, verbo, tipo);
 }
 
-void LeggiItaliano(FormeLingua& forme, const QString& percorso) {
+ErroreArchivio ErroreElenco(const QString& percorso, const QString& riga, const QString& cosa) {
+  return ErroreArchivio(QStringLiteral("Il file %1 non è un elenco di forme: la riga «%2» %3.")
+                            .arg(Citato(PercorsoNativo(percorso)), riga, cosa),
+                        ErroreArchivio::Causa::Altra);
+}
+
+// The kind in a list's column; an empty column is no kind, an unknown code
+// an error (a typo would silently lose the kind).
+TipoForma TipoDiColonna(const QString& percorso, const QString& riga, const QString& codice) {
+  if (codice.isEmpty()) return TipoForma::Nessuno;
+  const TipoForma tipo = TipoDaCodice(codice.toStdString());
+  if (tipo == TipoForma::Nessuno)
+    throw ErroreElenco(percorso, riga,
+                       QStringLiteral("ha un tipo di forma sconosciuto: «%1»").arg(codice));
+  return tipo;
+}
+
+// The Italian nouns and adjectives of the lists, for the derived words: each
+// lemma's categories and forms.
+struct NomiItaliani {
+  QHash<QString, QSet<QString>> categorie;  // lemma -> "N", "A"
+  QHash<QString, QStringList> forme;        // lemma -> its forms, in the order met
+};
+
+void LeggiItaliano(FormeLingua& forme, NomiItaliani& nomi, const QString& percorso) {
   for (const QString& riga : RigheLessico(percorso)) {
     const QStringList campi = riga.split(u'\t');
     if (campi.size() < 2 || campi[0].isEmpty() || campi[1].isEmpty())
-      throw ErroreArchivio(QStringLiteral("Il file %1 non è un elenco di forme: la riga «%2» non "
-                                          "ha forma, tabulazione e lemma.")
-                               .arg(Citato(PercorsoNativo(percorso)), riga),
-                           ErroreArchivio::Causa::Altra);
-    AggiungiBase(forme, campi[0], campi[1], campi.value(2) == u"V");
+      throw ErroreElenco(percorso, riga, QStringLiteral("non ha forma, tabulazione e lemma"));
+    const QString categoria = campi.value(2);
+    AggiungiBase(forme, campi[0], campi[1], categoria == u"V",
+                 TipoDiColonna(percorso, riga, campi.value(3)));
+    if (categoria == u"N" || categoria == u"A") {
+      nomi.categorie[campi[1]].insert(categoria);
+      QStringList& suoi = nomi.forme[campi[1]];
+      if (!suoi.contains(campi[0])) suoi << campi[0];
+    }
+  }
+}
+
+// --- Italian diminutives and augmentatives -------------------------------------
+// alberello, alberelli -> albero: a noun or adjective of the lists whose end is
+// a suffix of size, on a stem of at least three letters that with the base's
+// ending is a lemma of the same category. Only where the base is an entry of
+// the dictionary and the derived word is not (else the search finds it
+// itself), and not for the pairs of the list of exclusions: many words look
+// derived and are words of their own (cartone is no big carta).
+
+struct Suffisso {
+  const char* fine;
+  TipoForma tipo;
+  const char* basi;  // the endings of the base it follows, in the order tried
+};
+constexpr Suffisso kSuffissi[] = {
+    {"ino", TipoForma::Diminutivo, "oe"},    {"ina", TipoForma::Diminutivo, "ae"},
+    {"etto", TipoForma::Diminutivo, "oe"},   {"etta", TipoForma::Diminutivo, "ae"},
+    {"ello", TipoForma::Diminutivo, "oe"},   {"ella", TipoForma::Diminutivo, "ae"},
+    {"one", TipoForma::Accrescitivo, "oae"}, {"ona", TipoForma::Accrescitivo, "ae"},
+};
+constexpr int kRadiceMinima = 3;
+
+// The Italian terms of a dictionary, lower case.
+QSet<QString> TerminiDizionario(const QString& percorso) {
+  const FileRecord f = LeggiFileRecord(percorso);
+  RifiutaDanni(f);
+  QSet<QString> termini;
+  // Records 1 to 3 are the header.
+  for (qsizetype i = 3; i < f.record.size(); ++i) termini.insert(f.record[i].Ita.toLower());
+  return termini;
+}
+
+// Lines "derivato<TAB>base": pairs the rule must not make.
+QSet<QString> CoppieEscluse(const QString& percorso) {
+  QSet<QString> coppie;
+  for (const QString& riga : RigheLessico(percorso)) {
+    const QStringList campi = riga.section(u'#', 0, 0).trimmed().split(u'\t');
+    if (campi.size() != 2 || campi[0].isEmpty() || campi[1].isEmpty())
+      throw ErroreElenco(percorso, riga, QStringLiteral("non ha derivato, tabulazione e base"));
+    coppie.insert(campi[0] + u'\t' + campi[1]);
+  }
+  return coppie;
+}
+
+void AggiungiDerivati(FormeLingua& forme, const NomiItaliani& nomi, const QSet<QString>& termini,
+                      const QSet<QString>& escluse) {
+  QStringList lemmi = nomi.categorie.keys();
+  lemmi.sort();  // the same bytes for the same inputs
+  for (const QString& derivato : std::as_const(lemmi)) {
+    if (termini.contains(derivato.toLower())) continue;
+    const QSet<QString>& categorie = nomi.categorie[derivato];
+    for (const Suffisso& s : kSuffissi) {
+      const QString fine = QString::fromLatin1(s.fine);
+      if (!derivato.endsWith(fine) || derivato.size() - fine.size() < kRadiceMinima) continue;
+      const QString radice = derivato.chopped(fine.size());
+      for (const char* b = s.basi; *b; ++b) {
+        const QString base = radice + QChar::fromLatin1(*b);
+        const auto c = nomi.categorie.constFind(base);
+        if (c == nomi.categorie.cend() || !c->intersects(categorie) ||
+            !termini.contains(base.toLower()))
+          continue;
+        if (!escluse.contains(derivato + u'\t' + base))
+          for (const QString& forma : nomi.forme[derivato])
+            AggiungiBase(forme, forma, base, false, s.tipo);
+        break;
+      }
+    }
   }
 }
 
@@ -124,12 +232,20 @@ bool ConComparativi(const QString& p) {
                            p.endsWith(QStringLiteral("ow")) || p.endsWith(QStringLiteral("er"))));
 }
 
-// The regular forms of a lemma, but none where its exceptions give that form
-// already: "saw"/"seen" stand for the past of "see" ("seed" is no such form),
-// "running" for the gerund of "run", "better"/"best" for the comparatives of
-// "good". A verb's exception in -ing is its gerund, one in -s its present,
-// any other its past.
-QStringList FormeRegolari(int categoria, const QString& lemma, const QStringList& eccezioni) {
+// A regular form and what it is of its lemma.
+struct FormaRegolare {
+  QString testo;
+  TipoForma tipo;
+  // A form that the lemma's exceptions stand for: "saw"/"seen" for the past
+  // of "see" ("seed" is no such form), "better" for the comparative of
+  // "good" ("gooder"); see LeggiInglese for when it is kept all the same.
+  bool sostituita = false;
+};
+
+// The regular forms of a lemma. A verb's exception in -ing is its gerund, one
+// in -s its present, any other its past.
+QList<FormaRegolare> FormeRegolari(int categoria, const QString& lemma,
+                                   const QStringList& eccezioni) {
   const auto Finisce = [&](const char* fine) {
     return std::any_of(eccezioni.begin(), eccezioni.end(),
                        [&](const QString& e) { return e.endsWith(QLatin1String(fine)); });
@@ -137,19 +253,24 @@ QStringList FormeRegolari(int categoria, const QString& lemma, const QStringList
   const bool passato = std::any_of(eccezioni.begin(), eccezioni.end(), [](const QString& e) {
     return !e.endsWith(QStringLiteral("ing")) && !e.endsWith(u's');
   });
-  QStringList forme;
+  QList<FormaRegolare> forme;
   switch (categoria) {
     case 0:
-      forme = FormeInS(lemma, true);
+      for (const QString& f : FormeInS(lemma, true)) forme.append({f, TipoForma::Plurale});
       break;
     case 1:
-      if (!Finisce("s")) forme << FormeInS(lemma, false);
-      if (!passato) forme << ConVocale(lemma, QStringLiteral("ed"));
-      if (!Finisce("ing")) forme << ConVocale(lemma, QStringLiteral("ing"));
+      for (const QString& f : FormeInS(lemma, false))
+        forme.append({f, TipoForma::TerzaPersona, Finisce("s")});
+      forme.append({ConVocale(lemma, QStringLiteral("ed")), TipoForma::Passato, passato});
+      forme.append({ConVocale(lemma, QStringLiteral("ing")), TipoForma::Gerundio, Finisce("ing")});
       break;
     case 2:
-      if (eccezioni.isEmpty() && ConComparativi(lemma))
-        forme = {ConVocale(lemma, QStringLiteral("er")), ConVocale(lemma, QStringLiteral("est"))};
+      if (ConComparativi(lemma)) {
+        forme.append(
+            {ConVocale(lemma, QStringLiteral("er")), TipoForma::Comparativo, !eccezioni.isEmpty()});
+        forme.append({ConVocale(lemma, QStringLiteral("est")), TipoForma::Superlativo,
+                      !eccezioni.isEmpty()});
+      }
       break;
     default:
       break;
@@ -172,65 +293,208 @@ QStringList FileWordNet(const QString& cartella) {
   for (const char* categoria : kCategorieWordNet) {
     const QString nome = QString::fromLatin1(categoria);
     file << cartella + QStringLiteral("/index.") + nome
-         << cartella + u'/' + nome + QStringLiteral(".exc");
+         << cartella + u'/' + nome + QStringLiteral(".exc")
+         << cartella + QStringLiteral("/data.") + nome;
   }
   return file;
+}
+
+// What an exception is of its lemma, by its file and its ending: a noun's is
+// its plural; an adjective's or adverb's in -st its superlative, any other its
+// comparative (better, worse); a verb's in -ing its gerund, in -s its third
+// person, in the endings of the strong participles its participle (seen,
+// shown, born, gone, begun, sung, drunk, swum), any other its past (ran,
+// began, wrought). The forms of "be" that the endings misread are named.
+TipoForma TipoEccezione(int categoria, const QString& forma) {
+  switch (categoria) {
+    case 0:
+      return TipoForma::Plurale;
+    case 1:
+      if (forma == u"am" || forma == u"are") return TipoForma::Presente;
+      if (forma == u"was" || forma == u"were") return TipoForma::Passato;
+      if (forma.endsWith(QStringLiteral("ing"))) return TipoForma::Gerundio;
+      if (forma.endsWith(u's')) return TipoForma::TerzaPersona;
+      for (const char* fine : {"en", "wn", "rn", "ne", "un", "ung", "unk", "um"})
+        if (forma.endsWith(QLatin1String(fine))) return TipoForma::Participio;
+      return TipoForma::Passato;
+    default:
+      if (forma.endsWith(QStringLiteral("st"))) return TipoForma::Superlativo;
+      if (forma.endsWith(QStringLiteral("er")) || forma.endsWith(QStringLiteral("se")))
+        return TipoForma::Comparativo;
+      return TipoForma::Nessuno;
+  }
+}
+
+// The words of WordNet's glosses (definitions and examples) in a data file,
+// lower case: where a regular form is attested as a word in use.
+QSet<QString> ParoleGlosse(const QString& percorso) {
+  QSet<QString> parole;
+  for (const QByteArray& riga : LeggiFileLessico(percorso).split('\n')) {
+    if (riga.startsWith(' ')) continue;  // the licence
+    const qsizetype glossa = riga.indexOf('|');
+    if (glossa < 0) continue;
+    qsizetype inizio = -1;
+    for (qsizetype i = glossa + 1; i <= riga.size(); ++i) {
+      const char c = i < riga.size() ? riga[i] : ' ';
+      const bool lettera = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      if (lettera && inizio < 0) inizio = i;
+      if (!lettera && inizio >= 0) {
+        parole.insert(QString::fromLatin1(riga.mid(inizio, i - inizio)).toLower());
+        inizio = -1;
+      }
+    }
+  }
+  return parole;
+}
+
+// An adverb in -ly and its adjective: quickly -> quick, happily -> happy,
+// basically -> basic, gently -> gentle, truly -> true, fully -> full. The
+// first candidate that is an adjective lemma is the adjective.
+QString AggettivoDiAvverbio(const QString& avverbio, const QSet<QString>& aggettivi) {
+  if (!avverbio.endsWith(QStringLiteral("ly"))) return {};
+  const QString radice = avverbio.chopped(2);
+  QStringList candidati{radice};
+  if (radice.endsWith(u'i')) candidati << radice.chopped(1) + u'y';
+  if (radice.endsWith(QStringLiteral("ical"))) candidati << radice.chopped(2);
+  candidati << radice + QStringLiteral("le") << radice + u'e';
+  if (radice.endsWith(u'l')) candidati << radice + u'l';
+  for (const QString& c : std::as_const(candidati))
+    if (c.size() >= 3 && aggettivi.contains(c)) return c;
+  return {};
 }
 
 void LeggiInglese(FormeLingua& forme, const QString& cartella) {
   Lessico lessico;
   CaricaWordNet(lessico, cartella);
+  const auto Lemma = [&](const QString& p) {
+    return std::any_of(std::begin(lessico.lemmiEn), std::end(lessico.lemmiEn),
+                       [&](const QSet<QString>& l) { return l.contains(p); });
+  };
+  // The regular forms that the exceptions stand for, kept where they are in
+  // use all the same (worked beside wrought, burned beside burnt, learned
+  // beside learnt): each one that WordNet's glosses use as a word, that is no
+  // noun or verb of its own (seed, bed) and no form of another lemma (sited:
+  // site; singed: singe). Forms nowhere in use (goed, gooder) stay out.
+  // Noun plurals are never replaced: the exceptions only add to them.
+  QList<std::pair<QString, QString>> sostituite;  // form, lemma
+  QList<TipoForma> tipiSostituite;
   for (int c = 0; c < 4; ++c) {
-    const QString eccezioni =
-        cartella + u'/' + QString::fromLatin1(kCategorieWordNet[c]) + QStringLiteral(".exc");
+    const QString nome = QString::fromLatin1(kCategorieWordNet[c]);
+    const QString eccezioni = cartella + u'/' + nome + QStringLiteral(".exc");
     QHash<QString, QStringList> flesse;  // a lemma's forms in the exceptions
     for (const QString& riga : RigheLessico(eccezioni)) {
       const QStringList parole = riga.split(u' ', Qt::SkipEmptyParts);
       if (parole.isEmpty() || parole[0].contains(u'_')) continue;
       for (qsizetype i = 1; i < parole.size(); ++i)
         if (!parole[i].contains(u'_')) {
-          AggiungiBase(forme, parole[0], parole[i], false);
+          AggiungiBase(forme, parole[0], parole[i], false, TipoEccezione(c, parole[0]));
           flesse[parole[i]] << parole[0];
         }
     }
     // In order, so that the same inputs give the same bytes.
     QStringList lemmi(lessico.lemmiEn[c].cbegin(), lessico.lemmiEn[c].cend());
     lemmi.sort();
-    for (const QString& lemma : std::as_const(lemmi))
-      if (ConRegole(c, lemma))
-        for (const QString& forma : FormeRegolari(c, lemma, flesse.value(lemma)))
-          AggiungiBase(forme, forma, lemma, false);
+    for (const QString& lemma : std::as_const(lemmi)) {
+      if (!ConRegole(c, lemma)) continue;
+      const QStringList suoi = flesse.value(lemma);
+      for (const FormaRegolare& f : FormeRegolari(c, lemma, suoi)) {
+        if (!f.sostituita)
+          AggiungiBase(forme, f.testo, lemma, false, f.tipo);
+        else if (!suoi.contains(f.testo)) {
+          sostituite.append({f.testo, lemma});
+          tipiSostituite.append(f.tipo);
+        }
+      }
+    }
+  }
+  if (!sostituite.isEmpty()) {
+    QSet<QString> glosse[4], tutte;
+    for (int c = 0; c < 4; ++c) {
+      glosse[c] = ParoleGlosse(cartella + QStringLiteral("/data.") +
+                               QString::fromLatin1(kCategorieWordNet[c]));
+      tutte.unite(glosse[c]);
+    }
+    for (qsizetype i = 0; i < sostituite.size(); ++i) {
+      const auto& [forma, lemma] = sostituite[i];
+      const int c = tipiSostituite[i] >= TipoForma::Comparativo ? 2 : 1;
+      if (forme.contains(forma) || lessico.lemmiEn[0].contains(forma) ||
+          lessico.lemmiEn[1].contains(forma))
+        continue;
+      // Used in the glosses of its own part of speech, or in any where it is
+      // no lemma at all (an adjective "leaved" is of leaf, not of leave).
+      if (glosse[c].contains(forma) || (tutte.contains(forma) && !Lemma(forma)))
+        AggiungiBase(forme, forma, lemma, false, tipiSostituite[i]);
+    }
+  }
+  // Adverbs in -ly of an adjective: both WordNet's lemmas, and the adverb no
+  // adjective of its own (early, likely, only are not "ear", "like", "on" in
+  // a manner).
+  QStringList avverbi(lessico.lemmiEn[3].cbegin(), lessico.lemmiEn[3].cend());
+  avverbi.sort();
+  for (const QString& avverbio : std::as_const(avverbi)) {
+    if (lessico.lemmiEn[2].contains(avverbio) || !ConRegole(3, avverbio)) continue;
+    const QString aggettivo = AggettivoDiAvverbio(avverbio, lessico.lemmiEn[2]);
+    if (!aggettivo.isEmpty()) AggiungiBase(forme, avverbio, aggettivo, false, TipoForma::Avverbio);
   }
   // A form that is also a lemma is also its own base ("better", "left").
   for (auto it = forme.begin(); it != forme.end(); ++it)
-    for (const QSet<QString>& lemmi : lessico.lemmiEn)
-      if (lemmi.contains(it.key())) {
-        AggiungiBase(it.value(), it.key(), false);
-        break;
-      }
+    if (Lemma(it.key())) AggiungiBase(it.value(), it.key(), false);
+}
+
+// Hand-written English forms: forma<TAB>base<TAB>kind (others -> other).
+void LeggiIngleseAggiunte(FormeLingua& forme, const QString& percorso) {
+  for (const QString& riga : RigheLessico(percorso)) {
+    const QStringList campi = riga.split(u'\t');
+    if (campi.size() != 3 || campi[0].isEmpty() || campi[1].isEmpty())
+      throw ErroreElenco(percorso, riga, QStringLiteral("non ha forma, base e tipo"));
+    AggiungiBase(forme, campi[0], campi[1], false, TipoDiColonna(percorso, riga, campi[2]));
+  }
+}
+
+// The frequency list's lemmas and their rank: one lemma a line, the most
+// common first.
+QHash<QString, int> Frequenze(const QString& percorso) {
+  QHash<QString, int> rango;
+  if (percorso.isEmpty()) return rango;
+  for (const QString& riga : RigheLessico(percorso)) {
+    const QString lemma = riga.trimmed();
+    if (!lemma.isEmpty() && !rango.contains(lemma)) rango.insert(lemma, int(rango.size()));
+  }
+  return rango;
 }
 
 // The table's lines of one language: the form itself first among its bases;
 // a form that is only its own base left out. Returns how many lines.
-qsizetype AggiungiRighe(QList<QByteArray>& righe, char lingua, const FormeLingua& forme) {
+qsizetype AggiungiRighe(QList<QByteArray>& righe, char lingua, const FormeLingua& forme,
+                        const QHash<QString, int>& frequenze) {
   qsizetype aggiunte = 0;
+  const auto Rango = [&](const BaseRaccolta* b) {
+    return frequenze.value(b->testo, std::numeric_limits<int>::max());
+  };
   for (auto it = forme.cbegin(); it != forme.cend(); ++it) {
     const QString& forma = it.key();
-    const QList<BaseForma>& basi = it.value();
-    const bool altriVerbi = std::any_of(basi.begin(), basi.end(), [&](const BaseForma& b) {
+    const QList<BaseRaccolta>& basi = it.value();
+    const bool altriVerbi = std::any_of(basi.begin(), basi.end(), [&](const BaseRaccolta& b) {
       return b.verbo && b.testo.toLower() != forma;
     });
-    QStringList se, altre;
-    for (const BaseForma& b : basi) {
-      if (b.testo.toLower() != forma) altre << b.testo;
+    QList<const BaseRaccolta*> se, altre;
+    for (const BaseRaccolta& b : basi) {
+      if (b.testo.toLower() != forma) altre << &b;
       // Morph-it's "dimmi" as a verb of its own, beside "dire".
       else if (b.altro || !altriVerbi)
-        se << b.testo;
+        se << &b;
     }
     if (altre.isEmpty()) continue;
+    // The most common lemmas first; the others after them, as met.
+    std::stable_sort(altre.begin(), altre.end(), [&](const BaseRaccolta* a, const BaseRaccolta* b) {
+      return Rango(a) < Rango(b);
+    });
     QByteArray riga;
     riga.append(lingua).append('\t').append(forma.toUtf8());
-    for (const QString& b : se + altre) riga.append('\t').append(b.toUtf8());
+    for (const BaseRaccolta* b : se + altre) {
+      riga.append('\t').append(b->testo.toUtf8());
+      if (b->tipo != TipoForma::Nessuno) riga.append('|').append(CodiceTipoForma(b->tipo));
+    }
     righe << riga;
     ++aggiunte;
   }
@@ -256,14 +520,19 @@ QByteArray TestoTabella(const QList<QByteArray>& righe, int dimensioneBlocco) {
 
 }  // namespace
 
-Esito CostruisciForme(const QStringList& italiani, const QString& wordnet, const QString& uscita,
-                      int dimensioneBlocco) {
+Esito CostruisciForme(const IngressiForme& ingressi, const QString& uscita, int dimensioneBlocco) {
   FormeLingua it, en;
-  for (const QString& f : italiani) LeggiItaliano(it, f);
-  if (!wordnet.isEmpty()) LeggiInglese(en, wordnet);
+  NomiItaliani nomi;
+  for (const QString& f : ingressi.italiani) LeggiItaliano(it, nomi, f);
+  if (!ingressi.dizionario.isEmpty())
+    AggiungiDerivati(it, nomi, TerminiDizionario(ingressi.dizionario),
+                     ingressi.derivatiEsclusi.isEmpty() ? QSet<QString>()
+                                                        : CoppieEscluse(ingressi.derivatiEsclusi));
+  if (!ingressi.wordnet.isEmpty()) LeggiInglese(en, ingressi.wordnet);
+  for (const QString& f : ingressi.inglesi) LeggiIngleseAggiunte(en, f);
   QList<QByteArray> righe;
-  const qsizetype righeIt = AggiungiRighe(righe, 'i', it);
-  const qsizetype righeEn = AggiungiRighe(righe, 'e', en);
+  const qsizetype righeIt = AggiungiRighe(righe, 'i', it, Frequenze(ingressi.frequenzeIt));
+  const qsizetype righeEn = AggiungiRighe(righe, 'e', en, Frequenze(ingressi.frequenzeEn));
   // Byte order, as the reader's binary search compares.
   std::sort(righe.begin(), righe.end());
   const QByteArray testo = TestoTabella(righe, dimensioneBlocco);
@@ -278,42 +547,84 @@ Esito CostruisciForme(const QStringList& italiani, const QString& wordnet, const
 
 namespace {
 
-QList<QCommandLineOption> OpzioniForme() { return {{kWordNet, {}, QStringLiteral("CARTELLA")}}; }
+const QString kDizionario = QStringLiteral("dizionario");
+const QString kNonDerivati = QStringLiteral("non-derivati");
+const QString kInglesi = QStringLiteral("inglesi");
+const QString kFrequenzeIt = QStringLiteral("frequenze-it");
+const QString kFrequenzeEn = QStringLiteral("frequenze-en");
+
+QList<QCommandLineOption> OpzioniForme() {
+  return {
+      {kWordNet, {}, QStringLiteral("CARTELLA")},    {kInglesi, {}, QStringLiteral("FILE")},
+      {kDizionario, {}, QStringLiteral("FILE.dat")}, {kNonDerivati, {}, QStringLiteral("FILE")},
+      {kFrequenzeIt, {}, QStringLiteral("FILE")},    {kFrequenzeEn, {}, QStringLiteral("FILE")}};
+}
 
 QString AiutoForme() {
   return QStringLiteral(
-      "  --wordnet CARTELLA la cartella di WordNet (index.* e *.exc) da cui prendere le\n"
-      "                     forme inglesi; senza, la tabella ha solo quelle italiane\n");
+      "  --wordnet CARTELLA la cartella di WordNet (index.*, *.exc, data.*) da cui\n"
+      "                     prendere le forme inglesi; senza, la tabella ha solo quelle\n"
+      "                     italiane\n"
+      "  --inglesi FILE     altre forme inglesi scritte a mano: forma, tabulazione, base,\n"
+      "                     tabulazione, tipo (others → other, pl); si può ripetere\n"
+      "  --dizionario FILE.dat il dizionario distribuito: i diminutivi e gli accrescitivi\n"
+      "                     («alberello» → «albero») vanno alle basi che sono sue voci,\n"
+      "                     solo se loro stessi non lo sono; senza, non ce ne sono\n"
+      "  --non-derivati FILE le coppie derivato, tabulazione, base che sembrano un\n"
+      "                     diminutivo o un accrescitivo e non lo sono («cartone», «carta»)\n"
+      "  --frequenze-it FILE, --frequenze-en FILE\n"
+      "                     i lemmi più comuni, uno per riga, il più comune primo: le basi\n"
+      "                     di una forma nel loro ordine («fosse»: «essere» prima di\n"
+      "                     «fossa»), quelle che non ci sono dopo\n");
 }
 
-QStringList IngressiWordNet(const QCommandLineParser& parser) {
-  return parser.isSet(kWordNet) ? FileWordNet(parser.value(kWordNet)) : QStringList();
+QStringList FileOpzioniForme(const QCommandLineParser& parser) {
+  QStringList file = parser.isSet(kWordNet) ? FileWordNet(parser.value(kWordNet)) : QStringList();
+  file << parser.values(kInglesi);
+  for (const QString& o : {kDizionario, kNonDerivati, kFrequenzeIt, kFrequenzeEn})
+    if (parser.isSet(o)) file << parser.value(o);
+  return file;
 }
 
 Esito EseguiForme(const ChiamataComando& c) {
-  return CostruisciForme(c.file, c.parser.value(kWordNet), c.uscita);
+  IngressiForme ingressi;
+  ingressi.italiani = c.file;
+  ingressi.wordnet = c.parser.value(kWordNet);
+  ingressi.inglesi = c.parser.values(kInglesi);
+  ingressi.dizionario = c.parser.value(kDizionario);
+  ingressi.derivatiEsclusi = c.parser.value(kNonDerivati);
+  ingressi.frequenzeIt = c.parser.value(kFrequenzeIt);
+  ingressi.frequenzeEn = c.parser.value(kFrequenzeEn);
+  return CostruisciForme(ingressi, c.uscita);
 }
 
 }  // namespace
 
 const Comando kForme{
     .nome = "forme",
-    .sintassi = "forme [--wordnet CARTELLA] -o TABELLA.dat ELENCO...",
+    .sintassi =
+        "forme [--wordnet CARTELLA] [--inglesi FILE]... [--dizionario FILE.dat] "
+        "[--non-derivati FILE] [--frequenze-it FILE] [--frequenze-en FILE] -o TABELLA.dat "
+        "ELENCO...",
     .breve = "crea la tabella delle forme flesse e delle loro forme base",
     .descrizione =
         "Crea la tabella che porta le forme flesse alle loro forme base («cani» → «cane»,\n"
         "«ran» → «run»), con cui la ricerca suggerisce un termine quando non trova quello\n"
         "scritto. ELENCO è un elenco di forme italiane in UTF-8, una riga per forma: forma,\n"
-        "tabulazione, lemma e, facoltativa, una tabulazione e la categoria (V per i verbi);\n"
-        "compresso con gzip se il nome finisce in .gz. Le righe vuote e quelle che iniziano\n"
-        "con # vengono saltate. Le forme inglesi vengono da WordNet (--wordnet): le forme\n"
-        "irregolari dai suoi elenchi di eccezioni, le regolari dai suoi lemmi.\n\n"
+        "tabulazione, lemma e, facoltativi, una tabulazione e la categoria (V per i verbi,\n"
+        "N per i nomi, A per gli aggettivi) e una tabulazione e che cosa è la forma del\n"
+        "lemma (pl plurale, fut futuro, cong congiuntivo, avv avverbio...: i codici della\n"
+        "tabella); compresso con gzip se il nome finisce in .gz. Le righe vuote e quelle che\n"
+        "iniziano con # vengono saltate. Le forme inglesi vengono da WordNet (--wordnet): le\n"
+        "irregolari dai suoi elenchi di eccezioni, le regolari dai suoi lemmi (anche accanto\n"
+        "alle irregolari, se le sue definizioni le usano: «worked» accanto a «wrought»), gli\n"
+        "avverbi in -ly dai suoi aggettivi («quickly» → «quick»).\n\n"
         "Una forma che è solo la forma base di sé stessa non entra nella tabella.",
     .minimi = 1,
     .massimi = -1,
     .uscita = UscitaComando::File,
     .opzioni = OpzioniForme,
     .aiutoOpzioni = AiutoForme,
-    .altriIngressi = IngressiWordNet,
+    .altriIngressi = FileOpzioniForme,
     .esegui = EseguiForme,
 };
