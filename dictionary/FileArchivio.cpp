@@ -257,6 +257,20 @@ struct Ripristino {
 
 }  // namespace
 
+int SalvaCartellaDi(const QString& percorso) {
+  const int cartella = ::open(QFile::encodeName(QFileInfo(percorso).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (cartella < 0) return 0;
+  int err = 0;
+  while (Guasti::SincronizzaCartella(cartella) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL) err = errno;
+    break;
+  }
+  ::close(cartella);
+  return err;
+}
+
 int FileLibero() {
   for (int n = 1; n <= kHandleMassimo; ++n)
     if (!Tabella().count(n)) return n;

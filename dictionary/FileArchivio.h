@@ -61,6 +61,13 @@ QString ComandoRiparazione(const QString& percorso);
 // system's in English; a failure with no system reason is told by its kind.
 QString DescriviErroreFile(const QFileDevice& file);
 
+// Flushes the folder that holds `percorso` through the fault seam, so that a
+// file just created or renamed there is still there after a power cut.
+// Returns 0, or the errno of a flush that failed. A folder this user cannot
+// open for reading, or one whose filesystem has nothing to flush, is no failure:
+// nothing more can be done for it.
+int SalvaCartellaDi(const QString& percorso);
+
 // The lowest handle number that is not open (1 while nothing is open).
 int FileLibero();
 
