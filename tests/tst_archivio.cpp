@@ -127,6 +127,7 @@ class TestArchivio : public QObject {
   void aperturaFallita_data();
   void aperturaFallita();
   void aperturaInCartellaSolaLettura();
+  void creazioneSalvaLaCartella();
   void dizionarioSolaLettura_data();
   void dizionarioSolaLettura();
   void dizionarioScrivibile();
@@ -1002,6 +1003,30 @@ void TestArchivio::fileSostituito() {
   }
 }
 
+// A dictionary the open creates is made to last: its folder is flushed, and a
+// folder that cannot be is a failed creation that leaves no file.
+void TestArchivio::creazioneSalvaLaCartella() {
+  Fixture::Cartella c;
+  QVERIFY(!QFileInfo::exists(c.Percorso()));
+  Guasti::Programma(Guasti::Chiamata::SincronizzazioneCartella, EIO);
+  const auto e = ErroreDi([&] { ApriFile(1, c.Percorso()); });
+  QCOMPARE(Guasti::Pendenti(), 0);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::ErroreDisco);
+  QVERIFY2(e->Messaggio().contains(QStringLiteral("Impossibile creare")) &&
+               e->Messaggio().contains(QStringLiteral("errore di lettura o scrittura del disco")),
+           qPrintable(e->Messaggio()));
+  QVERIFY(!QFileInfo::exists(c.Percorso()));
+  QCOMPARE(FileLibero(), 1);
+  // An existing file is no creation: its folder is not flushed again.
+  ApriFile(1, c.Percorso());
+  ChiudiFile(1);
+  Guasti::Programma(Guasti::Chiamata::SincronizzazioneCartella, EIO);
+  ApriFile(1, c.Percorso());
+  QCOMPARE(Guasti::Pendenti(), 1);
+  Guasti::Azzera();
+}
+
 void TestArchivio::accodaSenzaIntestazioneConGuasti_data() {
   QTest::addColumn<int>("record");  // records in the file, all of them header records
   QTest::addColumn<QList<Guasto>>("guasti");
@@ -1022,6 +1047,11 @@ void TestArchivio::accodaSenzaIntestazioneConGuasti_data() {
     QTest::addRow("%d records: flush fails", record)
         << record << QList<Guasto>{SalvataggioFallito(EIO)} << Causa::ErroreDisco
         << QStringLiteral("salvare su disco");
+    // The file may be one the program has just created: until its folder is on
+    // the disk, a power cut can take the file and the entry with it.
+    QTest::addRow("%d records: the folder cannot be flushed", record)
+        << record << QList<Guasto>{{Guasti::Chiamata::SincronizzazioneCartella, EIO}}
+        << Causa::ErroreDisco << QStringLiteral("la cartella che lo contiene");
   }
 }
 
