@@ -992,7 +992,11 @@ void TestArchivio::fileSostituito() {
   // is created empty, as at a start.
   const bool presente = come.startsWith(QStringLiteral("a "));
   const QString avviso = RiapriArchivio(1);
-  QVERIFY2(avviso.contains(QStringLiteral("con %1 voci").arg(presente ? 4 : 0)),
+  QVERIFY2(presente
+               ? avviso.contains(QStringLiteral("il file che si trova al suo posto, con 4 voci"))
+               : avviso.contains(QStringLiteral("è stato cancellato o spostato: Quirlo ne ha "
+                                                "creato uno nuovo, vuoto")) &&
+                     !avviso.contains(QStringLiteral("il file che si trova al suo posto")),
            qPrintable(avviso));
   QCOMPARE(static_cast<int>(Modulo1::NumRecord), presente ? 7 : 0);
   if (presente) QCOMPARE(Modulo1::Autore, QStringLiteral("Altro"));
