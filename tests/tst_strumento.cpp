@@ -513,12 +513,17 @@ void TestStrumento::consiglioDiRiparazione() {
   ambiente.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(QUIRLO_TOOL)).absolutePath() +
                                               u':' + ambiente.value(QStringLiteral("PATH")));
   shell.setProcessEnvironment(ambiente);
+  // Pasted in another folder: the copy goes beside the file all the same,
+  // never where the shell happens to be (once the source tree).
+  QTemporaryDir altrove;
+  shell.setWorkingDirectory(altrove.path());
   shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
   QVERIFY(shell.waitForFinished(30000));
   QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
            qPrintable(comando + u'\n' + QString::fromUtf8(shell.readAllStandardError())));
   QCOMPARE(Fixture::Leggi(d.filePath(cartella + QStringLiteral("/quirlo-riparato.dat"))), buono);
   QCOMPARE(Fixture::Leggi(file), buono + QByteArray(17, 'x'));
+  QCOMPARE(Fixture::Contenuto(altrove.path()), QStringList{});
 }
 
 void TestStrumento::check_data() {
