@@ -254,9 +254,22 @@ for caso in "${casi_lista[@]}"; do
   attesi=(cartella cartella/g dentro lnk share share/f)
   for i in "${!attesi[@]}"; do [ "${attesi[$i]}" != "$tolto" ] || unset 'attesi[i]'; done
   "$sorgenti/install" --uninstall --prefix "$p" >"$tmp/lista.log" 2>&1 && esito=0 || esito=$?
-  [ "$esito" = 0 ] || fallito "uninstall with '$riga' listed: status $esito: $(cat "$tmp/lista.log")"
-  grep -qF "Quirlo è stato disinstallato da $p." "$tmp/lista.log" ||
-    fallito "uninstall with '$riga' listed did not finish: $(cat "$tmp/lista.log")"
+  # A listed folder stays, silently, when it is not the installation's or
+  # not empty; a listed file that stays makes the uninstall a partial one.
+  if [ "$riga" = "$tolto" ] || [[ "$riga" == */ ]]; then
+    [ "$esito" = 0 ] || fallito "uninstall with '$riga' listed: status $esito: $(cat "$tmp/lista.log")"
+    grep -qF "Quirlo è stato disinstallato da $p." "$tmp/lista.log" ||
+      fallito "uninstall with '$riga' listed did not finish: $(cat "$tmp/lista.log")"
+  else
+    # The listed path stays: a partial uninstall, that says what it left.
+    [ "$esito" = 1 ] || fallito "uninstall with '$riga' left listed: status $esito"
+    ! grep -qF "Quirlo è stato disinstallato da" "$tmp/lista.log" ||
+      fallito "uninstall with '$riga' left listed says it uninstalled all: $(cat "$tmp/lista.log")"
+    grep -qF "Quirlo è stato disinstallato solo in parte da $p:" "$tmp/lista.log" ||
+      fallito "uninstall with '$riga' left listed: no partial uninstall: $(cat "$tmp/lista.log")"
+    restano=$(sed -n '/^dell.elenco dell.installazione/,$p' "$tmp/lista.log" | grep -c "^  $p/" || true)
+    [ "$restano" = 1 ] || fallito "uninstall with '$riga' left listed: not named once: $(cat "$tmp/lista.log")"
+  fi
   ! grep -q '^rm:' "$tmp/lista.log" || fallito "uninstall with '$riga' listed: $(grep '^rm:' "$tmp/lista.log")"
   diff <(printf '%s\n' "${attesi[@]}") <(find "$p" -mindepth 1 -printf '%P\n' | sort) >"$tmp/lista.diff" ||
     fallito "uninstall with '$riga' listed left (>) or removed (<) in the prefix: $(cat "$tmp/lista.diff")"
