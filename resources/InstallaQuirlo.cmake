@@ -104,6 +104,18 @@ configure_file("${QUIRLO_MODELLO_DESKTOP}" "${_desktop}" @ONLY)
 file(CHMOD "${_desktop}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 list(APPEND _installati "${_desktop}")
 
+# The table of word forms, beside the program and the dictionary, replaced by
+# every installation. A running Quirlo reads it while it is open: the new
+# table is copied beside it and renamed over it, never written over it.
+set(_forme "${_cartella}/quirlo-forme.dat")
+set(_forme_nuove "${_cartella}/.quirlo-forme.dat.nuova")
+message(STATUS "Installing: ${_forme}")
+file(REMOVE "${_forme_nuove}")
+file(COPY_FILE "${QUIRLO_FORME}" "${_forme_nuove}")
+file(CHMOD "${_forme_nuove}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+file(RENAME "${_forme_nuove}" "${_forme}")
+list(APPEND _installati "${_forme}")
+
 # The dictionary. The user's quirlo.dat holds the entries they added and
 # corrected: it is installed only when there is none. The shipped copy always
 # goes beside it as quirlo-distribuito.dat, which also tells the next

@@ -163,7 +163,19 @@ echo vecchio >"$prefisso/share/quirlo-vecchio.txt"
 echo share/quirlo-vecchio.txt >>"$cartella/installazione.txt"
 
 # The same shipped dictionary: the user's is kept and nothing is to be merged.
+# The forms table, which a running Quirlo may hold open, is a new file renamed
+# over the old one: the old one, as a reader holds it, stays whole.
+echo >>"$cartella/quirlo-forme.dat"
+cp "$cartella/quirlo-forme.dat" "$tmp/forme-in-uso.dat"
+exec {tabella}<"$cartella/quirlo-forme.dat"
 installa "$prefisso" "$tmp/seconda.log"
+cmp -s "/proc/self/fd/$tabella" "$tmp/forme-in-uso.dat" ||
+  fallito "second install wrote over the forms table in place"
+[ "$(stat -L -c %i "/proc/self/fd/$tabella")" != "$(stat -c %i "$cartella/quirlo-forme.dat")" ] ||
+  fallito "second install did not put a new forms table in place"
+cmp -s "$build/quirlo-forme.dat" "$cartella/quirlo-forme.dat" ||
+  fallito "second install: quirlo-forme.dat is not the table that was built"
+exec {tabella}<&-
 cmp -s "$tmp/utente.dat" "$cartella/quirlo.dat" || fallito "second install changed quirlo.dat"
 grep -qF "Mantenuto: $cartella/quirlo.dat" "$tmp/seconda.log" || fallito "second install: no 'Mantenuto' line"
 ! grep -q ' merge ' "$tmp/seconda.log" || fallito "second install: merge hint with an unchanged shipped dictionary"
