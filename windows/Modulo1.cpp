@@ -165,7 +165,7 @@ QString DescriviEsito(const EsitoRicerca& esito) {
 
 QList<Suggerimento> SuggerimentiNelDizionario(const QString& testo, Direzione direzione) {
   using namespace Modulo1;
-  // Mapped once for the run, from the folder the program found its dictionary in.
+  // Opened once for the run, from the folder the program found its dictionary in.
   static QString percorsoForme;
   static std::unique_ptr<TabellaForme> forme;
   const QString percorso = PercorsoApp + QString::fromLatin1(kNomeTabellaForme);
