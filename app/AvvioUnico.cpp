@@ -54,6 +54,9 @@ AvvioUnico::AvvioUnico(const QString& cartellaProgramma) {
     // reaching it through other folders find a file to meet at. With O_EXCL a
     // link to a missing file is not followed: the main window refuses it.
     file_ = ::open(nome.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0644);
+    // Its name made durable at once; a flush that fails is told by the first
+    // save, which flushes the folder again before it reports success.
+    if (file_ >= 0) SalvaCartellaDi(percorso);
     if (file_ < 0 && errno == EEXIST) file_ = ::open(nome.constData(), lettura);
   }
   struct stat st {};

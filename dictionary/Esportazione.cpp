@@ -38,6 +38,14 @@ void Copia(int archivio, int primo, int ultimo, const QString& percorsoExport) {
   file.Sostituisci();
 }
 
+// An export that failed before the new file took the old one's place.
+ErroreArchivio Fallita(const ErroreArchivio& errore, const QString& percorsoExport) {
+  return ErroreArchivio(QStringLiteral("Esportazione non riuscita. %1\n\nNessuna voce è stata "
+                                       "esportata: un file «%2» già presente è rimasto com'era.")
+                            .arg(errore.Messaggio(), PercorsoNativo(percorsoExport)),
+                        errore.Motivo());
+}
+
 }  // namespace
 
 double NumeroIniziale(const QString& testo) {
@@ -89,11 +97,15 @@ int EsportaVociAggiunte(int archivio, int ultimo, const QString& percorsoExport)
   const int a = ultimo;
   try {
     Copia(archivio, da, a, percorsoExport);
-  } catch (const ErroreArchivio& errore) {
-    throw ErroreArchivio(QStringLiteral("Esportazione non riuscita. %1\n\nNessuna voce è stata "
-                                        "esportata: un file «%2» già presente è rimasto com'era.")
-                             .arg(errore.Messaggio(), PercorsoNativo(percorsoExport)),
+  } catch (const ErroreScrittura& errore) {
+    if (errore.Fase() != ErroreScrittura::Passo::SalvataggioCartella)
+      throw Fallita(errore, percorsoExport);
+    throw ErroreArchivio(QStringLiteral("Esportazione non riuscita. %1\n\nRipetete l'esportazione "
+                                        "quando il disco funziona di nuovo.")
+                             .arg(errore.Messaggio()),
                          errore.Motivo());
+  } catch (const ErroreArchivio& errore) {
+    throw Fallita(errore, percorsoExport);
   }
   return a - da + 1;
 }

@@ -257,6 +257,20 @@ struct Ripristino {
 
 }  // namespace
 
+int SalvaCartellaDi(const QString& percorso) {
+  const int cartella = ::open(QFile::encodeName(QFileInfo(percorso).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (cartella < 0) return 0;
+  int err = 0;
+  while (Guasti::SincronizzaCartella(cartella) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL) err = errno;
+    break;
+  }
+  ::close(cartella);
+  return err;
+}
+
 int FileLibero() {
   for (int n = 1; n <= kHandleMassimo; ++n)
     if (!Tabella().count(n)) return n;
@@ -283,6 +297,16 @@ std::unique_ptr<Handle> Apri(const QString& percorso, int modo) {
     // instead of creating its target somewhere else.
     h->fd = ::open(nome.constData(), modo | O_EXCL | opzioni, 0644);
     creazioneFallita = h->fd < 0 && errno != EEXIST;
+    // A new name lasts through a power cut only once its folder is on the disk.
+    if (h->fd >= 0)
+      if (const int err = SalvaCartellaDi(percorso); err != 0) {
+        ::unlink(nome.constData());
+        throw ErroreArchivio(
+            QStringLiteral("Impossibile creare il file «%1»: la cartella che lo contiene non "
+                           "può essere salvata su disco (%2). Il file non è stato creato.")
+                .arg(PercorsoNativo(percorso), DescriviErrno(err)),
+            ErroreArchivio::DaErrno(err));
+      }
     if (h->fd < 0 && errno == EEXIST) {
       if (QFileInfo(percorso).isSymLink())
         throw ErroreArchivio(
@@ -475,6 +499,16 @@ void ScriviRecordSeguiti(int handle, int n, const QList<Voce>& voci) {
     Ripristina(h, ripristino, Impossibile(h, "salvare su disco", DescriviErrno(err)),
                ErroreArchivio::DaErrno(err));
   }
+  // Records written where the header should be: the file may be one just
+  // created, whose name is not on the disk until its folder is.
+  if (n <= kRecordIntestazione && n > recordPresenti)
+    if (const int err = SalvaCartellaDi(h.percorso); err != 0)
+      Ripristina(h, ripristino,
+                 Impossibile(h, "salvare su disco",
+                             QStringLiteral("la cartella che lo contiene non può essere salvata "
+                                            "su disco (%1)")
+                                 .arg(DescriviErrno(err))),
+                 ErroreArchivio::DaErrno(err));
   if (offset == h.codaPropria) h.codaPropria = -1;
   h.posizione = ultimo + 1;
 }

@@ -61,11 +61,19 @@ QString ComandoRiparazione(const QString& percorso);
 // system's in English; a failure with no system reason is told by its kind.
 QString DescriviErroreFile(const QFileDevice& file);
 
+// Flushes the folder that holds `percorso` through the fault seam, so that a
+// file just created or renamed there is still there after a power cut.
+// Returns 0, or the errno of a flush that failed. A folder this user cannot
+// open for reading, or one whose filesystem has nothing to flush, is no failure:
+// nothing more can be done for it.
+int SalvaCartellaDi(const QString& percorso);
+
 // The lowest handle number that is not open (1 while nothing is open).
 int FileLibero();
 
 // Opens `percorso` for reading and writing as `handle`, creating an empty file
-// when none exists; the position becomes 1. A file the user may read but not
+// when none exists, with its folder flushed (a folder that cannot be flushed
+// fails the open and leaves no file); the position becomes 1. A file the user may read but not
 // write is opened for reading only (see SolaLettura). Refuses a handle already
 // open, anything that is not a regular file, and a link to a missing file.
 void ApriFile(int handle, const QString& percorso);
@@ -91,7 +99,9 @@ void LeggiRecordSuccessivo(int handle, Voce& voce);
 
 // Writes `voce` as record n with one write of the whole slot, and returns only
 // once the data is on the disk. n may be at most one past the last record, so
-// the file never gets a gap, and at most kRecordMassimi; past the last record
+// the file never gets a gap, and at most kRecordMassimi. A write that grows
+// the file into its header records flushes the folder too, since the file may
+// have just been created; past the last record
 // only when the file ends on a whole slot, since the bytes of a trailing
 // partial slot are the user's to repair, not to overwrite. The position
 // becomes n + 1. On any failure nothing in the file changes: a write that

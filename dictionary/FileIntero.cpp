@@ -71,6 +71,12 @@ QString MessaggioPasso(ErroreScrittura::Passo passo, int errore, const QString& 
     case Passo::Salvataggio:
       return QStringLiteral("Impossibile salvare su disco il file «%1»: %2.")
           .arg(file, DescriviErrno(errore));
+    case Passo::SalvataggioCartella:
+      return QStringLiteral(
+                 "Impossibile salvare su disco la cartella del file «%1»: %2. Il file "
+                 "nuovo ha preso il posto del vecchio, ma un'interruzione di corrente "
+                 "potrebbe ancora riportare quello di prima.")
+          .arg(file, DescriviErrno(errore));
     case Passo::Sostituzione:
       break;
   }
@@ -169,15 +175,10 @@ void FileIntero::Sostituisci() {
   if (Guasti::Rinomina(nome_.constData(), bersaglio_.constData()) != 0)
     throw ErroreScrittura(ErroreScrittura::Passo::Sostituzione, errno, percorso_);
   sostituito_ = true;
-  // The new file is whole and in place: flushing the folder only makes the
-  // rename last through a crash, so its failure is no failure of the writing.
-  const int cartella =
-      ::open(QFile::encodeName(QFileInfo(QFile::decodeName(bersaglio_)).absolutePath()).constData(),
-             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (cartella >= 0) {
-    ::fsync(cartella);
-    ::close(cartella);
-  }
+  // Until the folder is on the disk, a power cut can still bring the old file
+  // back, or leave none where there was none.
+  if (const int err = SalvaCartellaDi(QFile::decodeName(bersaglio_)); err != 0)
+    throw ErroreScrittura(ErroreScrittura::Passo::SalvataggioCartella, err, percorso_);
 }
 
 // An unnamed file first gets a name of the program's own beside the old one.

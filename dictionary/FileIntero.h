@@ -38,6 +38,9 @@ class ErroreScrittura : public ErroreArchivio {
     Scrittura,     // the data did not all reach the new file
     Salvataggio,   // the new file could not be flushed to the disk
     Sostituzione,  // the new file could not take the old one's place
+    // The new file is in place, but its folder could not be flushed: a power
+    // cut may still bring back the old file.
+    SalvataggioCartella,
   };
   // `messaggio` empty: the step's own, naming `percorso` and the reason.
   ErroreScrittura(Passo passo, int errore, const QString& percorso, const QString& messaggio = {});
@@ -51,7 +54,8 @@ class ErroreScrittura : public ErroreArchivio {
 
 // A new file for `percorso`, written in pieces and put in its place at the
 // end. Dropped before Sostituisci, it leaves no file behind and the old one
-// as it was. Every failure throws ErroreScrittura.
+// as it was. Every failure throws ErroreScrittura; every one but
+// SalvataggioCartella leaves the old file as it was.
 class FileIntero {
  public:
   explicit FileIntero(const QString& percorso, OpzioniFileIntero opzioni = {});
@@ -61,7 +65,8 @@ class FileIntero {
 
   // Appends `quanti` bytes to the new file.
   void Scrivi(const unsigned char* dati, size_t quanti);
-  // Flushes the new file and puts it in the old one's place with one rename.
+  // Flushes the new file, puts it in the old one's place with one rename and
+  // flushes the folder; only this last failure leaves the new file in place.
   void Sostituisci();
 
  private:

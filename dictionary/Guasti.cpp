@@ -91,6 +91,10 @@ ssize_t Scrivi(int fd, const void* dati, size_t n, off_t offset) {
 
 int Sincronizza(int fd) { return Fallisce(Chiamata::Sincronizzazione) ? -1 : ::fsync(fd); }
 
+int SincronizzaCartella(int fd) {
+  return Fallisce(Chiamata::SincronizzazioneCartella) ? -1 : ::fsync(fd);
+}
+
 int Tronca(int fd, off_t lunghezza) {
   return Fallisce(Chiamata::Troncamento) ? -1 : ::ftruncate(fd, lunghezza);
 }

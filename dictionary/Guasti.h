@@ -8,8 +8,8 @@
 #include <cstdio>
 
 // The one seam through which the file layer makes the system calls that change
-// a file: write, flush, truncate and rename, and the creation and linking of
-// an unnamed temporary file. In the program each wrapper is the
+// a file: write, flush, truncate and rename, the flush of a folder, and the
+// creation and linking of an unnamed temporary file. In the program each wrapper is the
 // system call itself behind one branch on a flag that only a test sets, so the
 // error paths behind these calls can be tested by making them fail on purpose.
 //
@@ -25,6 +25,7 @@ namespace Guasti {
 enum class Chiamata {
   Scrittura,
   Sincronizzazione,
+  SincronizzazioneCartella,  // counted apart from the flushes of files
   Troncamento,
   Rinomina,
   CreazioneSenzaNome,
@@ -50,6 +51,7 @@ namespace interno {
 extern bool armati;  // true while any fault is armed
 ssize_t Scrivi(int fd, const void* dati, size_t n, off_t offset);
 int Sincronizza(int fd);
+int SincronizzaCartella(int fd);
 int Tronca(int fd, off_t lunghezza);
 int Rinomina(const char* da, const char* a);
 int CreaSenzaNome(const char* cartella, int opzioni, mode_t modo);
@@ -67,6 +69,13 @@ inline ssize_t Scrivi(int fd, const void* dati, size_t n, off_t offset) {
 inline int Sincronizza(int fd) {
   if (interno::armati) [[unlikely]]
     return interno::Sincronizza(fd);
+  return ::fsync(fd);
+}
+
+// fsync(2) of a folder open as `fd`, so that a new name in it lasts.
+inline int SincronizzaCartella(int fd) {
+  if (interno::armati) [[unlikely]]
+    return interno::SincronizzaCartella(fd);
   return ::fsync(fd);
 }
 

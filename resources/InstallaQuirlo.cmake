@@ -104,6 +104,22 @@ configure_file("${QUIRLO_MODELLO_DESKTOP}" "${_desktop}" @ONLY)
 file(CHMOD "${_desktop}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 list(APPEND _installati "${_desktop}")
 
+# What the program reads beside itself (the table of word forms...), replaced
+# by every installation. A running Quirlo reads these files while it is open:
+# each new one is copied beside the old one and renamed over it, never
+# written over it.
+foreach(_sorgente IN LISTS QUIRLO_COPIATI)
+  get_filename_component(_nome "${_sorgente}" NAME)
+  set(_installato "${_cartella}/${_nome}")
+  set(_nuovo_file "${_cartella}/.${_nome}.nuova")
+  message(STATUS "Installing: ${_installato}")
+  file(REMOVE "${_nuovo_file}")
+  file(COPY_FILE "${_sorgente}" "${_nuovo_file}")
+  file(CHMOD "${_nuovo_file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  file(RENAME "${_nuovo_file}" "${_installato}")
+  list(APPEND _installati "${_installato}")
+endforeach()
+
 # The dictionary. The user's quirlo.dat holds the entries they added and
 # corrected: it is installed only when there is none. The shipped copy always
 # goes beside it as quirlo-distribuito.dat, which also tells the next

@@ -1,7 +1,6 @@
 #include "search/Forme.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,9 @@ constexpr size_t kLunghezzaMagia = sizeof kMagiaTabellaForme - 1;
 constexpr size_t kCifreMassime = 19;
 // A block longer than this is damage, not data: a lookup reads no more.
 constexpr size_t kBloccoMassimo = size_t{1} << 20;
+// An index longer than this is damage: the real one is some 80 KB, and it is
+// read into memory whole.
+constexpr size_t kIndiceMassimo = size_t{16} << 20;
 static_assert(static_cast<size_t>(kBloccoTabellaForme) < kBloccoMassimo);
 
 // Negative, zero or positive as the line at `riga` sorts before, with or
@@ -87,16 +89,15 @@ bool Leggi(int fd, char* dati, size_t quanti, size_t dove) {
 
 }  // namespace
 
-TabellaForme::TabellaForme(int fd, const char* mappa, size_t dimensione, size_t indice, size_t dati)
-    : fd_(fd), mappa_(mappa), dimensione_(dimensione), indice_(indice), dati_(dati) {}
+TabellaForme::TabellaForme(int fd, QByteArray indice, size_t dimensione, size_t dati)
+    : fd_(fd), indice_(std::move(indice)), dimensione_(dimensione), dati_(dati) {}
 
-TabellaForme::~TabellaForme() {
-  ::munmap(const_cast<char*>(mappa_), dati_);
-  ::close(fd_);
-}
+TabellaForme::~TabellaForme() { ::close(fd_); }
 
 std::unique_ptr<TabellaForme> TabellaForme::Apri(const QString& percorso) {
-  const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO in the table's place cannot hang the open;
+  // anything but a regular file is refused below.
+  const int fd = ::open(QFile::encodeName(percorso).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st {};
   char testa[kLunghezzaMagia + 1 + kCifreMassime + 1];
@@ -113,20 +114,30 @@ std::unique_ptr<TabellaForme> TabellaForme::Apri(const QString& percorso) {
                                     testa + kLunghezzaMagia + 1, '\n', letti - kLunghezzaMagia - 1))
                               : nullptr;
   const size_t dimensione = static_cast<size_t>(st.st_size);
-  const size_t indice = finePrima ? static_cast<size_t>(finePrima + 1 - testa) : 0;
+  const size_t inizioIndice = finePrima ? static_cast<size_t>(finePrima + 1 - testa) : 0;
   size_t lunghezzaIndice = 0;
-  void* mappa = MAP_FAILED;
+  QByteArray indice;
+  // The index is read, not mapped: a table cut short while in use must make
+  // lookups miss, and a mapped page past the file's new end would kill the
+  // program instead.
   if (finePrima && std::memcmp(testa, kMagiaTabellaForme, kLunghezzaMagia) == 0 &&
       testa[kLunghezzaMagia] == '\n' &&
       Numero(testa + kLunghezzaMagia + 1, finePrima, lunghezzaIndice) &&
-      lunghezzaIndice <= dimensione - indice && ultimo == '\n')
-    mappa = ::mmap(nullptr, indice + lunghezzaIndice, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mappa == MAP_FAILED) {
+      lunghezzaIndice <= dimensione - inizioIndice && lunghezzaIndice <= kIndiceMassimo &&
+      ultimo == '\n') {
+    indice.resize(static_cast<qsizetype>(lunghezzaIndice));
+    if (!Leggi(fd, indice.data(), lunghezzaIndice, inizioIndice)) finePrima = nullptr;
+  } else {
+    finePrima = nullptr;
+  }
+  if (!finePrima) {
     ::close(fd);
     return nullptr;
   }
-  return std::unique_ptr<TabellaForme>(new TabellaForme(
-      fd, static_cast<const char*>(mappa), dimensione, indice, indice + lunghezzaIndice));
+  // Blocks are read with the descriptor as it is: without the flag, as any file.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::unique_ptr<TabellaForme>(
+      new TabellaForme(fd, std::move(indice), dimensione, inizioIndice + lunghezzaIndice));
 }
 
 QList<BaseForma> TabellaForme::BasiConTipo(LinguaForme lingua, const QString& forma) const {
@@ -143,7 +154,7 @@ QList<BaseForma> TabellaForme::BasiConTipo(LinguaForme lingua, const QString& fo
   // The block: the one the first index line not before the key starts, when
   // that line is the key's; else the one before, which holds every key up to
   // that line's.
-  const std::string_view indice(mappa_ + indice_, dati_ - indice_);
+  const std::string_view indice(indice_.constData(), static_cast<size_t>(indice_.size()));
   size_t riga = PrimaNonMinore(indice, k);
   if (riga >= indice.size() || ConfrontaRiga(indice.substr(riga), k) != 0) {
     if (riga == 0) return {};

@@ -32,14 +32,13 @@
 // form sorts before the forms it is a prefix of. A form whose only base is
 // itself has no line: whoever searched for it has found it already.
 //
-// Only the header and the index (some 80 KB) are mapped, read-only. A lookup
-// binary-searches the index for the one block that can hold the form, reads
-// that block (a page) and binary-searches it. The data are not mapped: where
-// files are cached in large folios, touching one mapped page can add
-// megabytes of the file to the program's resident memory.
-// A file without the magic line, with an index size beyond its end, or not
-// ending with a line feed is refused; any other damage only makes lookups
-// miss, never read outside the mapping or the block read.
+// Only the index (some 80 KB) is read into memory, once. A lookup
+// binary-searches it for the one block that can hold the form, reads that
+// block (a page) and binary-searches it. Nothing is mapped: a table cut short
+// or rewritten in place while in use only makes lookups miss.
+// A file without the magic line, with an index size beyond its end or past
+// 16 MiB, or not ending with a line feed is refused; any other damage only
+// makes lookups miss, never read outside the index or the block read.
 
 // Which language's forms to look up.
 enum class LinguaForme { Italiano, Inglese };
@@ -104,7 +103,7 @@ struct BaseForma {
 // The table of word forms and their base forms, kept beside the program.
 class TabellaForme {
  public:
-  // Opens (maps) the table at `percorso`; nullptr when it is missing or not a valid table
+  // Opens the table at `percorso` and reads its index; nullptr when it is missing or not a valid table
   // (never throws, says nothing).
   static std::unique_ptr<TabellaForme> Apri(const QString& percorso);
   ~TabellaForme();
@@ -119,11 +118,10 @@ class TabellaForme {
   TabellaForme& operator=(const TabellaForme&) = delete;
 
  private:
-  TabellaForme(int fd, const char* mappa, size_t dimensione, size_t indice, size_t dati);
+  TabellaForme(int fd, QByteArray indice, size_t dimensione, size_t dati);
 
   int fd_;             // the file, open for reading the blocks
-  const char* mappa_;  // the header and the index, mapped
-  size_t dimensione_;  // of the whole file
-  size_t indice_;      // the index's first line
-  size_t dati_;        // the data's first line: the mapping's end
+  QByteArray indice_;  // the index, as read at the open
+  size_t dimensione_;  // of the whole file at the open
+  size_t dati_;        // the data's first line
 };

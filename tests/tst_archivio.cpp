@@ -127,6 +127,7 @@ class TestArchivio : public QObject {
   void aperturaFallita_data();
   void aperturaFallita();
   void aperturaInCartellaSolaLettura();
+  void creazioneSalvaLaCartella();
   void dizionarioSolaLettura_data();
   void dizionarioSolaLettura();
   void dizionarioScrivibile();
@@ -991,7 +992,11 @@ void TestArchivio::fileSostituito() {
   // is created empty, as at a start.
   const bool presente = come.startsWith(QStringLiteral("a "));
   const QString avviso = RiapriArchivio(1);
-  QVERIFY2(avviso.contains(QStringLiteral("con %1 voci").arg(presente ? 4 : 0)),
+  QVERIFY2(presente
+               ? avviso.contains(QStringLiteral("il file che si trova al suo posto, con 4 voci"))
+               : avviso.contains(QStringLiteral("è stato cancellato o spostato: Quirlo ne ha "
+                                                "creato uno nuovo, vuoto")) &&
+                     !avviso.contains(QStringLiteral("il file che si trova al suo posto")),
            qPrintable(avviso));
   QCOMPARE(static_cast<int>(Modulo1::NumRecord), presente ? 7 : 0);
   if (presente) QCOMPARE(Modulo1::Autore, QStringLiteral("Altro"));
@@ -1000,6 +1005,30 @@ void TestArchivio::fileSostituito() {
     QCOMPARE(Fixture::Leggi(c.Percorso()).mid(4 * kDimensioneSlot, 13),
              Fixture::Slot(voce).left(13));
   }
+}
+
+// A dictionary the open creates is made to last: its folder is flushed, and a
+// folder that cannot be is a failed creation that leaves no file.
+void TestArchivio::creazioneSalvaLaCartella() {
+  Fixture::Cartella c;
+  QVERIFY(!QFileInfo::exists(c.Percorso()));
+  Guasti::Programma(Guasti::Chiamata::SincronizzazioneCartella, EIO);
+  const auto e = ErroreDi([&] { ApriFile(1, c.Percorso()); });
+  QCOMPARE(Guasti::Pendenti(), 0);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::ErroreDisco);
+  QVERIFY2(e->Messaggio().contains(QStringLiteral("Impossibile creare")) &&
+               e->Messaggio().contains(QStringLiteral("errore di lettura o scrittura del disco")),
+           qPrintable(e->Messaggio()));
+  QVERIFY(!QFileInfo::exists(c.Percorso()));
+  QCOMPARE(FileLibero(), 1);
+  // An existing file is no creation: its folder is not flushed again.
+  ApriFile(1, c.Percorso());
+  ChiudiFile(1);
+  Guasti::Programma(Guasti::Chiamata::SincronizzazioneCartella, EIO);
+  ApriFile(1, c.Percorso());
+  QCOMPARE(Guasti::Pendenti(), 1);
+  Guasti::Azzera();
 }
 
 void TestArchivio::accodaSenzaIntestazioneConGuasti_data() {
@@ -1022,6 +1051,11 @@ void TestArchivio::accodaSenzaIntestazioneConGuasti_data() {
     QTest::addRow("%d records: flush fails", record)
         << record << QList<Guasto>{SalvataggioFallito(EIO)} << Causa::ErroreDisco
         << QStringLiteral("salvare su disco");
+    // The file may be one the program has just created: until its folder is on
+    // the disk, a power cut can take the file and the entry with it.
+    QTest::addRow("%d records: the folder cannot be flushed", record)
+        << record << QList<Guasto>{{Guasti::Chiamata::SincronizzazioneCartella, EIO}}
+        << Causa::ErroreDisco << QStringLiteral("la cartella che lo contiene");
   }
 }
 

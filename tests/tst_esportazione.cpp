@@ -110,6 +110,7 @@ class TestEsportazione : public QObject {
   void guasti_data();
   void guasti();
   void scritturaBreveProsegue();
+  void cartellaNonSalvata();
   void fileUtenteConservati_data();
   void fileUtenteConservati();
   void avanziRimossi();
@@ -448,6 +449,28 @@ void TestEsportazione::scritturaBreveProsegue() {
   QCOMPARE(Esporta(c, ultimo), 600);
   QCOMPARE(Guasti::Pendenti(), 0);
   ConfrontaExport(c, Fixture::Numerate(3, 602));
+}
+
+// The new export is in place but its folder could not be flushed: a power
+// cut may still bring back the old one, so the export is no success.
+void TestEsportazione::cartellaNonSalvata() {
+  Fixture::Cartella c;
+  c.ScriviDizionario(ConAggiunte(12));
+  Fixture::Scrivi(c.Percorso(kExport), VecchioExport());
+  const int ultimo = Conta(c);
+  Guasti::Programma(Guasti::Chiamata::SincronizzazioneCartella, EIO);
+  const auto e = Errore(c, ultimo);
+  QCOMPARE(Guasti::Pendenti(), 0);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), Causa::ErroreDisco);
+  const QString m = e->Messaggio();
+  QVERIFY2(m.startsWith(QStringLiteral("Esportazione non riuscita.")) &&
+               m.contains(QStringLiteral("Impossibile salvare su disco la cartella")) &&
+               m.contains(QDir::toNativeSeparators(c.Percorso(kExport))) &&
+               !m.contains(QStringLiteral("rimasto com'era")),
+           qPrintable(m));
+  ConfrontaExport(c, Fixture::Numerate(3, 14));
+  QCOMPARE(FileLibero(), 1);
 }
 
 void TestEsportazione::fileUtenteConservati_data() {

@@ -1,6 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "search/Forme.h"
 #include "supporto/Fixture.h"
@@ -209,6 +215,8 @@ class TestForme : public QObject {
   void fileDanneggiati_data();
   void fileDanneggiati();
   void tagliOgniByte();
+  void tagliataInUso();
+  void fifoNonBlocca();
   void tabellaReale_data();
   void tabellaReale();
   void erroriComando_data();
@@ -582,6 +590,51 @@ void TestForme::tagliOgniByte() {
       QCOMPARE(t->Basi(lingua, QString::fromUtf8(campi[1])).isEmpty(), !prima);
     }
   }
+}
+
+// A table cut short on the disk while it is open (a copy over it, a
+// truncate): lookups miss from then on, and nothing of the old index past
+// the new end is ever touched, which a mapping would turn into SIGBUS.
+void TestForme::tagliataInUso() {
+  QByteArray elenco;
+  QStringList forme;
+  for (int i = 1; i <= 2000; ++i) {
+    forme << QStringLiteral("forma%1").arg(i);
+    elenco += forme.back().toUtf8() + "\tb" + QByteArray::number(i) + "\tN\n";
+  }
+  Fixture::Scrivi(dir_.filePath("molte.tsv"), elenco);
+  const QString percorso = dir_.filePath("in-uso.dat");
+  // A line a block: an index of many pages.
+  CostruisciForme({dir_.filePath("molte.tsv")}, {}, percorso, 1);
+  QVERIFY(InizioDati(Fixture::Leggi(percorso)) > 8 * 4096);
+  const auto t = TabellaForme::Apri(percorso);
+  QVERIFY(t);
+  QCOMPARE(t->Basi(LinguaForme::Italiano, "forma1500"), QStringList{"b1500"});
+  QCOMPARE(::truncate(QFile::encodeName(percorso).constData(), 100), 0);
+  for (const QString& forma : forme)
+    if (!t->Basi(LinguaForme::Italiano, forma).isEmpty())
+      QFAIL(qPrintable(forma + QStringLiteral(" found in a table cut to 100 bytes")));
+}
+
+// A FIFO where the table should be is no table, and opening it must not wait
+// for a writer that never comes.
+void TestForme::fifoNonBlocca() {
+  const QString percorso = dir_.filePath("fifo-forme.dat");
+  const QByteArray nome = QFile::encodeName(percorso);
+  QCOMPARE(::mkfifo(nome.constData(), 0600), 0);
+  std::atomic<bool> finito = false;
+  bool aperta = true;
+  std::thread apertura([&] {
+    aperta = TabellaForme::Apri(percorso) != nullptr;
+    finito = true;
+  });
+  for (int i = 0; i < 200 && !finito; ++i) QThread::msleep(10);
+  const bool attesa = !finito;
+  // A writer lets a hung open go, so that the test can end and say so.
+  if (attesa) ::close(::open(nome.constData(), O_WRONLY | O_NONBLOCK));
+  apertura.join();
+  QVERIFY2(!attesa, "the open waited for a writer");
+  QVERIFY(!aperta);
 }
 
 // The table built with the program answers the examples people type.

@@ -107,6 +107,7 @@ class TestFrmMain : public QObject {
   void avvioUnico_data();
   void avvioUnico();
   void avvioConCartellaNonScrivibile();
+  void avvioCreaDizionarioDurevole();
   void avvioDiUnaSecondaCopia();
   void bloccoDiUnaCopiaUccisa_data();
   void bloccoDiUnaCopiaUccisa();
@@ -514,6 +515,27 @@ void TestFrmMain::avvioUnico() {
   }
   AvvioUnico dopo(cartella2);
   QVERIFY(dopo.Acquisito());
+}
+
+// The start creates a missing dictionary, and flushes its folder so that the
+// new file outlasts a power cut; a flush that fails does not stop the start,
+// since the first save flushes the folder again and reports it.
+void TestFrmMain::avvioCreaDizionarioDurevole() {
+  QTemporaryDir cartella;
+  Guasti::Programma(Guasti::Chiamata::SincronizzazioneCartella, EIO);
+  {
+    AvvioUnico avvio(cartella.path());
+    QCOMPARE(Guasti::Pendenti(), 0);
+    QVERIFY2(avvio.Acquisito(), qPrintable(avvio.Messaggio()));
+    QVERIFY(QFileInfo(cartella.filePath("quirlo.dat")).isFile());
+  }
+  // A dictionary that is there is no creation.
+  Guasti::Programma(Guasti::Chiamata::SincronizzazioneCartella, EIO);
+  {
+    AvvioUnico avvio(cartella.path());
+    QCOMPARE(Guasti::Pendenti(), 1);
+  }
+  Guasti::Azzera();
 }
 
 void TestFrmMain::avvioConCartellaNonScrivibile() {

@@ -163,7 +163,19 @@ echo vecchio >"$prefisso/share/quirlo-vecchio.txt"
 echo share/quirlo-vecchio.txt >>"$cartella/installazione.txt"
 
 # The same shipped dictionary: the user's is kept and nothing is to be merged.
+# The forms table, which a running Quirlo may hold open, is a new file renamed
+# over the old one: the old one, as a reader holds it, stays whole.
+echo >>"$cartella/quirlo-forme.dat"
+cp "$cartella/quirlo-forme.dat" "$tmp/forme-in-uso.dat"
+exec {tabella}<"$cartella/quirlo-forme.dat"
 installa "$prefisso" "$tmp/seconda.log"
+cmp -s "/proc/self/fd/$tabella" "$tmp/forme-in-uso.dat" ||
+  fallito "second install wrote over the forms table in place"
+[ "$(stat -L -c %i "/proc/self/fd/$tabella")" != "$(stat -c %i "$cartella/quirlo-forme.dat")" ] ||
+  fallito "second install did not put a new forms table in place"
+cmp -s "$build/quirlo-forme.dat" "$cartella/quirlo-forme.dat" ||
+  fallito "second install: quirlo-forme.dat is not the table that was built"
+exec {tabella}<&-
 cmp -s "$tmp/utente.dat" "$cartella/quirlo.dat" || fallito "second install changed quirlo.dat"
 grep -qF "Mantenuto: $cartella/quirlo.dat" "$tmp/seconda.log" || fallito "second install: no 'Mantenuto' line"
 ! grep -q ' merge ' "$tmp/seconda.log" || fallito "second install: merge hint with an unchanged shipped dictionary"
@@ -254,9 +266,22 @@ for caso in "${casi_lista[@]}"; do
   attesi=(cartella cartella/g dentro lnk share share/f)
   for i in "${!attesi[@]}"; do [ "${attesi[$i]}" != "$tolto" ] || unset 'attesi[i]'; done
   "$sorgenti/install" --uninstall --prefix "$p" >"$tmp/lista.log" 2>&1 && esito=0 || esito=$?
-  [ "$esito" = 0 ] || fallito "uninstall with '$riga' listed: status $esito: $(cat "$tmp/lista.log")"
-  grep -qF "Quirlo è stato disinstallato da $p." "$tmp/lista.log" ||
-    fallito "uninstall with '$riga' listed did not finish: $(cat "$tmp/lista.log")"
+  # A listed folder stays, silently, when it is not the installation's or
+  # not empty; a listed file that stays makes the uninstall a partial one.
+  if [ "$riga" = "$tolto" ] || [[ "$riga" == */ ]]; then
+    [ "$esito" = 0 ] || fallito "uninstall with '$riga' listed: status $esito: $(cat "$tmp/lista.log")"
+    grep -qF "Quirlo è stato disinstallato da $p." "$tmp/lista.log" ||
+      fallito "uninstall with '$riga' listed did not finish: $(cat "$tmp/lista.log")"
+  else
+    # The listed path stays: a partial uninstall, that says what it left.
+    [ "$esito" = 1 ] || fallito "uninstall with '$riga' left listed: status $esito"
+    ! grep -qF "Quirlo è stato disinstallato da" "$tmp/lista.log" ||
+      fallito "uninstall with '$riga' left listed says it uninstalled all: $(cat "$tmp/lista.log")"
+    grep -qF "Quirlo è stato disinstallato solo in parte da $p:" "$tmp/lista.log" ||
+      fallito "uninstall with '$riga' left listed: no partial uninstall: $(cat "$tmp/lista.log")"
+    restano=$(sed -n '/^dell.elenco dell.installazione/,$p' "$tmp/lista.log" | grep -c "^  $p/" || true)
+    [ "$restano" = 1 ] || fallito "uninstall with '$riga' left listed: not named once: $(cat "$tmp/lista.log")"
+  fi
   ! grep -q '^rm:' "$tmp/lista.log" || fallito "uninstall with '$riga' listed: $(grep '^rm:' "$tmp/lista.log")"
   diff <(printf '%s\n' "${attesi[@]}") <(find "$p" -mindepth 1 -printf '%P\n' | sort) >"$tmp/lista.diff" ||
     fallito "uninstall with '$riga' listed left (>) or removed (<) in the prefix: $(cat "$tmp/lista.diff")"

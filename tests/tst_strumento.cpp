@@ -39,7 +39,7 @@ struct Condizioni {
   int attesaMs = 60000;
   rlim_t memoria = 0;  // bytes of address space; 0: no limit
   enum class Stdout { Tubo, DiscoPieno, Chiuso } stdoutFile = Stdout::Tubo;
-  QString cartella;  // the working folder; empty: the test's own
+  QString cartella;     // the working folder; empty: the test's own
   QByteArray ingresso;  // its standard input, closed once written
   QString programma;    // a copy of the tool to run instead of the built one
 };
@@ -301,6 +301,7 @@ class TestStrumento : public QObject {
   void motivoVero();
   void uscitaConGuasti_data();
   void uscitaConGuasti();
+  void uscitaCartellaNonSalvata();
 
   void cerca_data();
   void cerca();
@@ -514,12 +515,17 @@ void TestStrumento::consiglioDiRiparazione() {
   ambiente.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(QUIRLO_TOOL)).absolutePath() +
                                               u':' + ambiente.value(QStringLiteral("PATH")));
   shell.setProcessEnvironment(ambiente);
+  // Pasted in another folder: the copy goes beside the file all the same,
+  // never where the shell happens to be (once the source tree).
+  QTemporaryDir altrove;
+  shell.setWorkingDirectory(altrove.path());
   shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), comando});
   QVERIFY(shell.waitForFinished(30000));
   QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
            qPrintable(comando + u'\n' + QString::fromUtf8(shell.readAllStandardError())));
   QCOMPARE(Fixture::Leggi(d.filePath(cartella + QStringLiteral("/quirlo-riparato.dat"))), buono);
   QCOMPARE(Fixture::Leggi(file), buono + QByteArray(17, 'x'));
+  QCOMPARE(Fixture::Contenuto(altrove.path()), QStringList{});
 }
 
 void TestStrumento::check_data() {
@@ -1134,6 +1140,28 @@ void TestStrumento::uscitaConGuasti() {
   QVERIFY2(messaggio.contains(motivo) && messaggio.contains("Nessun file"), qPrintable(messaggio));
   QCOMPARE(Fixture::Leggi(file["OUT"]), QByteArray("il dizionario di prima"));
   QCOMPARE(Contenuto(d), prima);
+}
+
+// The new output took the old one's place but the folder could not be
+// flushed: the command fails (exit status 1) and says what became of the file.
+void TestStrumento::uscitaCartellaNonSalvata() {
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiProva(d.path());
+  Fixture::Scrivi(file["OUT"], "il dizionario di prima");
+  Guasti::Azzera();
+  Guasti::Programma(Guasti::Chiamata::SincronizzazioneCartella, EIO);
+  const auto e = Fixture::ErroreDi([&] { Costruisci({file["TSV"]}, file["OUT"], {}); });
+  const int pendenti = Guasti::Pendenti();
+  Guasti::Azzera();
+  QCOMPARE(pendenti, 0);
+  QVERIFY(e);
+  QCOMPARE(e->Motivo(), ErroreArchivio::Causa::ErroreDisco);
+  const QString messaggio = e->Messaggio();
+  QVERIFY2(messaggio.contains("Impossibile salvare su disco") &&
+               messaggio.contains("errore di lettura o scrittura del disco") &&
+               !messaggio.contains("Nessun file"),
+           qPrintable(messaggio));
+  QVERIFY(Fixture::Leggi(file["OUT"]) != QByteArray("il dizionario di prima"));
 }
 
 void TestStrumento::cerca_data() {

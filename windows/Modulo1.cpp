@@ -1,5 +1,6 @@
 #include "windows/Modulo1.h"
 
+#include <QFileInfo>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
@@ -115,11 +116,19 @@ int AccodaRecord(int handle, const Voce& voce) {
 
 QString RiapriArchivio(int handle) {
   using namespace Modulo1;
+  // Nothing at the path, not even a broken link: the open creates the file.
+  const QFileInfo prima(PercorsoFile(handle));
+  const bool mancava = !prima.exists() && !prima.isSymLink();
   RiapriFile(handle);
   NumRecord = ContaRecord(handle);
   if (NumRecord >= kRecordIntestazione) RileggiNomi(handle);
-  QString avviso = QStringLiteral("Quirlo ora usa il file che si trova al suo posto, con %1 voci.")
-                       .arg(qMax(NumRecord - kRecordIntestazione, 0));
+  QString avviso =
+      mancava ? QStringLiteral(
+                    "Il dizionario «%1» è stato cancellato o spostato: Quirlo ne ha "
+                    "creato uno nuovo, vuoto, al suo posto.")
+                    .arg(PercorsoNativo(PercorsoFile(handle)))
+              : QStringLiteral("Quirlo ora usa il file che si trova al suo posto, con %1 voci.")
+                    .arg(qMax(NumRecord - kRecordIntestazione, 0));
   if (AlRiaprireArchivio) {
     const QString altro = AlRiaprireArchivio(PercorsoFile(handle));
     if (!altro.isEmpty()) avviso += QLatin1Char(' ') + altro;
@@ -129,7 +138,7 @@ QString RiapriArchivio(int handle) {
 
 namespace {
 
-// The table of word forms beside the program, mapped once for the run from
+// The table of word forms beside the program, opened once for the run from
 // the folder the program found its dictionary in; nullptr without one.
 const TabellaForme* FormeDelProgramma() {
   static QString percorsoForme;

@@ -145,6 +145,13 @@ void ScriviUscita(const QString& percorso, const QByteArray& byte) {
                                           "modificato.")
                                .arg(Citato(PercorsoNativo(percorso))),
                            e.Motivo());
+    if (e.Fase() == ErroreScrittura::Passo::SalvataggioCartella)
+      throw ErroreArchivio(QStringLiteral("Impossibile salvare su disco il file %1: %2. Il file "
+                                          "nuovo è al suo posto, ma un'interruzione di corrente "
+                                          "potrebbe riportare quello di prima: ripetete il "
+                                          "comando quando il disco funziona di nuovo.")
+                               .arg(Citato(PercorsoNativo(percorso)), DescriviErrno(e.Errno())),
+                           e.Motivo());
     throw ErroreArchivio(QStringLiteral("Impossibile scrivere il file %1: %2. Nessun file è "
                                         "stato creato o modificato.")
                              .arg(Citato(PercorsoNativo(percorso)), DescriviErrno(e.Errno())),
