@@ -605,7 +605,9 @@ void TestForme::tagliataInUso() {
   Fixture::Scrivi(dir_.filePath("molte.tsv"), elenco);
   const QString percorso = dir_.filePath("in-uso.dat");
   // A line a block: an index of many pages.
-  CostruisciForme({dir_.filePath("molte.tsv")}, {}, percorso, 1);
+  IngressiForme molte;
+  molte.italiani = {dir_.filePath("molte.tsv")};
+  CostruisciForme(molte, percorso, 1);
   QVERIFY(InizioDati(Fixture::Leggi(percorso)) > 8 * 4096);
   const auto t = TabellaForme::Apri(percorso);
   QVERIFY(t);
