@@ -172,6 +172,10 @@ QStringList CombinazioniDiBasi(const QStringList& parole, LinguaForme lingua,
       if (a.size() > kBasiPerParola) break;
       if (FormaDerivata(b.tipo) || a.contains(b.testo, Qt::CaseInsensitive)) continue;
       a << b.testo;
+      // Phrases are often listed with the infinitive cut short: aver paura
+      // di, far finta di, esser d'accordo.
+      if (lingua == LinguaForme::Italiano && b.testo.size() >= 4 && b.testo.endsWith(QStringLiteral("re")))
+        a << b.testo.chopped(1);
     }
     alternative << a;
   }

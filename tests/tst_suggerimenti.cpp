@@ -49,6 +49,7 @@ QList<Voce> VociPassi() {
   return {
       {QStringLiteral("faro"), QStringLiteral("lighthouse"), {}},
       {QStringLiteral("fare"), QStringLiteral("to do"), {}},
+      {QStringLiteral("far finta di"), QStringLiteral("to pretend"), {}},
       {QStringLiteral("fossa"), QStringLiteral("pit"), {}},
       {QStringLiteral("essere"), QStringLiteral("to be"), {}},
       {QStringLiteral("esserci"), QStringLiteral("to be there"), {}},
@@ -92,7 +93,7 @@ QByteArray TabellaPassi() {
   return Fixture::TabellaForme({
       "i	farò	fare|fut",        "i	fosse	essere|cong	fossa|pl", "i	è	essere|pres",
       "i	erano	essere|impf",    "i	case	casa|pl",                "i	fatto	fatto	fare|part",
-      "i	fa	fare|pres",         "i	ha	avere|pres",               "i	sbagliato	sbagliare|part",
+      "i	fa	fare|pres",         "i	facciamo	fare|pres",         "i	ha	avere|pres",               "i	sbagliato	sbagliare|part",
       "i	cani	cane|pl",         "i	velocemente	veloce|avv",      "i	alberello	albero|dim",
       "i	acque	acqua|pl",       "e	saw	saw	see|pass",           "e	has	have|3s",
       "e	picked	pick|pass",     "e	turns	turn|3s",               "e	dogs	dog|pl",
@@ -301,6 +302,9 @@ void TestSuggerimenti::passi_data() {
       << "turns out" << II << Attesi{S("to turn out", IIng, M::FormaBase, "turns out")};
   QTest::newRow("Italian phrase with a conjugated verb")
       << "ha paura di" << II << Attesi{S("avere paura di", II, M::FormaBase, "ha paura di")};
+  QTest::newRow("Italian phrase listed with the infinitive cut short")
+      << "facciamo finta di" << II
+      << Attesi{S("far finta di", II, M::FormaBase, "facciamo finta di")};
   QTest::newRow("Italian reflexive verb")
       << "si è sbagliato" << II << Attesi{S("sbagliarsi", II, M::FormaBase, "si è sbagliato")};
   QTest::newRow("a phrase pasted with its punctuation")
