@@ -762,7 +762,8 @@ void TestStrumento::aiutoEVersione_data() {
   QTest::newRow("--help of cerca names how a term was found")
       << QStringList{"cerca", "--help"} << 0
       << "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"
-         "anche forma di)";
+         "anche forma di; dopo le ultime due, quando la tabella lo sa, che cosa è la forma:\n"
+         "«forma base: futuro»";
   QTest::newRow("--version") << QStringList{"--version"} << 0 << "quirlo-tool 1.2.0";
   QTest::newRow("no command") << QStringList{} << 2 << "Manca il comando";
   QTest::newRow("unknown command") << QStringList{"ripara"} << 2 << "Comando sconosciuto: ripara";
@@ -1271,10 +1272,10 @@ void TestStrumento::cercaPassi_data() {
   QTest::addColumn<QStringList>("righe");
   QTest::newRow("found, and a form of another verb: its rows after")
       << QStringList{"--ita-ing", "fatto"}
-      << QStringList{"fatto\tesatto\tfatto\tfact\t\\-", "fatto\tanche forma di\tfare\tto do\t\\-"};
+      << QStringList{"fatto\tesatto\tfatto\tfact\t\\-", "fatto\tanche forma di: participio\tfare\tto do\t\\-"};
   QTest::newRow("found, and a form of another English verb")
       << QStringList{"saw"}
-      << QStringList{"saw\tesatto\tsaw\tsega\t\\-", "saw\tanche forma di\tto see\tvedere\t\\-"};
+      << QStringList{"saw\tesatto\tsaw\tsega\t\\-", "saw\tanche forma di: passato\tto see\tvedere\t\\-"};
   QTest::newRow("found, no other lemma: its rows only")
       << QStringList{"--ita-ing", "gatto"} << QStringList{"gatto\tesatto\tgatto\tcat\t\\-"};
   QTest::newRow("pasted with its punctuation")
@@ -1284,7 +1285,7 @@ void TestStrumento::cercaPassi_data() {
       << QStringList{"l'acqua"} << QStringList{"l'acqua\telisione\tacqua\twater\t\\-"};
   QTest::newRow("c'è") << QStringList{"--ita-ing", "c'è"}
                        << QStringList{"c'è\tforma base\tesserci\tto be there\t\\-",
-                                      "c'è\tforma base\tessere\tto be\t\\-"};
+                                      "c'è\tforma base: presente\tessere\tto be\t\\-"};
   QTest::newRow("English contraction")
       << QStringList{"I'm"}
       << QStringList{"I'm\tcontrazione\tI\tio\t\\-", "I'm\tcontrazione\tto be\tessere\t\\-"};
@@ -1296,7 +1297,7 @@ void TestStrumento::cercaPassi_data() {
       << QStringList{"ha paura di\tforma base\tavere paura di\tto be afraid of\t\\-"};
   QTest::newRow("the base of what was typed before another accent")
       << QStringList{"--ita-ing", "farò"}
-      << QStringList{"farò\tforma base\tfare\tto do\t\\-", "farò\taccenti\tfaro\tlighthouse\t\\-"};
+      << QStringList{"farò\tforma base: futuro\tfare\tto do\t\\-", "farò\taccenti\tfaro\tlighthouse\t\\-"};
 }
 
 void TestStrumento::cercaPassi() {

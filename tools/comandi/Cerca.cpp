@@ -70,6 +70,13 @@ std::unique_ptr<TabellaForme> ApriTabellaForme(const QCommandLineParser& parser,
   return nullptr;
 }
 
+// How a suggestion was found, with what the typed form is of it where the
+// table says so: "forma base: futuro", "anche forma di: participio".
+QString ComeTrovato(const Suggerimento& s) {
+  const QString tipo = NomeTipoForma(s.tipo);
+  return tipo.isEmpty() ? NomeModo(s.modo) : NomeModo(s.modo) + QStringLiteral(": ") + tipo;
+}
+
 // The searches of one run, on the dictionary open as `handle`, and the lines
 // they found.
 class Ricerche {
@@ -83,17 +90,17 @@ class Ricerche {
     const EsitoConAltreForme intero =
         CercaTermineEAltreForme(handle_, ultimo, termine, direzione_, forme_);
     if (!intero.esito.righe.isEmpty()) {
-      Scrivi(termine, ModoTrovato::Esatto, termine, direzione_, intero.esito);
+      Scrivi(termine, NomeModo(ModoTrovato::Esatto), termine, direzione_, intero.esito);
       // The other terms it is a form of, after its own rows.
       for (const Suggerimento& s : intero.altreForme)
-        Scrivi(termine, s.modo, s.termine, s.direzione,
+        Scrivi(termine, ComeTrovato(s), s.termine, s.direzione,
                CercaTermine(handle_, ultimo, s.termine, s.direzione));
       return true;
     }
     bool trovato = false;
     for (const Suggerimento& s : CercaSuggerimenti(handle_, ultimo, termine, direzione_, forme_)) {
       const EsitoRicerca esito = CercaTermine(handle_, ultimo, s.termine, s.direzione);
-      Scrivi(termine, s.modo, s.termine, s.direzione, esito);
+      Scrivi(termine, ComeTrovato(s), s.termine, s.direzione, esito);
       trovato = trovato || !esito.righe.isEmpty();
     }
     if (!trovato) messaggi_ << QStringLiteral("Nessuna traduzione per %1.").arg(Citato(termine));
@@ -110,12 +117,12 @@ class Ricerche {
 
  private:
   // The rows `esito` found for `cercato`, searched in `direzione` for `termine`.
-  void Scrivi(const QString& termine, ModoTrovato modo, const QString& cercato, Direzione direzione,
-              const EsitoRicerca& esito) {
+  void Scrivi(const QString& termine, const QString& come, const QString& cercato,
+              Direzione direzione, const EsitoRicerca& esito) {
     for (const RigaRisultati& riga : esito.righe) {
       const Voce& voce = dizionario_.record[riga.Record - 1];
       const QString& confrontato = direzione == Direzione::ItaIng ? voce.Ita : voce.Ing;
-      righe_ << QStringList{CampoTesto(termine), NomeModo(modo), CampoTesto(confrontato),
+      righe_ << QStringList{CampoTesto(termine), come, CampoTesto(confrontato),
                             CampoTesto(riga.Testo), CampoTesto(voce.Nota)}
                     .join(u'\t');
     }
@@ -211,9 +218,10 @@ const Comando kCerca{
         "bloccarlo: si può cercare anche mentre Quirlo è aperto.\n\n"
         "Scrive una riga per traduzione trovata: termine cercato, come è stato trovato\n"
         "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"
-        "anche forma di), termine trovato, traduzione e nota, separati da tabulazioni e\n"
-        "scritti come li scrive dump (\\n un a capo, \\t una tabulazione, \\- un testo\n"
-        "vuoto).\n\n"
+        "anche forma di; dopo le ultime due, quando la tabella lo sa, che cosa è la forma:\n"
+        "«forma base: futuro», «forma base: plurale», «forma base: diminutivo»), termine\n"
+        "trovato, traduzione e nota, separati da tabulazioni e scritti come li scrive dump\n"
+        "(\\n un a capo, \\t una tabulazione, \\- un testo vuoto).\n\n"
         "Le forme base vengono dalla tabella quirlo-forme.dat accanto al dizionario o, se lì\n"
         "non c'è, accanto a quirlo-tool; senza tabella non ci sono forme base.\n\n"
         "Esce con 0 se ogni termine ha trovato qualcosa, con 1 se qualcuno non ha trovato\n"
