@@ -73,10 +73,11 @@ struct Trovato {
   bool cambiaLettere;
 };
 
-// Taken off around a pasted text: quotes of every kind, brackets, ellipses
-// and sentence punctuation. Hyphens stay: they belong to words.
+// Taken off around a pasted text: quotes of every kind, brackets, ellipses,
+// sentence punctuation and the marks of plain-text emphasis (*never*,
+// _stupid_). Hyphens stay: they belong to words.
 bool SegnoIntorno(QChar c) {
-  static const QString segni = QStringLiteral("«»\"“”‘’'„‹›()[]{}….,;:!?¿¡");
+  static const QString segni = QStringLiteral("«»\"“”‘’'„‹›()[]{}….,;:!?¿¡*_");
   return c.isSpace() || segni.contains(c);
 }
 
@@ -103,7 +104,8 @@ const QStringList& Elisioni() {
       QStringLiteral("coll'"),  QStringLiteral("all'"),   QStringLiteral("un'"),
       QStringLiteral("l'"),     QStringLiteral("c'"),     QStringLiteral("d'"),
       QStringLiteral("s'"),     QStringLiteral("m'"),     QStringLiteral("t'"),
-      QStringLiteral("v'"),     QStringLiteral("n'")};
+      QStringLiteral("v'"),     QStringLiteral("n'"),     QStringLiteral("quand'"),
+      QStringLiteral("com'"),   QStringLiteral("dov'"),   QStringLiteral("anch'")};
   return elisioni;
 }
 
@@ -353,12 +355,24 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
       static const QStringList riflessivi{QStringLiteral("mi"), QStringLiteral("ti"),
                                           QStringLiteral("si"), QStringLiteral("ci"),
                                           QStringLiteral("vi")};
-      if (parole.size() >= 3 && riflessivi.contains(parole[0].toLower()) &&
-          forme->Basi(LinguaForme::Italiano, parole[1]).contains(QStringLiteral("essere")))
-        for (const BaseForma& b : forme->BasiConTipo(LinguaForme::Italiano, parole[2]))
-          if (!FormaDerivata(b.tipo) && b.testo.endsWith(QStringLiteral("re")))
-            Aggiungi(0, (QStringList{b.testo.chopped(1) + QStringLiteral("si")} + parole.mid(3)).join(u' '),
+      // si rende conto, mi rendo conto: rendersi conto.
+      const auto Riflessivo = [&](qsizetype verbo) {
+        for (const BaseForma& b : forme->BasiConTipo(LinguaForme::Italiano, parole[verbo]))
+          if (!FormaDerivata(b.tipo) && b.testo.endsWith(QStringLiteral("re"))) {
+            // porre, tradurre: porsi, tradursi.
+            const QString radice =
+                b.testo.chopped(b.testo.endsWith(QStringLiteral("rre")) ? 2 : 1);
+            Aggiungi(0, (QStringList{radice + QStringLiteral("si")} + parole.mid(verbo + 1)).join(u' '),
                      ModoTrovato::FormaBase, normale);
+          }
+      };
+      if (riflessivi.contains(parole[0].toLower())) {
+        if (forme->Basi(LinguaForme::Italiano, parole[1]).contains(QStringLiteral("essere"))) {
+          if (parole.size() >= 3) Riflessivo(2);
+        } else {
+          Riflessivo(1);
+        }
+      }
       for (const QString& c : CombinazioniDiBasi(parole, LinguaForme::Italiano, *forme))
         Aggiungi(0, c, ModoTrovato::FormaBase, normale);
       const QStringList paroleInglesi = senzaTo.split(u' ', Qt::SkipEmptyParts);

@@ -50,6 +50,9 @@ QList<Voce> VociPassi() {
       {QStringLiteral("faro"), QStringLiteral("lighthouse"), {}},
       {QStringLiteral("fare"), QStringLiteral("to do"), {}},
       {QStringLiteral("far finta di"), QStringLiteral("to pretend"), {}},
+      {QStringLiteral("rendersi conto"), QStringLiteral("to realize"), {}},
+      {QStringLiteral("porsi"), QStringLiteral("to place oneself"), {}},
+      {QStringLiteral("tutti"), QStringLiteral("everybody"), {}},
       {QStringLiteral("fossa"), QStringLiteral("pit"), {}},
       {QStringLiteral("essere"), QStringLiteral("to be"), {}},
       {QStringLiteral("esserci"), QStringLiteral("to be there"), {}},
@@ -93,7 +96,7 @@ QByteArray TabellaPassi() {
   return Fixture::TabellaForme({
       "i	farò	fare|fut",        "i	fosse	essere|cong	fossa|pl", "i	è	essere|pres",
       "i	erano	essere|impf",    "i	case	casa|pl",                "i	fatto	fatto	fare|part",
-      "i	fa	fare|pres",         "i	facciamo	fare|pres",         "i	ha	avere|pres",               "i	sbagliato	sbagliare|part",
+      "i	fa	fare|pres",         "i	facciamo	fare|pres",  "i	rende	rendere|pres",  "i	pone	porre|pres",         "i	ha	avere|pres",               "i	sbagliato	sbagliare|part",
       "i	cani	cane|pl",         "i	velocemente	veloce|avv",      "i	alberello	albero|dim",
       "i	acque	acqua|pl",       "e	saw	saw	see|pass",           "e	has	have|3s",
       "e	picked	pick|pass",     "e	turns	turn|3s",               "e	dogs	dog|pl",
@@ -250,6 +253,8 @@ void TestSuggerimenti::passi_data() {
   QTest::newRow("punctuation only") << "?!" << II << Attesi{};
   // Elisions.
   QTest::newRow("elided article") << "l'acqua" << II << Attesi{S("acqua", II, M::Elisione, "l'")};
+  QTest::newRow("elided conjunction")
+      << "quand'acqua" << II << Attesi{S("acqua", II, M::Elisione, "quand'")};
   QTest::newRow("elided article, curly apostrophe, capitals, other direction")
       << "L’Acqua" << IIng << Attesi{S("acqua", II, M::Elisione, "L'")};
   QTest::newRow("elided preposition") << "dell'anno" << II
@@ -305,6 +310,12 @@ void TestSuggerimenti::passi_data() {
   QTest::newRow("Italian phrase listed with the infinitive cut short")
       << "facciamo finta di" << II
       << Attesi{S("far finta di", II, M::FormaBase, "facciamo finta di")};
+  QTest::newRow("Italian reflexive verb in a phrase, present")
+      << "si rende conto" << II << Attesi{S("rendersi conto", II, M::FormaBase, "si rende conto")};
+  QTest::newRow("Italian reflexive verb in -rre")
+      << "si pone" << II << Attesi{S("porsi", II, M::FormaBase, "si pone")};
+  QTest::newRow("plain-text emphasis around a word")
+      << "*tutti*" << II << Attesi{S("tutti", II, M::Punteggiatura)};
   QTest::newRow("Italian reflexive verb")
       << "si è sbagliato" << II << Attesi{S("sbagliarsi", II, M::FormaBase, "si è sbagliato")};
   QTest::newRow("a phrase pasted with its punctuation")
