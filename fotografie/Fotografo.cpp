@@ -518,6 +518,23 @@ class Regia : public QObject {
     Foto<FrmCerca>(QStringLiteral("readme-ricerca"));
     Passo([] { Aperta<FrmCerca>().close(); });
     Chiudi();
+
+    // A term found as typed that is also a form of another: its rows, and the
+    // other term below them.
+    if (forme_.isEmpty()) return;
+    Avvia(distribuito_);
+    Passo([] { Clic(Aperta<FrmMain>().cmdCerca); });
+    Passo([] {
+      FrmCerca& cerca = Aperta<FrmCerca>();
+      Cerca(cerca, QStringLiteral("fatto"), true);
+      Verifica(cerca.lstTrad->count() > 0 && cerca.lstSuggerimenti->isVisible() &&
+                   cerca.lstSuggerimenti->count() > 0 &&
+                   cerca.lstSuggerimenti->item(0)->text().startsWith(QStringLiteral("«fare»")),
+               QStringLiteral("«fatto» non trova le sue righe o non suggerisce anche «fare»"));
+    });
+    Foto<FrmCerca>(QStringLiteral("omografi"));
+    Passo([] { Aperta<FrmCerca>().close(); });
+    Chiudi();
   }
 
   Fotografo foto_;
