@@ -275,6 +275,7 @@ class TestStrumento : public QObject {
   void dumpBuildStessiByte_data();
   void dumpBuildStessiByte();
   void dumpSuStdout();
+  void esempioDelFormato();
 
   void repair_data();
   void repair();
@@ -649,6 +650,38 @@ void TestStrumento::dumpSuStdout() {
   QCOMPARE(u.codice, 1);
   QVERIFY2(u.err.contains("quirlo-tool repair"), qPrintable(u.err));
   QVERIFY(!QFile::exists(d.filePath("rotto.tsv")));
+}
+
+// The worked example of docs/formato-testo.md and docs/formato-dizionario.md:
+// the text builds exactly these slots, and their dump is the same text.
+void TestStrumento::esempioDelFormato() {
+  const QByteArray testo =
+      "# Voci di esempio.dat scritte da quirlo-tool dump: italiano, tabulazione, inglese, "
+      "tabulazione, nota.\n"
+      "#@record1\tItaliano\tInglese\tAnna Neri\n"
+      "#@record2\t1\t\\-\t\\-\n"
+      "#@record3\tesempio.tsv\t\\-\t\\-\n"
+      "casa\thouse\t\\-\n"
+      "cane\tdog\t\\-\n"
+      "citt\xc3\xa0\tcity\tuna riga\\nun'altra\n";
+  QByteArray attesi;
+  for (const char* inizio : {
+           "0800 4974616c69616e6f 0700 496e676c657365 0900 416e6e61204e657269",
+           "0100 31 0000 0000",
+           "0b00 6573656d70696f2e747376 0000 0000",
+           "0400 63617361 0500 686f757365 0000",
+           "0400 63616e65 0300 646f67 0000",
+           "0500 63697474e0 0400 63697479 1200 756e612072696761 0d0a 756e27616c747261",
+       })
+    attesi += QByteArray::fromHex(inizio).leftJustified(kDimensioneSlot, '\0');
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("esempio.tsv"), testo);
+  Uscita u = Esegui({"build", "-o", d.filePath("esempio.dat"), d.filePath("esempio.tsv")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QCOMPARE(Fixture::Leggi(d.filePath("esempio.dat")).toHex(' '), attesi.toHex(' '));
+  u = Esegui({"dump", d.filePath("esempio.dat")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QCOMPARE(u.out.toUtf8(), testo);
 }
 
 void TestStrumento::repair_data() {
