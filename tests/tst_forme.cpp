@@ -222,6 +222,8 @@ class TestForme : public QObject {
   void erroriComando_data();
   void erroriComando();
   void stessiByte();
+  void esempioDelFormato_data();
+  void esempioDelFormato();
 
  private:
   QTemporaryDir dir_;
@@ -816,6 +818,55 @@ void TestForme::stessiByte() {
     else
       QCOMPARE(tabella, prima);
   }
+}
+
+// The worked example of docs/formato-forme.md: these inputs give exactly
+// these bytes, and the reader finds in them what the document says.
+void TestForme::esempioDelFormato_data() {
+  QTest::addColumn<int>("blocco");
+  QTest::addColumn<QByteArray>("attesa");
+  const QByteArray dati =
+      "e\tran\trun|pass\n"
+      "i\tcani\tcane|pl\n"
+      "i\tstato\tstato\tstare|part\tessere|part\n";
+  QTest::newRow("blocks of 4096 bytes: one block")
+      << kBloccoTabellaForme << QByteArray("QUIRLO-FORME 2\n8\ne\tran\t0\n") + dati;
+  // The first two lines take 30 bytes with their line feeds: one more than a block.
+  QTest::newRow("blocks of 29 bytes: line feeds count, a long line alone")
+      << 29 << QByteArray("QUIRLO-FORME 2\n29\ne\tran\t0\ni\tcani\t15\ni\tstato\t30\n") + dati;
+}
+
+void TestForme::esempioDelFormato() {
+  QFETCH(int, blocco);
+  QFETCH(QByteArray, attesa);
+  QTemporaryDir d;
+  IngressiForme ingressi;
+  ingressi.italiani = {d.filePath("it.tsv")};
+  ingressi.inglesi = {d.filePath("en.tsv")};
+  Fixture::Scrivi(ingressi.italiani[0],
+                  "Cani\tcane\tN\tpl\n"
+                  "cane\tcane\tN\n"
+                  "stato\tstato\tN\n"
+                  "stato\tstare\tV\tpart\n"
+                  "stato\tessere\tV\tpart\n");
+  Fixture::Scrivi(ingressi.inglesi[0], "ran\trun\tpass\n");
+  const QString percorso = d.filePath("esempio.dat");
+  CostruisciForme(ingressi, percorso, blocco);
+  QCOMPARE(Fixture::Leggi(percorso), attesa);
+
+  const auto t = TabellaForme::Apri(percorso);
+  QVERIFY(t);
+  QCOMPARE(t->BasiConTipo(LinguaForme::Italiano, "CANI"),
+           (QList<BaseForma>{{"cane", TipoForma::Plurale}}));
+  QCOMPARE(t->BasiConTipo(LinguaForme::Italiano, "stato"),
+           (QList<BaseForma>{{"stato", TipoForma::Nessuno},
+                             {"stare", TipoForma::Participio},
+                             {"essere", TipoForma::Participio}}));
+  QCOMPARE(t->BasiConTipo(LinguaForme::Inglese, "ran"),
+           (QList<BaseForma>{{"run", TipoForma::Passato}}));
+  QVERIFY(t->Basi(LinguaForme::Italiano, "cane").isEmpty());
+  QVERIFY(t->Basi(LinguaForme::Italiano, "ran").isEmpty());
+  QVERIFY(t->Basi(LinguaForme::Italiano, "stat").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestForme)
