@@ -1499,10 +1499,11 @@ void TestStrumento::cercaIngresso_data() {
   QTest::newRow("a line of 10 MiB between two terms")
       << "dog\n" + QByteArray(10 << 20, 'x') + "\nhouse\n"
       << false << 0 << 1 << QStringList{cane, casa} << lunga.arg(2);
-  // Held whole, as once, a line this long took gigabytes.
+  // Held whole, as once, a line this long took gigabytes; held at all, it would
+  // not fit beside the tool's own libraries in 96 MiB.
   QTest::newRow("a line of 64 MiB, read in bounded memory")
       << "dog\n" + QByteArray(64 << 20, 'x') + "\nhouse\n"
-      << false << 256 << 1 << QStringList{cane, casa} << lunga.arg(2);
+      << false << 96 << 1 << QStringList{cane, casa} << lunga.arg(2);
   QTest::newRow("a line at the bound is searched")
       << QByteArray(4096, 'x') + "\ndog\n"
       << false << 0 << 1 << QStringList{cane}
