@@ -1280,12 +1280,10 @@ void TestStrumento::cercaPassi_data() {
   QTest::addColumn<QStringList>("righe");
   QTest::newRow("found, and a form of another verb: its rows after")
       << QStringList{"--ita-ing", "fatto"}
-      << QStringList{"fatto\tesatto\tfatto\tfact\t\\-",
-                     "fatto\tanche forma di: participio\tfare\tto do\t\\-"};
+      << QStringList{"fatto\tesatto\tfatto\tfact\t\\-", "fatto\tanche forma di: participio\tfare\tto do\t\\-"};
   QTest::newRow("found, and a form of another English verb")
       << QStringList{"saw"}
-      << QStringList{"saw\tesatto\tsaw\tsega\t\\-",
-                     "saw\tanche forma di: passato\tto see\tvedere\t\\-"};
+      << QStringList{"saw\tesatto\tsaw\tsega\t\\-", "saw\tanche forma di: passato\tto see\tvedere\t\\-"};
   QTest::newRow("found, no other lemma: its rows only")
       << QStringList{"--ita-ing", "gatto"} << QStringList{"gatto\tesatto\tgatto\tcat\t\\-"};
   QTest::newRow("pasted with its punctuation")
@@ -1307,8 +1305,7 @@ void TestStrumento::cercaPassi_data() {
       << QStringList{"ha paura di\tforma base\tavere paura di\tto be afraid of\t\\-"};
   QTest::newRow("the base of what was typed before another accent")
       << QStringList{"--ita-ing", "farò"}
-      << QStringList{"farò\tforma base: futuro\tfare\tto do\t\\-",
-                     "farò\taccenti\tfaro\tlighthouse\t\\-"};
+      << QStringList{"farò\tforma base: futuro\tfare\tto do\t\\-", "farò\taccenti\tfaro\tlighthouse\t\\-"};
 }
 
 void TestStrumento::cercaPassi() {
@@ -1317,24 +1314,23 @@ void TestStrumento::cercaPassi() {
   QTemporaryDir d;
   const QString dizionario = d.filePath("quirlo.dat");
   // Where two rows could come in the wrong order, the second's entry comes first.
-  Fixture::Scrivi(dizionario,
-                  Fixture::File(Fixture::Dizionario({{"faro", "lighthouse", {}},
-                                                     {"fare", "to do", {}},
-                                                     {"fatto", "fact", {}},
-                                                     {"sega", "saw", {}},
-                                                     {"vedere", "to see", {}},
-                                                     {"acqua", "water", {}},
-                                                     {"essere", "to be", {}},
-                                                     {"esserci", "to be there", {}},
-                                                     {"io", "I", {}},
-                                                     {"raccogliere", "to pick up", {}},
-                                                     {"casa", "house", {}},
-                                                     {"gatto", "cat", {}},
-                                                     {"avere paura di", "to be afraid of", {}}})));
-  Fixture::Scrivi(
-      d.filePath("quirlo-forme.dat"),
-      TestoTabella({"i\tfatto\tfatto\tfare|part", "e\tsaw\tsaw\tsee|pass", "e\tpicked\tpick|pass",
-                    "i\tè\tessere|pres", "i\tha\tavere|pres", "i\tfarò\tfare|fut"}));
+  Fixture::Scrivi(dizionario, Fixture::File(Fixture::Dizionario({{"faro", "lighthouse", {}},
+                                                                 {"fare", "to do", {}},
+                                                                 {"fatto", "fact", {}},
+                                                                 {"sega", "saw", {}},
+                                                                 {"vedere", "to see", {}},
+                                                                 {"acqua", "water", {}},
+                                                                 {"essere", "to be", {}},
+                                                                 {"esserci", "to be there", {}},
+                                                                 {"io", "I", {}},
+                                                                 {"raccogliere", "to pick up", {}},
+                                                                 {"casa", "house", {}},
+                                                                 {"gatto", "cat", {}},
+                                                                 {"avere paura di", "to be afraid of", {}}})));
+  Fixture::Scrivi(d.filePath("quirlo-forme.dat"),
+                  TestoTabella({"i\tfatto\tfatto\tfare|part", "e\tsaw\tsaw\tsee|pass",
+                                "e\tpicked\tpick|pass", "i\tè\tessere|pres", "i\tha\tavere|pres",
+                                "i\tfarò\tfare|fut"}));
   QStringList opzioni, termini;
   for (const QString& a : argomenti) (a.startsWith("--") ? opzioni : termini) << a;
   const Uscita u = Esegui(QStringList{"cerca"} + opzioni + QStringList{dizionario} + termini);
