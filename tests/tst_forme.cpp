@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -193,6 +194,30 @@ qsizetype InizioDati(const QByteArray& tabella) {
   return indice + tabella.mid(dimensione, indice - dimensione - 1).toLongLong();
 }
 
+// `pezzo` `volte` times over, gzip-compressed a piece at a time: a list that
+// expands to far more than the test ever holds.
+QByteArray GzipRipetuto(const QByteArray& pezzo, int volte) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray uscita;
+  char buffer[1 << 16];
+  for (int i = 0; i < volte; ++i) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pezzo.constData()));
+    zs.avail_in = static_cast<uInt>(pezzo.size());
+    const int flush = i + 1 == volte ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buffer);
+      zs.avail_out = sizeof buffer;
+      deflate(&zs, flush);
+      uscita.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
+    } while (zs.avail_out == 0);
+  }
+  deflateEnd(&zs);
+  return uscita;
+}
+
+QByteArray Gzip(const QByteArray& dati) { return GzipRipetuto(dati, 1); }
+
 }  // namespace
 
 Q_DECLARE_METATYPE(LinguaForme)
@@ -221,6 +246,8 @@ class TestForme : public QObject {
   void tabellaReale();
   void erroriComando_data();
   void erroriComando();
+  void elenchiLetti_data();
+  void elenchiLetti();
   void stessiByte();
   void esempioDelFormato_data();
   void esempioDelFormato();
@@ -800,6 +827,84 @@ void TestForme::erroriComando() {
   if (uscitaScritta) {
     const auto t = TabellaForme::Apri(cartella.filePath("esistente.dat"));
     QVERIFY(t);
+    QCOMPARE(t->Basi(LinguaForme::Inglese, "ran"), QStringList{"run"});
+  }
+}
+
+void TestForme::elenchiLetti_data() {
+  QTest::addColumn<QString>("nome");  // the list's file; under wordnet/, added to it
+  QTest::addColumn<QByteArray>("contenuto");
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QString>("messaggio");  // in standard error
+  QTest::addColumn<QString>("forma");      // when built, an Italian form of the table
+  QTest::addColumn<QString>("base");
+  const QByteArray cani = "cani\tcane\tN\n";
+  QTest::newRow("plain list") << "elenco.tsv" << cani << 0 << "Tabella delle forme"
+                              << "cani"
+                              << "cane";
+  QTest::newRow("gzip list") << "elenco.tsv.gz" << Gzip(cani) << 0 << "Tabella delle forme"
+                             << "cani"
+                             << "cane";
+  QTest::newRow("gzip list of two members, as cat a.gz b.gz makes: both read")
+      << "elenco.tsv.gz" << Gzip(cani) + Gzip("gatti\tgatto\tN\n") << 0 << "Tabella delle forme"
+      << "gatti"
+      << "gatto";
+  QTest::newRow("a line not UTF-8, told with its file and line")
+      << "elenco.tsv" << cani + "can\xe8\tcane\tN\n"
+      << 1 << "elenco.tsv, riga 2: il testo non è in UTF-8." << QString() << QString();
+  QTest::newRow("a UTF-8 sequence cut by the line's end")
+      << "elenco.tsv" << cani + "cane\tcane\tN\xc3\n\xa8\n"
+      << 1 << "elenco.tsv, riga 2: il testo non è in UTF-8." << QString() << QString();
+  QTest::newRow("a NUL byte inside a form")
+      << "elenco.tsv" << QByteArray("ca\0ni\tcane\tN\n", 13) << 1
+      << "elenco.tsv, riga 1: c'è un byte nullo." << QString() << QString();
+  QTest::newRow("a line not UTF-8 in a gzip list")
+      << "elenco.tsv.gz" << Gzip(cani + cani + "can\xe8\tcane\n") << 1
+      << "elenco.tsv.gz, riga 3: il testo non è in UTF-8." << QString() << QString();
+  QTest::newRow("a NUL byte in a lemma of WordNet's index")
+      << "wordnet/index.noun" << QByteArray("ca\0t n 1 0 1 0 02121620\n", 25) << 1
+      << "index.noun, riga 14: c'è un byte nullo." << QString() << QString();
+  QTest::newRow("a plain file named .gz")
+      << "elenco.tsv.gz" << cani << 1 << "«%1/elenco.tsv.gz» non è un file gzip valido" << QString()
+      << QString();
+  QTest::newRow("a gzip list cut short")
+      << "elenco.tsv.gz" << Gzip(cani.repeated(1000)).chopped(12) << 1
+      << "«%1/elenco.tsv.gz» non è un file gzip valido o è incompleto" << QString() << QString();
+  // 80 MiB of good lines from a few hundred KiB: refused as it expands.
+  const QByteArray pezzo = cani.repeated(1 << 16);
+  QTest::newRow("a gzip list that expands past the bound")
+      << "elenco.tsv.gz" << GzipRipetuto(pezzo, static_cast<int>((80 << 20) / pezzo.size())) << 1
+      << "«%1/elenco.tsv.gz» si espande oltre i 64 MiB" << QString() << QString();
+}
+
+// Each list is read whole and as it is, or refused saying where: no form
+// with a character no search types, no bytes of a list lost or made up.
+void TestForme::elenchiLetti() {
+  QFETCH(QString, nome);
+  QFETCH(QByteArray, contenuto);
+  QFETCH(int, codice);
+  QFETCH(QString, messaggio);
+  QFETCH(QString, forma);
+  QFETCH(QString, base);
+  QTemporaryDir cartella;
+  QVERIFY(cartella.isValid());
+  const QDir d(cartella.path());
+  ScriviWordNet(d.filePath("wordnet"));
+  const QString elenco = nome.startsWith("wordnet/") ? d.filePath("it.tsv") : d.filePath(nome);
+  if (nome.startsWith("wordnet/")) {
+    Fixture::Scrivi(elenco, kItaliano);
+    contenuto.prepend(Fixture::Leggi(d.filePath(nome)));
+  }
+  Fixture::Scrivi(d.filePath(nome), contenuto);
+  const QString tabella = d.filePath("tabella.dat");
+  const Uscita u = Strumento({"forme", "--wordnet", d.filePath("wordnet"), "-o", tabella, elenco});
+  QVERIFY2(u.err.contains(messaggio.replace("%1", cartella.path())), qPrintable(u.err));
+  QCOMPARE(u.codice, codice);
+  QCOMPARE(QFile::exists(tabella), codice == 0);
+  if (codice == 0) {
+    const auto t = TabellaForme::Apri(tabella);
+    QVERIFY(t);
+    QCOMPARE(t->Basi(LinguaForme::Italiano, forma), QStringList{base});
     QCOMPARE(t->Basi(LinguaForme::Inglese, "ran"), QStringList{"run"});
   }
 }

@@ -39,9 +39,10 @@ struct Condizioni {
   int attesaMs = 60000;
   rlim_t memoria = 0;  // bytes of address space; 0: no limit
   enum class Stdout { Tubo, DiscoPieno, Chiuso } stdoutFile = Stdout::Tubo;
-  QString cartella;     // the working folder; empty: the test's own
-  QByteArray ingresso;  // its standard input, closed once written
-  QString programma;    // a copy of the tool to run instead of the built one
+  QString cartella;      // the working folder; empty: the test's own
+  QByteArray ingresso;   // its standard input, closed once written
+  QString fileIngresso;  // else a file or folder opened as its standard input
+  QString programma;     // a copy of the tool to run instead of the built one
 };
 
 Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
@@ -58,9 +59,12 @@ Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
     if (chiuso) ::close(STDOUT_FILENO);
   });
   if (!c.cartella.isEmpty()) p.setWorkingDirectory(c.cartella);
+  if (!c.fileIngresso.isEmpty()) p.setStandardInputFile(c.fileIngresso);
   p.start(c.programma.isEmpty() ? QStringLiteral(QUIRLO_TOOL) : c.programma, argomenti);
-  p.write(c.ingresso);
-  p.closeWriteChannel();
+  if (c.fileIngresso.isEmpty()) {
+    p.write(c.ingresso);
+    p.closeWriteChannel();
+  }
   Uscita u;
   // A run past the watchdog is killed when p goes out of scope.
   if (!p.waitForFinished(c.attesaMs) || p.exitStatus() != QProcess::NormalExit) return u;
@@ -311,6 +315,10 @@ class TestStrumento : public QObject {
   void cercaTabella_data();
   void cercaTabella();
   void cercaConQuirloAperto();
+  void cercaRispondeSubito_data();
+  void cercaRispondeSubito();
+  void cercaIngresso_data();
+  void cercaIngresso();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -1432,6 +1440,133 @@ void TestStrumento::cercaConQuirloAperto() {
   QCOMPARE(u.out, RigheDiCerca({"cani\tforma base\tcane\tdog\tanimale\\ndomestico",
                                 "why\tesatto\twhy\tperché\t\\-"}));
   QCOMPARE(u.codice, 0);
+}
+
+void TestStrumento::cercaRispondeSubito_data() {
+  QTest::addColumn<QByteArray>("prima");
+  QTest::addColumn<QString>("outPrima");  // standard output once it has been written
+  QTest::addColumn<QString>("errPrima");  // standard error
+  QTest::addColumn<QByteArray>("seconda");
+  QTest::addColumn<QString>("outSeconda");
+  QTest::addColumn<QString>("errSeconda");
+  QTest::addColumn<int>("codice");
+  const QString cane = "dog\tesatto\tdog\tcane\tanimale\\ndomestico\n";
+  const QString casa = "house\tesatto\thouse\tcasa\t\\-\n";
+  QTest::newRow("a term found, then another") << QByteArray("dog\n") << cane << QString()
+                                              << QByteArray("house\r\n") << casa << QString() << 0;
+  QTest::newRow("a term that finds nothing, told at once")
+      << QByteArray("zzz\n") << QString() << "Nessuna traduzione per «zzz».\n"
+      << QByteArray("dog\n") << cane << QString() << 1;
+  QTest::newRow("a line that is not UTF-8, told at once")
+      << QByteArray("perch\xe9\n") << QString()
+      << "La riga 1 dello standard input: non è testo UTF-8, non è stata cercata.\n"
+      << QByteArray("dog\n") << cane << QString() << 1;
+  QTest::newRow("a line past the bound, told at once")
+      << QByteArray(5000, 'x') + '\n'
+      << QString()
+      << "La riga 1 dello standard input: è più lunga di 4096 byte, non è stata cercata.\n"
+      << QByteArray("house\n") << casa << QString() << 1;
+}
+
+// A program that writes a term and waits for its answer gets it: each line is
+// answered, on both outputs, before the next is read, not when input ends.
+void TestStrumento::cercaRispondeSubito() {
+  QFETCH(QByteArray, prima);
+  QFETCH(QString, outPrima);
+  QFETCH(QString, errPrima);
+  QFETCH(QByteArray, seconda);
+  QFETCH(QString, outSeconda);
+  QFETCH(QString, errSeconda);
+  QFETCH(int, codice);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  QProcess p;
+  p.start(QStringLiteral(QUIRLO_TOOL), {"cerca", file["DIZ"]});
+  QVERIFY(p.waitForStarted());
+  QByteArray out, err;
+  // Waits, stdin still open, until both outputs are what they should be by now.
+  const auto Attendi = [&](const QString& attesoOut, const QString& attesoErr) {
+    QDeadlineTimer scadenza(10000);
+    while (!scadenza.hasExpired() &&
+           (out.size() < attesoOut.toUtf8().size() || err.size() < attesoErr.toUtf8().size())) {
+      p.waitForReadyRead(100);
+      out += p.readAllStandardOutput();
+      err += p.readAllStandardError();
+    }
+    // Anything more would come at once.
+    p.waitForReadyRead(200);
+    out += p.readAllStandardOutput();
+    err += p.readAllStandardError();
+  };
+  p.write(prima);
+  Attendi(outPrima, errPrima);
+  QCOMPARE(p.state(), QProcess::Running);
+  QCOMPARE(QString::fromUtf8(out), outPrima);
+  QCOMPARE(QString::fromUtf8(err), errPrima);
+  p.write(seconda);
+  Attendi(outPrima + outSeconda, errPrima + errSeconda);
+  QCOMPARE(QString::fromUtf8(out), outPrima + outSeconda);
+  QCOMPARE(QString::fromUtf8(err), errPrima + errSeconda);
+  p.closeWriteChannel();
+  QVERIFY(p.waitForFinished(10000));
+  QCOMPARE(p.readAllStandardOutput(), QByteArray());
+  QCOMPARE(p.readAllStandardError(), QByteArray());
+  QCOMPARE(p.exitCode(), codice);
+}
+
+void TestStrumento::cercaIngresso_data() {
+  QTest::addColumn<QByteArray>("ingresso");
+  QTest::addColumn<bool>("cartella");  // a folder as standard input, instead
+  QTest::addColumn<int>("memoria");    // MiB of address space the tool may take; 0: no limit
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QStringList>("righe");
+  QTest::addColumn<QString>("errore");  // all of standard error
+  const QString cane = "dog\tesatto\tdog\tcane\tanimale\\ndomestico";
+  const QString casa = "house\tesatto\thouse\tcasa\t\\-";
+  const QString lunga =
+      "La riga %1 dello standard input: è più lunga di 4096 byte, non è stata cercata.\n";
+  QTest::newRow("a line of 10 MiB between two terms")
+      << "dog\n" + QByteArray(10 << 20, 'x') + "\nhouse\n"
+      << false << 0 << 1 << QStringList{cane, casa} << lunga.arg(2);
+  // Held whole, as once, a line this long took gigabytes; held at all, it would
+  // not fit beside the tool's own libraries in 96 MiB.
+  QTest::newRow("a line of 64 MiB, read in bounded memory")
+      << "dog\n" + QByteArray(64 << 20, 'x') + "\nhouse\n"
+      << false << 96 << 1 << QStringList{cane, casa} << lunga.arg(2);
+  QTest::newRow("a line at the bound is searched")
+      << QByteArray(4096, 'x') + "\ndog\n"
+      << false << 0 << 1 << QStringList{cane}
+      << "Nessuna traduzione per «" + QString(4096, 'x') + "».\n";
+  QTest::newRow("a line one byte past the bound")
+      << QByteArray(4097, 'x') + "\ndog\n"
+      << false << 0 << 1 << QStringList{cane} << lunga.arg(1);
+  QTest::newRow("an over-long last line without its line feed")
+      << "dog\n" + QByteArray(70000, 'x') << false << 0 << 1 << QStringList{cane} << lunga.arg(2);
+  QTest::newRow("two over-long lines, each told")
+      << QByteArray(5000, 'x') + '\n' + QByteArray(70000, 'y') + "\nhouse\n"
+      << false << 0 << 1 << QStringList{casa} << lunga.arg(1) + lunga.arg(2);
+  QTest::newRow("a folder as standard input")
+      << QByteArray() << true << 0 << 1 << QStringList()
+      << "Impossibile leggere lo standard input: al suo posto c'è una cartella.\n";
+}
+
+void TestStrumento::cercaIngresso() {
+  QFETCH(QByteArray, ingresso);
+  QFETCH(bool, cartella);
+  QFETCH(int, memoria);
+  QFETCH(int, codice);
+  QFETCH(QStringList, righe);
+  QFETCH(QString, errore);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  Condizioni c;
+  c.ingresso = ingresso;
+  if (cartella) c.fileIngresso = d.path();
+  c.memoria = rlim_t(memoria) << 20;
+  const Uscita u = Esegui({"cerca", file["DIZ"]}, c);
+  QCOMPARE(u.err, errore);
+  QCOMPARE(u.out, RigheDiCerca(righe));
+  QCOMPARE(u.codice, codice);
 }
 
 void TestStrumento::dizionarioSpedito() {

@@ -619,7 +619,10 @@ const Comando kForme{
         "irregolari dai suoi elenchi di eccezioni, le regolari dai suoi lemmi (anche accanto\n"
         "alle irregolari, se le sue definizioni le usano: «worked» accanto a «wrought»), gli\n"
         "avverbi in -ly dai suoi aggettivi («quickly» → «quick»).\n\n"
-        "Una forma che è solo la forma base di sé stessa non entra nella tabella.",
+        "Una forma che è solo la forma base di sé stessa non entra nella tabella.\n\n"
+        "Un elenco (anche di WordNet) con una riga che non è UTF-8 o contiene un byte nullo\n"
+        "viene rifiutato, con il file e il numero della riga; nessun elenco può superare i\n"
+        "64 MiB, anche una volta decompresso.",
     .minimi = 1,
     .massimi = -1,
     .uscita = UscitaComando::File,
