@@ -154,6 +154,13 @@ struct RecordGrezzo {
   std::array<CampoGrezzo, kCampi> campi;  // Ita, Ing, Nota
   // The record as a Voce; three empty texts for a damaged one.
   Voce Decodifica() const;
+  // A well-formed record of three empty texts: what a slot of zeros reads as,
+  // which a power cut between an append's write and its flush can leave. The
+  // editor can save such an entry too.
+  bool Vuoto() const {
+    return !danneggiato && campi[0].lunghezza == 0 && campi[1].lunghezza == 0 &&
+           campi[2].lunghezza == 0;
+  }
 };
 
 // Called for each record in turn; returns false to stop the scan there. It

@@ -283,6 +283,8 @@ class TestStrumento : public QObject {
 
   void repair_data();
   void repair();
+  void repairVociVuote_data();
+  void repairVociVuote();
 
   void merge();
   void mergeRifiutaDanni();
@@ -587,6 +589,28 @@ void TestStrumento::check_data() {
   QTest::newRow("too short for a dictionary")
       << Fixture::File(kVociPiccolo.mid(0, 2)) << QStringList() << 1
       << QStringList{"non ha i 3 record d'intestazione"};
+  // A power cut between an append's write and its flush leaves a slot of zeros.
+  QTest::newRow("slot of zeros after the shipped entries")
+      << buono + QByteArray(128, '\0') << QStringList() << 1
+      << QStringList{"Voci aggiunte dopo la distribuzione: 1",
+                     "record 8: voce aggiunta vuota, senza nessun testo"};
+  // The editor's empty entry carries the filler of its buffer; it reads the same.
+  QByteArray conRiempitivo = Fixture::Slot(Voce{});
+  conRiempitivo.replace(6, 5, "resto");
+  QTest::newRow("empty added entries among others, one with filler")
+      << Fixture::File(
+             Fixture::Dizionario(kVociPiccolo + QList<Voce>{{}, {"pesce", "fish", {}}}, "A", 4)) +
+             conRiempitivo
+      << QStringList() << 1 << QStringList{"record 8, 10: 2 voci aggiunte vuote"};
+  QTest::newRow("an added entry with only a note is no empty entry")
+      << buono + Fixture::Slot({{}, {}, "solo una nota"}) << QStringList() << 0
+      << QStringList{"Nessun danno trovato."};
+  QTest::newRow("empty shipped entry is the shipped data")
+      << Fixture::File(Fixture::Dizionario({kVociPiccolo[0], {}, kVociPiccolo[1]}, "A", 3))
+      << QStringList() << 0 << QStringList{"Nessun danno trovato."};
+  QTest::newRow("empty entry in an export, all of whose entries are added")
+      << Fixture::File({kVociPiccolo[0], {}}) << QStringList{"--esportazione"} << 1
+      << QStringList{"record 2: voce aggiunta vuota"};
 }
 
 void TestStrumento::check() {
@@ -746,6 +770,61 @@ void TestStrumento::repair() {
   QVERIFY2(u.codice == 0, qPrintable(u.out));
 }
 
+void TestStrumento::repairVociVuote_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("opzioni");
+  QTest::addColumn<QList<Voce>>("attesi");  // the repaired copy's records
+  QTest::addColumn<QString>("messaggio");
+  const QList<Voce> pesce{{"pesce", "fish", {}}};
+  const QList<Voce> diz = Fixture::Dizionario(kVociPiccolo);
+  const QByteArray zeri(128, '\0');
+  QTest::newRow("slot of zeros at the end left out")
+      << Fixture::File(diz) + zeri << QStringList() << diz
+      << "lasciate fuori: record 8 (1 in tutto). Per tenerle";
+  QTest::newRow("empty entries in the middle: the entry after them moves up")
+      << Fixture::File(Fixture::Dizionario(kVociPiccolo + QList<Voce>{{}, {}} + pesce, "A", 4))
+      << QStringList() << Fixture::Dizionario(kVociPiccolo + pesce, "A", 4)
+      << "record 8, 9 (2 in tutto). La voce che le seguiva sale di numero.";
+  QTest::newRow("--tieni-vuote keeps them at their numbers")
+      << Fixture::File(diz) + zeri + Fixture::File(pesce) << QStringList{"--tieni-vuote"}
+      << diz + QList<Voce>{{}} + pesce << "tenute al loro numero, con --tieni-vuote: record 8";
+  QTest::newRow("an empty shipped entry stays, the added one goes")
+      << Fixture::File(Fixture::Dizionario({kVociPiccolo[0], {}, kVociPiccolo[1]}, "A", 3)) + zeri
+      << QStringList() << Fixture::Dizionario({kVociPiccolo[0], {}, kVociPiccolo[1]}, "A", 3)
+      << "record 7 (1 in tutto)";
+  // Without a count the shipped entries cannot be told from the added ones.
+  QTest::newRow("record 2 no count: nothing left out")
+      << Fixture::File(Fixture::ConRecord2(kVociPiccolo, "-2")) + zeri << QStringList()
+      << Fixture::ConRecord2(kVociPiccolo, "-2") + QList<Voce>{{}} << "Nessun danno trovato: «";
+  // The trailing partial slot of a cut append follows the zeros of an earlier one.
+  QTest::newRow("with a trailing partial slot")
+      << Fixture::File(diz) + zeri + QByteArray(50, 'x') << QStringList() << diz
+      << "50 byte finali dopo il record 8";
+}
+
+void TestStrumento::repairVociVuote() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, opzioni);
+  QFETCH(QList<Voce>, attesi);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("vuote.dat"), file);
+  Uscita u = Esegui(QStringList{"repair"} + opzioni +
+                    QStringList{d.filePath("vuote.dat"), "-o", d.filePath("ok.dat")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QCOMPARE(Record(d.filePath("ok.dat")), attesi);
+  QCOMPARE(Fixture::Leggi(d.filePath("vuote.dat")), file);
+  // What check advised is what repair did: the copy it names is sound.
+  u = Esegui({"check", d.filePath("vuote.dat")});
+  QCOMPARE(u.codice, 1);
+  if (opzioni.isEmpty() && !messaggio.startsWith("Nessun")) {
+    QVERIFY2(u.err.contains("«quirlo-tool repair "), qPrintable(u.err));
+    u = Esegui({"check", d.filePath("ok.dat")});
+    QVERIFY2(u.codice == 0, qPrintable(u.out));
+  }
+}
+
 void TestStrumento::merge() {
   QTemporaryDir d;
   // Shipped with 3 entries; the user added the 4th.
@@ -795,7 +874,8 @@ void TestStrumento::aiutoEVersione_data() {
   QTest::newRow("--help lists every command")
       << QStringList{"--help"} << 0 << "quirlo-tool merge DIZIONARIO.dat EXPORT.dat...";
   QTest::newRow("--help of a command")
-      << QStringList{"repair", "--help"} << 0 << "Uso: quirlo-tool repair FILE.dat -o RIPARATO.dat";
+      << QStringList{"repair", "--help"} << 0
+      << "Uso: quirlo-tool repair [--tieni-vuote] FILE.dat -o RIPARATO.dat";
   QTest::newRow("--help of cerca")
       << QStringList{"cerca", "--help"} << 0
       << "Uso: quirlo-tool cerca [--ita-ing | --ing-ita] [--forme TABELLA] DIZIONARIO.dat "
