@@ -36,14 +36,21 @@ const QByteArray kItaliano =
     "sarà\tessere\tV\tfut\n"
     "velocemente\tvelocemente\tAVV\n"
     "velocemente\tveloce\tAVV\tavv\n"
+    "lentamente\tlentamente\tAVV\n"
+    "lentamente\tlento\tAVV\tavv\n"
+    "ultimamente\tultimamente\tAVV\n"
+    "ultimamente\tultimo\tAVV\tavv\n"
     // Diminutives and augmentatives; the fixture dictionary has albero, carta,
-    // gatto, gattone, naso, donna, ape, forte, bello.
+    // caso, casa, gatto, gattone, naso, donna, ape, forte, bello.
     "albero\talbero\tN\n"
     "alberi\talbero\tN\tpl\n"
     "alberello\talberello\tN\n"
     "alberelli\talberello\tN\tpl\n"
     "carta\tcarta\tN\n"
     "cartone\tcartone\tN\n"
+    "caso\tcaso\tN\n"
+    "casa\tcasa\tN\n"
+    "casone\tcasone\tN\n"
     "gatto\tgatto\tN\n"
     "gattone\tgattone\tN\n"
     "lampo\tlampo\tN\n"
@@ -153,12 +160,14 @@ void ScriviWordNet(const QString& cartella) {
 IngressiForme ScriviIngressi(const QDir& d) {
   QList<Voce> voci;
   for (const char* t :
-       {"albero", "carta", "gatto", "gattone", "naso", "donna", "ape", "forte", "bello", "Cane",
+       {"albero", "carta", "caso", "casa", "veloce", "ultimo", "gatto", "gattone", "naso", "donna", "ape", "forte", "bello", "Cane",
         "brutto", "ricco", "simpatico", "chiaro", "dolce", "grande", "superiore", "blu"})
     voci.append({QString::fromUtf8(t), QStringLiteral("x"), {}});
   Fixture::Scrivi(d.filePath("diz.dat"), Fixture::File(Fixture::Dizionario(voci)));
   Fixture::Scrivi(d.filePath("non-derivati.txt"),
-                  "# prova\ncartone\tcarta\t# cardboard, not a big carta\n");
+                  "# prova\ncartone\tcarta\t# cardboard, not a big carta\n"
+                  "casone\tcaso\t# a big casa, not a big caso\n"
+                  "ultimamente\tultimo\t# lately\n");
   Fixture::Scrivi(d.filePath("non-derivati-en.txt"), "# prova\nbarely\t# only just\n");
   Fixture::Scrivi(d.filePath("en.tsv"), "# prova\nothers\tother\tpl\n");
   // fossa before essere in the list of forms; "well" before "good".
@@ -454,6 +463,10 @@ void TestForme::tipiCostruiti_data() {
   QTest::newRow("augmentative in -ona")
       << it << "donnona" << Basi{{"donnona", T::Nessuno}, {"donna", T::Accrescitivo}};
   QTest::newRow("no pair in the list of exclusions") << it << "cartone" << Basi{};
+  QTest::newRow("no adverb of an adjective that is no entry") << it << "lentamente" << Basi{};
+  QTest::newRow("no adverb the exclusions name") << it << "ultimamente" << Basi{};
+  QTest::newRow("an excluded pair leaves the next base")
+      << it << "casone" << Basi{{"casone", T::Nessuno}, {"casa", T::Accrescitivo}};
   QTest::newRow("no pair for a word that is an entry itself") << it << "gattone" << Basi{};
   QTest::newRow("no pair for a base that is no entry") << it << "lampone" << Basi{};
   QTest::newRow("no pair on a stem of two letters") << it << "apetta" << Basi{};

@@ -136,6 +136,29 @@ QSet<QString> CoppieEscluse(const QString& percorso) {
   return coppie;
 }
 
+// The derived words the lists give themselves (the adverbs in -mente) lead
+// to their adjective only where it is an entry: the lists make an adverb of
+// every adjective and participle, most of them words nobody writes, and a
+// base that is no entry would be offered to nobody.
+void TogliDerivatiSenzaVoce(FormeLingua& forme, const QSet<QString>& termini) {
+  for (QList<BaseRaccolta>& basi : forme)
+    basi.removeIf([&](const BaseRaccolta& b) {
+      return FormaDerivata(b.tipo) && !termini.contains(b.testo.toLower());
+    });
+}
+
+// The derived pairs the exclusions name, wherever they came from: ultimamente
+// is "lately", no adverb of ultimo to offer.
+void TogliDerivatiEsclusi(FormeLingua& forme, const QSet<QString>& escluse) {
+  for (const QString& coppia : escluse) {
+    const auto it = forme.find(coppia.section(u'\t', 0, 0).toLower());
+    if (it == forme.end()) continue;
+    const QString base = coppia.section(u'\t', 1);
+    it->removeIf(
+        [&](const BaseRaccolta& b) { return b.testo == base && FormaDerivata(b.tipo); });
+  }
+}
+
 void AggiungiDerivati(FormeLingua& forme, const NomiItaliani& nomi, const QSet<QString>& termini,
                       const QSet<QString>& escluse) {
   QStringList lemmi = nomi.categorie.keys();
@@ -153,9 +176,11 @@ void AggiungiDerivati(FormeLingua& forme, const NomiItaliani& nomi, const QSet<Q
         if (c == nomi.categorie.cend() || !c->intersects(categorie) ||
             !termini.contains(base.toLower()))
           continue;
-        if (!escluse.contains(derivato + u'\t' + base))
-          for (const QString& forma : nomi.forme[derivato])
-            AggiungiBase(forme, forma, base, false, s.tipo);
+        // An excluded pair leaves the next base to try: casone is no big
+        // caso, but a big casa.
+        if (escluse.contains(derivato + u'\t' + base)) continue;
+        for (const QString& forma : nomi.forme[derivato])
+          AggiungiBase(forme, forma, base, false, s.tipo);
         break;
       }
     }
@@ -594,13 +619,16 @@ Esito CostruisciForme(const IngressiForme& ingressi, const QString& uscita, int 
   FormeLingua it, en;
   NomiItaliani nomi;
   for (const QString& f : ingressi.italiani) LeggiItaliano(it, nomi, f);
+  const QSet<QString> escluse = ingressi.derivatiEsclusi.isEmpty()
+                                    ? QSet<QString>()
+                                    : CoppieEscluse(ingressi.derivatiEsclusi);
   if (!ingressi.dizionario.isEmpty()) {
     const QSet<QString> termini = TerminiDizionario(ingressi.dizionario);
+    TogliDerivatiSenzaVoce(it, termini);
     AggiungiSuperlativi(it, nomi, termini);
-    AggiungiDerivati(it, nomi, termini,
-                     ingressi.derivatiEsclusi.isEmpty() ? QSet<QString>()
-                                                        : CoppieEscluse(ingressi.derivatiEsclusi));
+    AggiungiDerivati(it, nomi, termini, escluse);
   }
+  TogliDerivatiEsclusi(it, escluse);
   if (!ingressi.wordnet.isEmpty())
     LeggiInglese(en, ingressi.wordnet, AvverbiEsclusi(ingressi.avverbiEsclusi));
   for (const QString& f : ingressi.inglesi) LeggiIngleseAggiunte(en, f);
