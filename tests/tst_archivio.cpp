@@ -159,6 +159,8 @@ class TestArchivio : public QObject {
   void scritturaFallita();
   void ripristinoFallito_data();
   void ripristinoFallito();
+  void codaAltruiDopoUnRipristino_data();
+  void codaAltruiDopoUnRipristino();
   // Run in this order: the first leaves a fault armed that the second must not meet.
   void guastoLasciatoArmato();
   void guastoNonPassaAlTestSeguente();
@@ -1205,6 +1207,55 @@ void TestArchivio::ripristinoFallito() {
   LeggiRecord(1, n, v);
   QCOMPARE(v, (Voce{"cane", "dog", ""}));
   QCOMPARE(c.Dizionario().size(), (dove == Dove::Riscrittura ? 6 : 7) * kDimensioneSlot);
+}
+
+void TestArchivio::codaAltruiDopoUnRipristino_data() {
+  QTest::addColumn<QList<Guasto>>("guasti");
+  QTest::addColumn<bool>("accoda");  // through AccodaVoce, else ScriviRecord
+  const std::pair<const char*, QList<Guasto>> casi[] = {
+      {"write stops short, cutting the file back fails",
+       {ScritturaBreve(64), TroncamentoFallito(EIO)}},
+      {"write stops short, flushing the cut file fails",
+       {ScritturaBreve(64), SalvataggioFallito(EIO)}},
+      {"flush fails, and again after cutting the file back",
+       {SalvataggioFallito(EIO), SalvataggioFallito(EIO, 2)}},
+  };
+  for (const auto& [come, guasti] : casi)
+    for (bool accoda : {true, false})
+      QTest::addRow("%s, %s", come, accoda ? "editor's append" : "record write")
+          << guasti << accoda;
+}
+
+// A failed append whose tail could not be cut off may write over that tail
+// once; after it has been saved whole, a partial slot that another program
+// leaves at the same offset is that program's, and is kept like any other.
+void TestArchivio::codaAltruiDopoUnRipristino() {
+  QFETCH(QList<Guasto>, guasti);
+  QFETCH(bool, accoda);
+  Fixture::Cartella c;
+  c.ScriviDizionario(Fixture::DizionarioNumerato(3));  // 6 records
+  ApriFile(1, c.Percorso());
+  QCOMPARE(ContaArchivio(1).record, 6);
+  const auto e = ScriviConGuasti(Dove::Accodamento, guasti, accoda);
+  QVERIFY(e);
+  QVERIFY2(e->Messaggio().contains(QStringLiteral("potrebbe essere danneggiato")),
+           qPrintable(e->Messaggio()));
+  QCOMPARE(Guasti::Pendenti(), 0);
+  const auto ancora = ScriviConGuasti(Dove::Accodamento, {}, accoda);
+  QVERIFY2(!ancora, qPrintable(ancora ? ancora->Messaggio() : QString()));
+  QCOMPARE(RecordNelFile(1), 7);
+  // Another program writes the file again, ending with the most of an entry
+  // where record 7 was.
+  const QByteArray altrui = Fixture::Slot({"pesce", "fish", ""}).left(100);
+  Fixture::Scrivi(c.Percorso(), Fixture::File(Fixture::DizionarioNumerato(3)) + altrui);
+  const QByteArray prima = c.Dizionario();
+  const Voce nuova{"gatto", "cat", ""};
+  const auto rifiuto =
+      ErroreDi([&] { accoda ? (void)AccodaVoce(1, 7, nuova) : ScriviRecord(1, 7, nuova); });
+  QVERIFY2(rifiuto,
+           qPrintable(QStringLiteral("the other program's partial slot was written over")));
+  QCOMPARE(rifiuto->Motivo(), Causa::Danneggiato);
+  QCOMPARE(PrimaDifferenza(c.Dizionario(), prima), -1);
 }
 
 void TestArchivio::guastoLasciatoArmato() {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <atomic>
+#include <numeric>
 #include <thread>
 
 #include "search/Forme.h"
@@ -289,6 +290,8 @@ class TestForme : public QObject {
   void stessiByte();
   void esempioDelFormato_data();
   void esempioDelFormato();
+  void bloccoDiUnaPagina_data();
+  void bloccoDiUnaPagina();
 
  private:
   QTemporaryDir dir_;
@@ -1063,6 +1066,55 @@ void TestForme::esempioDelFormato() {
   QVERIFY(t->Basi(LinguaForme::Italiano, "cane").isEmpty());
   QVERIFY(t->Basi(LinguaForme::Italiano, "ran").isEmpty());
   QVERIFY(t->Basi(LinguaForme::Italiano, "stat").isEmpty());
+}
+
+// The real bound, as the command builds with it: a block takes lines while
+// they fit in 4096 bytes with their line feeds.
+void TestForme::bloccoDiUnaPagina_data() {
+  QTest::addColumn<QList<int>>("lunghezze");  // of each data line, its line feed included
+  QTest::addColumn<QList<int>>("inizi");      // where each block starts in the data
+  QTest::newRow("32 lines of 128 bytes fill a block, the 33rd starts one")
+      << (QList<int>(32, 128) << 128) << QList<int>{0, 4096};
+  QTest::newRow("a line whose line feed would be the 4097th byte starts a block")
+      << (QList<int>(31, 128) << 129) << QList<int>{0, 31 * 128};
+}
+
+void TestForme::bloccoDiUnaPagina() {
+  QFETCH(QList<int>, lunghezze);
+  QFETCH(QList<int>, inizi);
+  QTemporaryDir d;
+  // Each data line is "i", tab, the form, tab, "b", line feed: the form takes
+  // the rest, its number first so that the lines stay in this order.
+  QByteArray elenco;
+  QList<QByteArray> forme;
+  for (int i = 0; i < lunghezze.size(); ++i) {
+    QByteArray forma = QByteArray("f") + QByteArray::number(i).rightJustified(3, '0');
+    forma += QByteArray(lunghezze[i] - 5 - forma.size(), 'x');
+    forme << forma;
+    elenco += forma + "\tb\tN\n";
+  }
+  IngressiForme ingressi;
+  ingressi.italiani = {d.filePath("it.tsv")};
+  Fixture::Scrivi(ingressi.italiani[0], elenco);
+  const QString percorso = d.filePath("pagina.dat");
+  CostruisciForme(ingressi, percorso);
+  const QByteArray tabella = Fixture::Leggi(percorso);
+  QByteArray indice;
+  for (int inizio : inizi) {
+    // The block's key: its first line's form.
+    int somma = 0, n = 0;
+    while (somma < inizio) somma += lunghezze[n++];
+    indice += "i\t" + forme[n] + "\t" + QByteArray::number(inizio) + "\n";
+  }
+  const QByteArray attesa =
+      QByteArray(kMagiaTabellaForme) + '\n' + QByteArray::number(indice.size()) + '\n' + indice;
+  QCOMPARE(tabella.left(attesa.size()), attesa);
+  QCOMPARE(tabella.size() - InizioDati(tabella),
+           std::accumulate(lunghezze.begin(), lunghezze.end(), qsizetype{0}));
+  const auto t = TabellaForme::Apri(percorso);
+  QVERIFY(t);
+  for (const QByteArray& f : forme)
+    QCOMPARE(t->Basi(LinguaForme::Italiano, QString::fromLatin1(f)), QStringList{"b"});
 }
 
 QTEST_GUILESS_MAIN(TestForme)

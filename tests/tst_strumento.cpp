@@ -1711,10 +1711,13 @@ void TestStrumento::pacchettiDebian() {
 }
 
 // dictd sources with the faults the corrections are for: headwords cut at the
-// first space in both directions, a misspelling, a wrong translation.
+// first space in both directions, a misspelling, a wrong translation. Beside
+// them, pairs the rules must leave: casa/house beside casa/household, which
+// begins with the term but is not a longer term of it.
 void ScriviFixtureCorrezioni(const QString& cartella) {
   ScriviDictd(cartella + "/corr-ita-eng",
               {{"00databaseshort", "Italian-English FreeDict Dictionary ver. 0.2\n"},
+               {"casa", "casa /k/\nhousehold\n"},
                {"chiesa", "chiesa /k/\nchurch, house of worship\n"},
                {"citt\xc3\xa0", "Citt\xc3\xa0 /c/\nCape Town\n"},
                {"ogetto", "ogetto /o/ <n>\nobject\n"},
@@ -1740,8 +1743,9 @@ const QByteArray kErrataIntestazione = "# azione\tita\ting\tnuovo_ita\tnuovo_ing
 void TestStrumento::correzioniDictd_data() {
   QTest::addColumn<Voce>("coppia");  // Nota: the note expected
   QTest::addColumn<bool>("presente");
-  QTest::newRow("errata togli: the pair goes, from both files")
-      << Voce{"parte", "Parthian", {}} << false;
+  QTest::newRow("errata togli: the pair goes") << Voce{"parte", "Parthian", {}} << false;
+  QTest::newRow("errata togli: a pair both files give goes from both")
+      << Voce{"sole", "sun", {}} << false;
   QTest::newRow("errata togli leaves the other translations") << Voce{"parte", "part", {}} << true;
   QTest::newRow("errata correggi: the corrected pair, the note before the old one")
       << Voce{"oggetto", "object", "sostantivo; n"} << true;
@@ -1769,7 +1773,8 @@ void TestStrumento::correzioniDictd_data() {
       << Voce{"di fatto", "in", {}} << false;
   QTest::newRow("a one-word term with no longer one is kept") << Voce{"sparare", "go", {}} << true;
   QTest::newRow("a pair both files give is kept") << Voce{"chiesa", "church", {}} << true;
-  QTest::newRow("the same word in another pair is kept") << Voce{"casa", "house", {}} << true;
+  QTest::newRow("a term in another pair and at the start of a longer word (household) is kept")
+      << Voce{"casa", "house", {}} << true;
   QTest::newRow("a case different pair is not the errata's") << Voce{"Sole", "sun", {}} << true;
 }
 

@@ -38,6 +38,7 @@ QByteArray Tabella() {
       "i\tdimmi\tdire",          "e\tran\trun",                    "e\twent\tgo",
       "e\tchildren\tchild",      "e\tbetter\tgood\twell",          "i\tcase\tcasa",
       "i\tperche\tnonesiste",    "i\tpuò\tpotere",                "i\tè\tessere",
+      "i\tpoté\tpotere",
   };
   return Fixture::TabellaForme(righe);
 }
@@ -48,6 +49,8 @@ QByteArray Tabella() {
 QList<Voce> VociPassi() {
   return {
       {QStringLiteral("faro"), QStringLiteral("lighthouse"), {}},
+      {QStringLiteral("casinò"), QStringLiteral("casino"), {}},
+      {QStringLiteral("menù"), QStringLiteral("menu"), {}},
       {QStringLiteral("fare"), QStringLiteral("to do"), {}},
       {QStringLiteral("far finta di"), QStringLiteral("to pretend"), {}},
       {QStringLiteral("rendersi conto"), QStringLiteral("to realize"), {}},
@@ -88,6 +91,7 @@ QList<Voce> VociPassi() {
       {QStringLiteral("veloce"), QStringLiteral("fast"), {}},
       {QStringLiteral("velocemente"), QStringLiteral("quickly"), {}},
       {QStringLiteral("albero"), QStringLiteral("tree"), {}},
+      {QStringLiteral("casino"), QStringLiteral("mess"), {}},
   };
 }
 
@@ -174,12 +178,25 @@ void TestSuggerimenti::suggerimenti_data() {
       << "perche'" << II << Attesi{S("perché", II, M::Accenti)};
   QTest::newRow("apostrophe for the accent, not the plain letter")
       << "e'" << IIng << Attesi{S("è", II, M::Accenti), S("essere", II, M::FormaBase, "e'")};
+  QTest::newRow("apostrophe for the accent, capitals")
+      << "CAFFE'" << II << Attesi{S("caffè", II, M::Accenti)};
+  QTest::newRow("apostrophe for the accent, capitals, other direction")
+      << "PERCHE'" << IIng << Attesi{S("perché", II, M::Accenti)};
   QTest::newRow("base form of a word typed without its final accent")
       << "puo" << II << Attesi{S("potere", II, M::FormaBase, "puo")};
+  QTest::newRow("base form of a word typed without its final acute accent")
+      << "pote" << II << Attesi{S("potere", II, M::FormaBase, "pote")};
+  QTest::newRow("base form of a word typed with an apostrophe for its acute accent")
+      << "pote'" << II << Attesi{S("potere", II, M::FormaBase, "pote'")};
   QTest::newRow("to added") << "eat" << IIng << Attesi{S("to eat", IIng, M::To)};
   QTest::newRow("to added, from the other direction")
       << "eat" << II << Attesi{S("to eat", IIng, M::To)};
   QTest::newRow("to taken off") << "to run" << IIng << Attesi{S("run", IIng, M::To)};
+  QTest::newRow("to taken off, capital T") << "To run" << IIng << Attesi{S("run", IIng, M::To)};
+  QTest::newRow("to taken off, capitals, other direction")
+      << "TO RUN" << II << Attesi{S("run", IIng, M::To)};
+  QTest::newRow("to taken off before the base form, capitals")
+      << "TO RAN" << IIng << Attesi{S("run", IIng, M::FormaBase, "TO RAN")};
   QTest::newRow("exact, other direction") << "casa" << IIng << Attesi{S("casa", II, M::Esatto)};
   QTest::newRow("base form, Italian plural")
       << "cani" << II << Attesi{S("cane", II, M::FormaBase, "cani")};
@@ -201,7 +218,7 @@ void TestSuggerimenti::suggerimenti_data() {
       << "better" << IIng << Attesi{S("good", IIng, M::FormaBase, "better")};
   QTest::newRow("base form with spaces around") << " cani " << II
                                                 << Attesi{S("cane", II, M::FormaBase, "cani")};
-  QTest::newRow("accents come before base forms")
+  QTest::newRow("a base form that is no entry adds nothing")
       << "perche" << IIng << Attesi{S("perché", II, M::Accenti)};
   QTest::newRow("nothing to suggest") << "zebra" << II << Attesi{};
   QTest::newRow("found as typed: nothing more") << "house" << IIng << Attesi{};
@@ -334,9 +351,17 @@ void TestSuggerimenti::passi_data() {
   QTest::newRow("the searched direction first")
       << "case" << II
       << Attesi{S("casa", II, M::FormaBase, "case", T::Plurale), S("case", IIng, M::Esatto)};
+  // casinò/casino comes before casino/mess.
   QTest::newRow("the searched direction first, English")
-      << "case" << IIng
-      << Attesi{S("casa", II, M::FormaBase, "case", T::Plurale)};
+      << " casino " << IIng
+      << Attesi{S("casino", IIng, M::Spazi), S("casino", II, M::Spazi),
+                S("casinò", II, M::Accenti)};
+  QTest::newRow("in the searched direction, the letters typed before another accent")
+      << " casino " << II
+      << Attesi{S("casino", II, M::Spazi), S("casinò", II, M::Accenti),
+                S("casino", IIng, M::Spazi)};
+  QTest::newRow("the searched direction before the letters typed")
+      << "menu " << II << Attesi{S("menù", II, M::Accenti), S("menu", IIng, M::Spazi)};
 }
 
 void TestSuggerimenti::passi() {
