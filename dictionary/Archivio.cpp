@@ -20,7 +20,7 @@ Conteggio ContaArchivio(int handle) {
   if (PosizioneFile(handle) > totale) return conteggio;
   // Every slot is checked where it stands; only the last one is decoded, since
   // it is the only one that stays in the buffer.
-  ScorriRecord(handle, PosizioneFile(handle), [&](const RecordGrezzo& r) {
+  ScorriRecord(handle, PosizioneFile(handle), totale, [&](const RecordGrezzo& r) {
     if (r.danneggiato) conteggio.recordDanneggiati.append(r.numero);
     if (r.numero == totale) conteggio.ultimo = r.Decodifica();
     return true;

@@ -7,7 +7,8 @@
 #include <QString>
 #include <array>
 #include <cstddef>
-#include <functional>
+#include <limits>
+#include <utility>
 
 #include "dictionary/Voce.h"
 
@@ -156,13 +157,66 @@ struct RecordGrezzo {
   Voce Decodifica() const;
 };
 
-// Called for each record in turn; returns false to stop the scan there. It
-// must not close the handle.
-using VisitaRecord = std::function<bool(const RecordGrezzo&)>;
+namespace interno {
+// A run of consecutive whole slots of a handle's file, as the scan reads them.
+struct Tratto {
+  const unsigned char* byte = nullptr;
+  int slot = 0;  // 0: the file has no record `da`
+};
+// The slots from record `da` on, served from the handle's copy of the file
+// when that copy is still what the file holds, otherwise read into it again.
+// Valid until the next call on the handle.
+Tratto TrattoDa(int handle, int da);
+void ImpostaPosizione(int handle, int posizione);
+}  // namespace interno
 
-// Visits records `da` to the last whole record of the file, in order, and
-// hands each one to `visita`; a malformed slot is handed over too, marked
-// damaged. The position becomes one past the last record visited. Returns the
-// number of the last record visited, da - 1 when there was none. Throws only
-// when the file cannot be read.
-int ScorriRecord(int handle, int da, const VisitaRecord& visita);
+// Reads the three fields of a slot into `r`; a malformed slot is marked
+// damaged, its fields empty.
+inline void LeggiCampi(const unsigned char* slot, RecordGrezzo& r) {
+  std::array<int, kCampi> l;
+  r.danneggiato = !LeggiLunghezze(slot, l);
+  if (r.danneggiato) {
+    r.campi = {};
+    return;
+  }
+  r.campi[0] = {slot + kByteLunghezza, l[0]};
+  r.campi[1] = {slot + 2 * kByteLunghezza + l[0], l[1]};
+  r.campi[2] = {slot + 3 * kByteLunghezza + l[0] + l[1], l[2]};
+}
+
+// Visits records `da` to `fino`, or to the last whole record of the file if
+// that comes first, in order, and hands each one to `visita`, a callable
+// taking a const RecordGrezzo& and returning false to stop the scan there; a
+// malformed slot is handed over too, marked damaged. The visitor must not
+// close the handle nor write through it. The position becomes one past the
+// last record visited. Returns the number of the last record visited, da - 1
+// when there was none. Throws only when the file cannot be read.
+//
+// The records come from a copy of the file that the handle keeps while the
+// file is unchanged, checked against the file before each scan: a scan costs
+// no system call beyond that check, and the visitor is inlined.
+template <class Visita>
+int ScorriRecord(int handle, int da, int fino, Visita&& visita) {
+  RecordGrezzo r;
+  int n = da;
+  while (n <= fino) {
+    const interno::Tratto t = interno::TrattoDa(handle, n);
+    if (t.slot == 0) break;
+    const int ultimo = fino - n < t.slot ? fino : n + t.slot - 1;
+    for (const unsigned char* slot = t.byte; n <= ultimo; ++n, slot += kDimensioneSlot) {
+      r.numero = n;
+      LeggiCampi(slot, r);
+      if (!visita(static_cast<const RecordGrezzo&>(r))) {
+        interno::ImpostaPosizione(handle, n + 1);
+        return n;
+      }
+    }
+  }
+  if (n > da) interno::ImpostaPosizione(handle, n);
+  return n - 1;
+}
+
+template <class Visita>
+int ScorriRecord(int handle, int da, Visita&& visita) {
+  return ScorriRecord(handle, da, std::numeric_limits<int>::max(), std::forward<Visita>(visita));
+}

@@ -48,6 +48,22 @@ EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzion
   const int confrontato = direzione == Direzione::ItaIng ? 0 : 1;
   const int elencato = 1 - confrontato;
   if (ultimo < kPrimaVoce) return esito;
+  // One look at a field's first byte rules out nearly every record, for the
+  // search and for the second look alike: bit 1, the byte's upper-case form
+  // begins the search text; bit 2, the second look wants fields beginning so.
+  // A zero-length field's byte pointer still points inside its slot, and only
+  // an empty search text matches it.
+  const std::array<QString, 256>& maiuscole = Maiuscole();
+  std::array<unsigned char, 256> primoByte{};
+  int espansione = 1;  // the most characters one byte upper-cases to
+  for (int b = 0; b < 256; ++b) {
+    const QString& m = maiuscole[b];
+    espansione = qMax(espansione, static_cast<int>(m.size()));
+    if (cercato.isEmpty() || cercato.startsWith(m)) primoByte[b] |= 1;
+    if (sguardo.iniziali[b]) primoByte[b] |= 2;
+  }
+  const int corto = static_cast<int>((cercato.size() + espansione - 1) / espansione);
+  const int lungo = static_cast<int>(cercato.size());
   // Decided before the match is counted: the rows stop at the table's size.
   auto Trovato = [&](int record, const QString& riga) {
     if (esito.righe.size() >= kRisultatiMassimi) {
@@ -58,8 +74,7 @@ EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzion
     return true;
   };
   bool ultimoVisto = false;
-  const int visto = ScorriRecord(handle, kPrimaVoce, [&](const RecordGrezzo& r) {
-    if (r.numero > ultimo) return false;
+  const int visto = ScorriRecord(handle, kPrimaVoce, ultimo, [&](const RecordGrezzo& r) {
     if (r.numero == ultimo) {
       esito.ultimoLetto = r.Decodifica();
       ultimoVisto = true;
@@ -69,14 +84,13 @@ EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzion
       return true;
     }
     const CampoGrezzo& campo = r.campi[confrontato];
-    // The first byte first: it rules out nearly every field, and does so
-    // predictably, where the lengths of the fields would mislead the branch
-    // predictor at every other record. A zero-length field's byte pointer
-    // still points inside its slot.
-    if (sguardo.iniziali[campo.byte[0]])
-      if (campo.lunghezza >= sguardo.minimo && campo.lunghezza <= sguardo.massimo)
-        sguardo.esamina(r);
-    if (!UgualeInMaiuscolo(campo.byte, campo.lunghezza, cercato)) return true;
+    const unsigned char segno = primoByte[campo.byte[0]];
+    if (segno == 0) return true;
+    if ((segno & 2) && campo.lunghezza >= sguardo.minimo && campo.lunghezza <= sguardo.massimo)
+      sguardo.esamina(r);
+    if (!(segno & 1) || campo.lunghezza < corto || campo.lunghezza > lungo ||
+        !UgualeInMaiuscolo(campo.byte, campo.lunghezza, cercato))
+      return true;
     return Trovato(r.numero, r.campi[elencato].Testo());
   });
   // Records counted but no longer in the file read as three empty texts,
@@ -86,7 +100,7 @@ EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzion
     }
   // A scan cut short by a full table still leaves the last record in the buffer.
   if (!ultimoVisto && esito.troncata)
-    ScorriRecord(handle, ultimo, [&](const RecordGrezzo& r) {
+    ScorriRecord(handle, ultimo, ultimo, [&](const RecordGrezzo& r) {
       esito.ultimoLetto = r.Decodifica();
       return false;
     });

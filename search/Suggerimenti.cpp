@@ -388,6 +388,7 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
     int minimo = INT_MAX;  // folded lengths of its candidates
     int massimo = 0;
     QList<char16_t> iniziali;
+    std::array<bool, 256> primoByte{};  // bytes whose folded form begins one of them
   };
   std::array<Lato, 2> lati;
   for (const Candidato& c : candidati) {
@@ -397,18 +398,18 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
     if (!l.iniziali.contains(c.piegato.front().unicode())) l.iniziali << c.piegato.front().unicode();
   }
   const std::array<Piega, 256>& piegati = PiegatiPerByte();
+  for (Lato& l : lati)
+    for (int b = 0; b < 256; ++b) l.primoByte[b] = l.iniziali.contains(piegati[b].c[0]);
   QList<Trovato> trovati;
   std::array<char16_t, kTestoMassimo * kPiegaMassima> campoPiegato;
-  ScorriRecord(handle, kPrimaVoce, [&](const RecordGrezzo& r) {
-    if (r.numero > ultimo) return false;
+  ScorriRecord(handle, kPrimaVoce, ultimo, [&](const RecordGrezzo& r) {
     if (r.danneggiato) return true;
     for (int lato : {0, 1}) {
       const CampoGrezzo& campo = r.campi[lato];
       const Lato& l = lati[lato];
       // Every byte folds to at least one character and at most kPiegaMassima.
-      if (campo.lunghezza == 0 || campo.lunghezza > l.massimo || campo.lunghezza > kTestoMassimo ||
-          campo.lunghezza * kPiegaMassima < l.minimo ||
-          !l.iniziali.contains(piegati[campo.byte[0]].c[0]))
+      if (!l.primoByte[campo.byte[0]] || campo.lunghezza == 0 || campo.lunghezza > l.massimo ||
+          campo.lunghezza > kTestoMassimo || campo.lunghezza * kPiegaMassima < l.minimo)
         continue;
       int n = 0;
       for (int i = 0; i < campo.lunghezza; ++i) {
