@@ -42,7 +42,8 @@ struct Handle {
   // kMargineSecondi old when the copy was taken, so that a later change cannot
   // have left them as they were.
   std::vector<unsigned char> copia;
-  int primoInCopia = 0;  // 0: no copy
+  std::vector<interno::Lunghezze> lunghezze;  // of each slot of the copy
+  int primoInCopia = 0;                       // 0: no copy
   int slotInCopia = 0;
   quint64 generazione = 0;  // the copy is stale once any write has happened since
   struct stat impronta {};
@@ -213,8 +214,16 @@ void RiempiCopia(Handle& h, int n) {
   h.copia.resize(quanti);
   const size_t letti =
       LeggiFinoA(h, h.copia.data(), quanti, static_cast<off_t>(n - 1) * kDimensioneSlot);
-  h.primoInCopia = n;
   h.slotInCopia = static_cast<int>(letti / kDimensioneSlot);
+  h.lunghezze.resize(static_cast<size_t>(h.slotInCopia));
+  std::array<int, kCampi> l;
+  for (int i = 0; i < h.slotInCopia; ++i) {
+    interno::Lunghezze& d = h.lunghezze[static_cast<size_t>(i)];
+    d.danneggiato = !LeggiLunghezze(h.copia.data() + static_cast<size_t>(i) * kDimensioneSlot, l);
+    for (int c = 0; c < kCampi; ++c)
+      d.campo[c] = d.danneggiato ? 0 : static_cast<unsigned char>(l[static_cast<size_t>(c)]);
+  }
+  h.primoInCopia = n;
   h.generazione = generazioneScritture;
   h.impronta = st;
   timespec limite = ora;
@@ -562,10 +571,6 @@ QString PercorsoFile(int handle) { return Aperto(handle).percorso; }
 
 bool SolaLettura(int handle) { return Aperto(handle).solaLettura; }
 
-Voce RecordGrezzo::Decodifica() const {
-  return danneggiato ? Voce{} : Voce{campi[0].Testo(), campi[1].Testo(), campi[2].Testo()};
-}
-
 namespace interno {
 
 Tratto TrattoDa(int handle, int da) {
@@ -575,7 +580,8 @@ Tratto TrattoDa(int handle, int da) {
   if (da > st.st_size / kDimensioneSlot) return {};
   if (!CopiaAttuale(h, st) || !InCopia(h, da)) RiempiCopia(h, da);
   if (!InCopia(h, da)) return {};
-  return {h.copia.data() + static_cast<size_t>(da - h.primoInCopia) * kDimensioneSlot,
+  const size_t i = static_cast<size_t>(da - h.primoInCopia);
+  return {h.copia.data() + i * kDimensioneSlot, h.lunghezze.data() + i,
           h.primoInCopia + h.slotInCopia - da};
 }
 

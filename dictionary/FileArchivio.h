@@ -153,15 +153,25 @@ struct RecordGrezzo {
   // The length fields run past the slot: the fields below are empty.
   bool danneggiato = false;
   std::array<CampoGrezzo, kCampi> campi;  // Ita, Ing, Nota
-  // The record as a Voce; three empty texts for a damaged one.
-  Voce Decodifica() const;
+  // The record as a Voce; three empty texts for a damaged one. Inline, so
+  // that a scan that decodes a record can still keep the rest in registers.
+  Voce Decodifica() const {
+    return danneggiato ? Voce{} : Voce{campi[0].Testo(), campi[1].Testo(), campi[2].Testo()};
+  }
 };
 
 namespace interno {
+// The lengths of a slot's three fields, found once when the slot is read.
+struct Lunghezze {
+  unsigned char campo[kCampi];
+  bool danneggiato;  // the length fields run past the slot
+};
+static_assert(kTestoMassimo <= 255);
 // A run of consecutive whole slots of a handle's file, as the scan reads them.
 struct Tratto {
   const unsigned char* byte = nullptr;
-  int slot = 0;  // 0: the file has no record `da`
+  const Lunghezze* lunghezze = nullptr;  // one per slot
+  int slot = 0;                          // 0: the file has no record `da`
 };
 // The slots from record `da` on, served from the handle's copy of the file
 // when that copy is still what the file holds, otherwise read into it again.
@@ -169,20 +179,6 @@ struct Tratto {
 Tratto TrattoDa(int handle, int da);
 void ImpostaPosizione(int handle, int posizione);
 }  // namespace interno
-
-// Reads the three fields of a slot into `r`; a malformed slot is marked
-// damaged, its fields empty.
-inline void LeggiCampi(const unsigned char* slot, RecordGrezzo& r) {
-  std::array<int, kCampi> l;
-  r.danneggiato = !LeggiLunghezze(slot, l);
-  if (r.danneggiato) {
-    r.campi = {};
-    return;
-  }
-  r.campi[0] = {slot + kByteLunghezza, l[0]};
-  r.campi[1] = {slot + 2 * kByteLunghezza + l[0], l[1]};
-  r.campi[2] = {slot + 3 * kByteLunghezza + l[0] + l[1], l[2]};
-}
 
 // Visits records `da` to `fino`, or to the last whole record of the file if
 // that comes first, in order, and hands each one to `visita`, a callable
@@ -193,8 +189,9 @@ inline void LeggiCampi(const unsigned char* slot, RecordGrezzo& r) {
 // when there was none. Throws only when the file cannot be read.
 //
 // The records come from a copy of the file that the handle keeps while the
-// file is unchanged, checked against the file before each scan: a scan costs
-// no system call beyond that check, and the visitor is inlined.
+// file is unchanged, checked against the file before each scan, with each
+// slot's lengths found when it was read: a scan costs no system call beyond
+// that check, and the visitor is inlined.
 template <class Visita>
 int ScorriRecord(int handle, int da, int fino, Visita&& visita) {
   RecordGrezzo r;
@@ -203,9 +200,17 @@ int ScorriRecord(int handle, int da, int fino, Visita&& visita) {
     const interno::Tratto t = interno::TrattoDa(handle, n);
     if (t.slot == 0) break;
     const int ultimo = fino - n < t.slot ? fino : n + t.slot - 1;
-    for (const unsigned char* slot = t.byte; n <= ultimo; ++n, slot += kDimensioneSlot) {
+    const interno::Lunghezze* l = t.lunghezze;
+    for (const unsigned char* slot = t.byte; n <= ultimo; ++n, slot += kDimensioneSlot, ++l) {
       r.numero = n;
-      LeggiCampi(slot, r);
+      r.danneggiato = l->danneggiato;
+      if (r.danneggiato) {
+        r.campi = {};
+      } else {
+        r.campi[0] = {slot + kByteLunghezza, l->campo[0]};
+        r.campi[1] = {slot + 2 * kByteLunghezza + l->campo[0], l->campo[1]};
+        r.campi[2] = {slot + 3 * kByteLunghezza + l->campo[0] + l->campo[1], l->campo[2]};
+      }
       if (!visita(static_cast<const RecordGrezzo&>(r))) {
         interno::ImpostaPosizione(handle, n + 1);
         return n;
