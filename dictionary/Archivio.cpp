@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "dictionary/ErroreArchivio.h"
+#include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 
 Conteggio ContaArchivio(int handle) {
@@ -18,10 +19,16 @@ Conteggio ContaArchivio(int handle) {
   Conteggio conteggio;
   conteggio.byteResidui = ByteResidui(handle);
   if (PosizioneFile(handle) > totale) return conteggio;
-  // Every slot is checked where it stands; only the last one is decoded, since
-  // it is the only one that stays in the buffer.
+  // Every slot is checked where it stands; only record 2 and the last one are
+  // decoded. Record 2 comes before every entry: the first added one is known
+  // by then.
+  std::optional<int> primaAggiunta;
   ScorriRecord(handle, PosizioneFile(handle), totale, [&](const RecordGrezzo& r) {
     if (r.danneggiato) conteggio.recordDanneggiati.append(r.numero);
+    if (r.numero == kRecordSpedite && !r.danneggiato)
+      primaAggiunta = PrimaVoceAggiunta(r.Decodifica());
+    if (primaAggiunta && r.numero >= *primaAggiunta && r.Vuoto())
+      conteggio.vociVuote.append(r.numero);
     if (r.numero == totale) conteggio.ultimo = r.Decodifica();
     return true;
   });

@@ -20,6 +20,11 @@ struct Conteggio : DanniArchivio {
   // The last record, as a record-by-record read leaves the buffer (empty if it
   // is malformed); unset when there is no record to read.
   std::optional<Voce> ultimo;
+  // Entries added since the file was shipped (after the count of record 2)
+  // that hold three empty texts, in order: they may come from a save cut
+  // short by a power cut. None when record 2 holds no count, or when the
+  // count did not start at record 1.
+  QList<int> vociVuote;
 };
 
 // Counts the records of the file open as `handle`, from its current record

@@ -1,6 +1,7 @@
 #include "dictionary/Esportazione.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,12 @@ std::optional<double> VociDistribuite(const Voce& record2) {
   const double n = NumeroIniziale(record2.Ita);
   if (!std::isfinite(n) || n < 0 || std::floor(n) != n) return std::nullopt;
   return n;
+}
+
+std::optional<int> PrimaVoceAggiunta(const Voce& record2) {
+  const std::optional<double> base = VociDistribuite(record2);
+  if (!base) return std::nullopt;
+  return static_cast<int>(std::min<double>(*base + kPrimaVoce, kRecordMassimi + 1));
 }
 
 int EsportaVociAggiunte(int archivio, int ultimo, const QString& percorsoExport) {

@@ -23,6 +23,11 @@ constexpr int kRecordSpedite = 2;
 // between records.
 std::optional<double> VociDistribuite(const Voce& record2);
 
+// The record number of the first entry added since the file was shipped, as
+// the export takes it from record 2 (past kRecordMassimi for a count larger
+// than any file); unset when record 2 holds no count VociDistribuite accepts.
+std::optional<int> PrimaVoceAggiunta(const Voce& record2);
+
 // Copies dictionary records base + 4 to `ultimo` of the file open as
 // `archivio` into `percorsoExport` as records 1 to k, where base is the
 // shipped count held in Ita of record 2. Returns k; 0 means nothing was added

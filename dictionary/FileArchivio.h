@@ -158,6 +158,13 @@ struct RecordGrezzo {
   Voce Decodifica() const {
     return danneggiato ? Voce{} : Voce{campi[0].Testo(), campi[1].Testo(), campi[2].Testo()};
   }
+  // A well-formed record of three empty texts: what a slot of zeros reads as,
+  // which a power cut between an append's write and its flush can leave. The
+  // editor can save such an entry too.
+  bool Vuoto() const {
+    return !danneggiato && campi[0].lunghezza == 0 && campi[1].lunghezza == 0 &&
+           campi[2].lunghezza == 0;
+  }
 };
 
 namespace interno {

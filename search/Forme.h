@@ -10,35 +10,14 @@
 
 #include "dictionary/CartellaProgramma.h"
 
-// The table of word forms and their base forms (quirlo-tool forme writes it).
+// The table of word forms and their base forms (quirlo-tool forme writes it):
+// a sorted UTF-8 text of "L<TAB>form<TAB>base[|kind]..." lines in blocks of at
+// most one page, behind a magic line and an index of the blocks' first keys.
+// docs/formato-forme.md gives every byte, limit and tolerance, with an example.
 //
-// A UTF-8 text file, never read whole, so that it costs the program neither
-// start-up time nor memory. It holds, in order:
-//   - the magic line kMagiaTabellaForme;
-//   - a line with the size in bytes of the index that follows, in decimal;
-//   - the index: for each block of the data, a line "L<TAB>forma<TAB>offset"
-//     with the block's first key and the block's start in bytes from the
-//     data's start, in the blocks' order;
-//   - the data: one line per language and form,
-//         L<TAB>forma<TAB>base1[<TAB>base2...]
-//     with L 'i' (Italian) or 'e' (English), the form in lower case and its
-//     bases each once in the order they are offered (the most common lemma
-//     first), cut into blocks of whole lines of at most kBloccoTabellaForme
-//     bytes (a longer line alone). A base may end with '|' and the code of
-//     what the form is of it (kCodiciTipoForma: "cane|pl", "essere|fut");
-//     a code the reader does not know reads as no kind.
-// Every line ends with a line feed. Index and data are sorted by their bytes
-// (memcmp order); since a tab sorts before every character a form holds, a
-// form sorts before the forms it is a prefix of. A form whose only base is
-// itself has no line: whoever searched for it has found it already.
-//
-// Only the index (some 80 KB) is read into memory, once. A lookup
-// binary-searches it for the one block that can hold the form, reads that
-// block (a page) and binary-searches it. Nothing is mapped: a table cut short
-// or rewritten in place while in use only makes lookups miss.
-// A file without the magic line, with an index size beyond its end or past
-// 16 MiB, or not ending with a line feed is refused; any other damage only
-// makes lookups miss, never read outside the index or the block read.
+// Only the index is read into memory, once; a lookup reads one block. Nothing
+// is mapped, so a table cut short or rewritten while in use only makes lookups
+// miss.
 
 // Which language's forms to look up.
 enum class LinguaForme { Italiano, Inglese };

@@ -115,6 +115,8 @@ class TestArchivio : public QObject {
   void conteggioTroppoGrande();
   void conteggioSlotDanneggiati_data();
   void conteggioSlotDanneggiati();
+  void conteggioVociVuote_data();
+  void conteggioVociVuote();
 
   void letturaOltreLaFine();
   void letturaSequenziale();
@@ -274,6 +276,57 @@ void TestArchivio::conteggioSlotDanneggiati() {
   LeggiRecord(1, 7, v);
   if (!danneggiati.contains(7)) QCOMPARE(v.Ita, QStringLiteral("ita4"));
   QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestArchivio::conteggioVociVuote_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QList<int>>("vuote");
+  QTest::addColumn<QString>("frase");
+  const QByteArray spedito = Fixture::File(Fixture::DizionarioNumerato(3));  // 6 records
+  const QByteArray zeri(kDimensioneSlot, '\0');
+  QTest::newRow("slot of zeros after the shipped entries")
+      << spedito + zeri << QList<int>{7}
+      << QStringLiteral("contiene una voce aggiunta vuota, senza nessun testo, al record 7");
+  QTest::newRow("empty added entries among others")
+      << spedito + zeri + Fixture::File(Fixture::Numerate(4, 4)) + zeri << QList<int>{7, 9}
+      << QStringLiteral("contiene 2 voci aggiunte vuote, senza nessun testo, ai record 7, 9");
+  QTest::newRow("empty shipped entry is the shipped data")
+      << Fixture::File(Fixture::Dizionario({{"a", "b", {}}, {}}, QStringLiteral("A"), 2))
+      << QList<int>{} << QString();
+  // The first entry after a count of 0 is added.
+  QTest::newRow("record 2 counts no shipped entry")
+      << Fixture::File(Fixture::Dizionario({{}, {"a", "b", {}}}, QStringLiteral("A"), 0))
+      << QList<int>{4} << QStringLiteral("al record 4");
+  QTest::newRow("record 2 holds no count")
+      << Fixture::File(Fixture::ConRecord2(Fixture::Numerate(1, 2), QStringLiteral("-1"))) + zeri
+      << QList<int>{} << QString();
+  QByteArray rotto2 = spedito + zeri;
+  rotto2[kDimensioneSlot] = '\x7f';  // record 2 runs past its slot
+  QTest::newRow("record 2 damaged") << rotto2 << QList<int>{} << QString();
+}
+
+void TestArchivio::conteggioVociVuote() {
+  QFETCH(QByteArray, file);
+  QFETCH(QList<int>, vuote);
+  QFETCH(QString, frase);
+  Fixture::Cartella c;
+  Fixture::Scrivi(c.Percorso(), file);
+  ApriFile(1, c.Percorso());
+  const Conteggio conteggio = ContaArchivio(1);
+  QCOMPARE(conteggio.record, file.size() / kDimensioneSlot);
+  QCOMPARE(conteggio.vociVuote, vuote);
+  const QString avviso = AvvisoVociVuote(c.Percorso(), conteggio.vociVuote);
+  QCOMPARE(avviso.isEmpty(), frase.isEmpty());
+  if (!frase.isEmpty()) {
+    QVERIFY2(avviso.contains(frase) && avviso.contains(c.Percorso()) &&
+                 avviso.contains(QStringLiteral("salvataggio interrotto")) &&
+                 avviso.contains(QStringLiteral("quirlo-tool repair '%1'").arg(c.Percorso())),
+             qPrintable(avviso));
+  }
+  // Told at the first count of the run only, whatever it found: an empty
+  // entry saved later is the user's own.
+  QCOMPARE(AvvisoVociVuote(c.Percorso(), {4, 7, 9}), QString());
+  QCOMPARE(c.Dizionario(), file);
 }
 
 void TestArchivio::letturaOltreLaFine() {

@@ -101,6 +101,7 @@ class TestEsportazione : public QObject {
   void esporta_data();
   void esporta();
   void esportazionePiuPiccolaSostituisceTutto();
+  void esempioDelFormato();
   void modificheInPosto();
   void voceAccodataSenzaRiconteggio();
   void conteggioNonValido_data();
@@ -184,6 +185,25 @@ void TestEsportazione::esporta() {
   QCOMPARE(Fixture::Contenuto(Cartella(c)), QStringList({kExport, QStringLiteral("quirlo.dat")}));
   QCOMPARE(c.Dizionario(), dizionarioPrima);
   QCOMPARE(Conta(c), ultimo);
+}
+
+// The worked example of docs/formato-dizionario.md: one shipped entry, two
+// added, and the export is their two slots.
+void TestEsportazione::esempioDelFormato() {
+  Fixture::Cartella c;
+  c.ScriviDizionario({{"Italiano", "Inglese", "Anna Neri"},
+                      {"1", {}, {}},
+                      {"esempio.tsv", {}, {}},
+                      {"casa", "house", {}},
+                      {"cane", "dog", {}},
+                      {QStringLiteral("città"), "city", QStringLiteral("una riga\r\nun'altra")}});
+  QCOMPARE(Esporta(c, Conta(c)), 2);
+  QByteArray attesi;
+  for (const char* inizio : {"0400 63616e65 0300 646f67 0000",
+                             "0500 63697474e0 0400 63697479 1200 756e612072696761 0d0a "
+                             "756e27616c747261"})
+    attesi += QByteArray::fromHex(inizio).leftJustified(kDimensioneSlot, '\0');
+  QCOMPARE(Fixture::Leggi(c.Percorso(kExport)).toHex(' '), attesi.toHex(' '));
 }
 
 void TestEsportazione::esportazionePiuPiccolaSostituisceTutto() {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,6 +60,30 @@ const QByteArray kItaliano =
     "bello\tbello\tA\n"
     "bellino\tbellino\tA\n"
     "belline\tbellino\tA\tfpl\n"
+    // Superlatives; the dictionary has brutto, ricco, simpatico, chiaro, dolce,
+    // grande, superiore, bello, blu, not lento; blu's plural is blu.
+    "brutto\tbrutto\tA\n"
+    "brutti\tbrutto\tA\tpl\n"
+    "brutta\tbrutto\tA\tf\n"
+    "ricco\tricco\tA\n"
+    "ricchi\tricco\tA\tpl\n"
+    "simpatico\tsimpatico\tA\n"
+    "simpatici\tsimpatico\tA\tpl\n"
+    "simpatiche\tsimpatico\tA\tfpl\n"
+    "chiari\tchiaro\tA\tpl\n"
+    "chiarissimo\tchiarire\tV\tcong\n"
+    "dolci\tdolce\tA\tpl\n"
+    "dolcissima\tdolcissima\tN\n"
+    "dolcissime\tdolcissima\tN\tpl\n"
+    "grande\tgrande\tA\n"
+    "grandi\tgrande\tN\tpl\n"
+    "superiori\tsuperiore\tA\tpl\n"
+    "belli\tbello\tA\tpl\n"
+    "bellissimo\tbellissimo\tA\n"
+    "lenti\tlento\tA\tpl\n"
+    // Made up: a superlative's spelling that is a form of another noun.
+    "ricchissimi\triccone\tN\tpl\n"
+    "blu\tblu\tA\tpl\n"
     "cantino\tcantare\tV\n"
     "canto\tcanto\tN\n"
     "canto\tcantare\tV\n"
@@ -85,11 +110,12 @@ const char* const kIndici[][2] = {
      "happy a 1 0 1 0 01148283\nbeautiful a 1 0 1 0 00217728\nbetter a 1 0 1 0 00230335\n"
      "learned a 1 0 1 0 02124253\nleaved a 1 0 1 0 01324088\nselected a 1 0 1 0 01085084\n"
      "quick a 1 0 1 0 00979366\nbasic a 1 0 1 0 01858094\ngentle a 1 0 1 0 01508719\n"
-     "true a 1 0 1 0 00631391\nlike a 1 0 1 0 01410606\nlikely a 1 0 1 0 01410606\n"},
+     "true a 1 0 1 0 00631391\nlike a 1 0 1 0 01410606\nlikely a 1 0 1 0 01410606\n"
+     "bare a 1 0 1 0 00457998\n"},
     {"adv",
      "well r 1 0 1 0 00011093\nquickly r 1 0 1 0 00085811\nhappily r 1 0 1 0 00204011\n"
      "basically r 1 0 1 0 00006105\ngently r 1 0 1 0 00049220\ntruly r 1 0 1 0 00038072\n"
-     "likely r 1 0 1 0 00139759\nhardly r 1 0 1 0 00072527\n"},
+     "likely r 1 0 1 0 00139759\nhardly r 1 0 1 0 00072527\nbarely r 1 0 1 0 00024073\n"},
 };
 const char* const kEccezioni[][2] = {
     {"noun", "children child\nhot_dogs hot_dog\n"},
@@ -127,11 +153,13 @@ void ScriviWordNet(const QString& cartella) {
 IngressiForme ScriviIngressi(const QDir& d) {
   QList<Voce> voci;
   for (const char* t :
-       {"albero", "carta", "gatto", "gattone", "naso", "donna", "ape", "forte", "bello", "Cane"})
+       {"albero", "carta", "gatto", "gattone", "naso", "donna", "ape", "forte", "bello", "Cane",
+        "brutto", "ricco", "simpatico", "chiaro", "dolce", "grande", "superiore", "blu"})
     voci.append({QString::fromUtf8(t), QStringLiteral("x"), {}});
   Fixture::Scrivi(d.filePath("diz.dat"), Fixture::File(Fixture::Dizionario(voci)));
   Fixture::Scrivi(d.filePath("non-derivati.txt"),
                   "# prova\ncartone\tcarta\t# cardboard, not a big carta\n");
+  Fixture::Scrivi(d.filePath("non-derivati-en.txt"), "# prova\nbarely\t# only just\n");
   Fixture::Scrivi(d.filePath("en.tsv"), "# prova\nothers\tother\tpl\n");
   // fossa before essere in the list of forms; "well" before "good".
   Fixture::Scrivi(d.filePath("freq-it.txt"), "# prova\nessere\nstare\ncantare\n");
@@ -142,15 +170,17 @@ IngressiForme ScriviIngressi(const QDir& d) {
   i.inglesi = {d.filePath("en.tsv")};
   i.dizionario = d.filePath("diz.dat");
   i.derivatiEsclusi = d.filePath("non-derivati.txt");
+  i.avverbiEsclusi = d.filePath("non-derivati-en.txt");
   i.frequenzeIt = d.filePath("freq-it.txt");
   i.frequenzeEn = d.filePath("freq-en.txt");
   return i;
 }
 
 QStringList ArgomentiIngressi(const IngressiForme& i) {
-  return {"--wordnet",      i.wordnet,     "--inglesi",      i.inglesi[0],
-          "--dizionario",   i.dizionario,  "--non-derivati", i.derivatiEsclusi,
-          "--frequenze-it", i.frequenzeIt, "--frequenze-en", i.frequenzeEn};
+  return {"--wordnet",         i.wordnet,        "--inglesi",      i.inglesi[0],
+          "--dizionario",      i.dizionario,     "--non-derivati", i.derivatiEsclusi,
+          "--non-derivati-en", i.avverbiEsclusi, "--frequenze-it", i.frequenzeIt,
+          "--frequenze-en",    i.frequenzeEn};
 }
 
 struct Uscita {
@@ -193,6 +223,30 @@ qsizetype InizioDati(const QByteArray& tabella) {
   return indice + tabella.mid(dimensione, indice - dimensione - 1).toLongLong();
 }
 
+// `pezzo` `volte` times over, gzip-compressed a piece at a time: a list that
+// expands to far more than the test ever holds.
+QByteArray GzipRipetuto(const QByteArray& pezzo, int volte) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray uscita;
+  char buffer[1 << 16];
+  for (int i = 0; i < volte; ++i) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pezzo.constData()));
+    zs.avail_in = static_cast<uInt>(pezzo.size());
+    const int flush = i + 1 == volte ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buffer);
+      zs.avail_out = sizeof buffer;
+      deflate(&zs, flush);
+      uscita.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
+    } while (zs.avail_out == 0);
+  }
+  deflateEnd(&zs);
+  return uscita;
+}
+
+QByteArray Gzip(const QByteArray& dati) { return GzipRipetuto(dati, 1); }
+
 }  // namespace
 
 Q_DECLARE_METATYPE(LinguaForme)
@@ -221,7 +275,11 @@ class TestForme : public QObject {
   void tabellaReale();
   void erroriComando_data();
   void erroriComando();
+  void elenchiLetti_data();
+  void elenchiLetti();
   void stessiByte();
+  void esempioDelFormato_data();
+  void esempioDelFormato();
 
  private:
   QTemporaryDir dir_;
@@ -400,6 +458,30 @@ void TestForme::tipiCostruiti_data() {
   QTest::newRow("no pair for a base that is no entry") << it << "lampone" << Basi{};
   QTest::newRow("no pair on a stem of two letters") << it << "apetta" << Basi{};
   QTest::newRow("no pair across categories: a noun of an adjective") << it << "fortino" << Basi{};
+  QTest::newRow("superlative") << it << "bruttissimo" << Basi{{"brutto", T::Superlativo}};
+  QTest::newRow("superlative, feminine plural")
+      << it << "bruttissime" << Basi{{"brutto", T::Superlativo}};
+  QTest::newRow("superlative of -co with a hard plural")
+      << it << "ricchissima" << Basi{{"ricco", T::Superlativo}};
+  QTest::newRow("no superlative of -co on its lemma's stem") << it << "riccissima" << Basi{};
+  QTest::newRow("no superlative that is a form of another noun")
+      << it << "ricchissimi" << Basi{{"riccone", T::Plurale}};
+  QTest::newRow("superlative of -co with a soft plural")
+      << it << "simpaticissimi" << Basi{{"simpatico", T::Superlativo}};
+  QTest::newRow("no superlative of -co on its feminine plural")
+      << it << "simpatichissimi" << Basi{};
+  QTest::newRow("superlative that is also a verb's subjunctive")
+      << it << "chiarissimo" << Basi{{"chiarire", T::Congiuntivo}, {"chiaro", T::Superlativo}};
+  QTest::newRow("superlative listed as a lemma of its own")
+      << it << "bellissimo" << Basi{{"bellissimo", T::Nessuno}, {"bello", T::Superlativo}};
+  QTest::newRow("superlative listed as a lemma of its own, and its plural")
+      << it << "dolcissime" << Basi{{"dolcissima", T::Plurale}, {"dolce", T::Superlativo}};
+  QTest::newRow("superlative on the noun's plural where the adjective's has no kind")
+      << it << "grandissimo" << Basi{{"grande", T::Superlativo}};
+  QTest::newRow("no superlative of an adjective that is no entry") << it << "lentissimo" << Basi{};
+  QTest::newRow("no superlative of a noun") << it << "alberissimo" << Basi{};
+  QTest::newRow("no superlative of an adjective in -ore") << it << "superiorissimo" << Basi{};
+  QTest::newRow("no superlative of an invariable adjective") << it << "blissimo" << Basi{};
 
   QTest::newRow("plural") << en << "dogs" << Basi{{"dog", T::Plurale}};
   QTest::newRow("irregular plural") << en << "children" << Basi{{"child", T::Plurale}};
@@ -437,6 +519,7 @@ void TestForme::tipiCostruiti_data() {
   QTest::newRow("adverb of -e") << en << "truly"
                                 << Basi{{"truly", T::Nessuno}, {"true", T::Avverbio}};
   QTest::newRow("no adverb of an adjective that is no lemma") << en << "hardly" << Basi{};
+  QTest::newRow("no adverb in the list of exclusions") << en << "barely" << Basi{};
   QTest::newRow("no adverb that is an adjective of its own") << en << "likely" << Basi{};
   QTest::newRow("hand-written plural of a pronoun")
       << en << "others" << Basi{{"other", T::Plurale}};
@@ -643,7 +726,8 @@ void TestForme::fifoNonBlocca() {
 void TestForme::tabellaReale_data() {
   QTest::addColumn<LinguaForme>("lingua");
   QTest::addColumn<QString>("forma");
-  // Among its bases; one written "-base" must not be among them.
+  // Among its bases; one written "-base" must not be among them, one written
+  // "base|code" must be there of that kind.
   QTest::addColumn<QStringList>("attese");
   const auto it = LinguaForme::Italiano;
   const auto en = LinguaForme::Inglese;
@@ -720,6 +804,19 @@ void TestForme::tabellaReale_data() {
   QTest::newRow("alberelli") << it << "alberelli" << QStringList{"albero"};
   QTest::newRow("cartone") << it << "cartone" << QStringList{"-carta"};
   QTest::newRow("padrino") << it << "padrino" << QStringList{"-padre"};
+  QTest::newRow("bruttissimo") << it << "bruttissimo" << QStringList{"brutto|sup"};
+  QTest::newRow("velocissimo") << it << "velocissimo" << QStringList{"veloce|sup"};
+  QTest::newRow("ricchissimo") << it << "ricchissimo" << QStringList{"ricco|sup"};
+  QTest::newRow("lunghissime") << it << "lunghissime" << QStringList{"lungo|sup"};
+  QTest::newRow("simpaticissima") << it << "simpaticissima" << QStringList{"simpatico|sup"};
+  QTest::newRow("vecchissimo") << it << "vecchissimo" << QStringList{"vecchio|sup"};
+  QTest::newRow("bellissimo") << it << "bellissimo" << QStringList{"bello|sup"};
+  QTest::newRow("chiarissimo") << it << "chiarissimo" << QStringList{"chiaro|sup"};
+  QTest::newRow("hardly") << en << "hardly" << QStringList{"-hard"};
+  QTest::newRow("barely") << en << "barely" << QStringList{"-bare"};
+  QTest::newRow("nearly") << en << "nearly" << QStringList{"-near"};
+  QTest::newRow("really") << en << "really" << QStringList{"real|avv"};
+  QTest::newRow("usually") << en << "usually" << QStringList{"usual|avv"};
 }
 
 void TestForme::tabellaReale() {
@@ -730,9 +827,14 @@ void TestForme::tabellaReale() {
   static const auto reale = TabellaForme::Apri(QStringLiteral(QUIRLO_FORME));
   QVERIFY2(reale, QUIRLO_FORME);
   QStringList basi = reale->Basi(lingua, forma);
-  for (const QString& a : attese)
-    QVERIFY2(a.startsWith(u'-') ? !basi.contains(a.mid(1)) : basi.contains(a),
+  const QList<BaseForma> conTipo = reale->BasiConTipo(lingua, forma);
+  for (const QString& a : attese) {
+    const BaseForma attesa{a.section(u'|', 0, 0), TipoDaCodice(a.section(u'|', 1).toStdString())};
+    QVERIFY2(a.startsWith(u'-') ? !basi.contains(a.mid(1))
+             : a.contains(u'|') ? conTipo.contains(attesa)
+                                : basi.contains(a),
              qPrintable(a + QStringLiteral(" in: ") + basi.join(u' ')));
+  }
   QCOMPARE(basi.removeDuplicates(), 0);
   // What the search says of the forms people type: the kind, the first base.
   if (forma == u"sarà" || forma == u"farò") {
@@ -768,6 +870,10 @@ void TestForme::erroriComando_data() {
   QTest::newRow("a line without a lemma")
       << QStringList{"forme", "-o", "%1/nuova.dat", "%1/malfatto.tsv"} << 1
       << "non è un elenco di forme" << false;
+  QTest::newRow("a line of the adverbs to leave out that is no one adverb")
+      << QStringList{"forme",           "--wordnet", "%1/wordnet",   "--non-derivati-en",
+                     "%1/malfatto.txt", "-o",        "%1/nuova.dat", "%1/it.tsv"}
+      << 1 << "la riga «barely nearly» non è un avverbio solo" << false;
   QTest::newRow("output there, no --force")
       << QStringList{"forme", "-o", "%1/esistente.dat", "%1/it.tsv"} << 2
       << "non viene sostituito senza --force" << false;
@@ -786,6 +892,7 @@ void TestForme::erroriComando() {
   QVERIFY(cartella.isValid());
   Fixture::Scrivi(cartella.filePath("it.tsv"), kItaliano);
   Fixture::Scrivi(cartella.filePath("malfatto.tsv"), "cani\tcane\tN\ngatti\n");
+  Fixture::Scrivi(cartella.filePath("malfatto.txt"), "hardly  # scarcely\nbarely nearly\n");
   Fixture::Scrivi(cartella.filePath("esistente.dat"), "vecchio\n");
   ScriviWordNet(cartella.filePath("wordnet"));
   for (QString& a : argomenti) a.replace(QStringLiteral("%1"), cartella.path());
@@ -798,6 +905,84 @@ void TestForme::erroriComando() {
   if (uscitaScritta) {
     const auto t = TabellaForme::Apri(cartella.filePath("esistente.dat"));
     QVERIFY(t);
+    QCOMPARE(t->Basi(LinguaForme::Inglese, "ran"), QStringList{"run"});
+  }
+}
+
+void TestForme::elenchiLetti_data() {
+  QTest::addColumn<QString>("nome");  // the list's file; under wordnet/, added to it
+  QTest::addColumn<QByteArray>("contenuto");
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QString>("messaggio");  // in standard error
+  QTest::addColumn<QString>("forma");      // when built, an Italian form of the table
+  QTest::addColumn<QString>("base");
+  const QByteArray cani = "cani\tcane\tN\n";
+  QTest::newRow("plain list") << "elenco.tsv" << cani << 0 << "Tabella delle forme"
+                              << "cani"
+                              << "cane";
+  QTest::newRow("gzip list") << "elenco.tsv.gz" << Gzip(cani) << 0 << "Tabella delle forme"
+                             << "cani"
+                             << "cane";
+  QTest::newRow("gzip list of two members, as cat a.gz b.gz makes: both read")
+      << "elenco.tsv.gz" << Gzip(cani) + Gzip("gatti\tgatto\tN\n") << 0 << "Tabella delle forme"
+      << "gatti"
+      << "gatto";
+  QTest::newRow("a line not UTF-8, told with its file and line")
+      << "elenco.tsv" << cani + "can\xe8\tcane\tN\n"
+      << 1 << "elenco.tsv, riga 2: il testo non è in UTF-8." << QString() << QString();
+  QTest::newRow("a UTF-8 sequence cut by the line's end")
+      << "elenco.tsv" << cani + "cane\tcane\tN\xc3\n\xa8\n"
+      << 1 << "elenco.tsv, riga 2: il testo non è in UTF-8." << QString() << QString();
+  QTest::newRow("a NUL byte inside a form")
+      << "elenco.tsv" << QByteArray("ca\0ni\tcane\tN\n", 13) << 1
+      << "elenco.tsv, riga 1: c'è un byte nullo." << QString() << QString();
+  QTest::newRow("a line not UTF-8 in a gzip list")
+      << "elenco.tsv.gz" << Gzip(cani + cani + "can\xe8\tcane\n") << 1
+      << "elenco.tsv.gz, riga 3: il testo non è in UTF-8." << QString() << QString();
+  QTest::newRow("a NUL byte in a lemma of WordNet's index")
+      << "wordnet/index.noun" << QByteArray("ca\0t n 1 0 1 0 02121620\n", 25) << 1
+      << "index.noun, riga 14: c'è un byte nullo." << QString() << QString();
+  QTest::newRow("a plain file named .gz")
+      << "elenco.tsv.gz" << cani << 1 << "«%1/elenco.tsv.gz» non è un file gzip valido" << QString()
+      << QString();
+  QTest::newRow("a gzip list cut short")
+      << "elenco.tsv.gz" << Gzip(cani.repeated(1000)).chopped(12) << 1
+      << "«%1/elenco.tsv.gz» non è un file gzip valido o è incompleto" << QString() << QString();
+  // 80 MiB of good lines from a few hundred KiB: refused as it expands.
+  const QByteArray pezzo = cani.repeated(1 << 16);
+  QTest::newRow("a gzip list that expands past the bound")
+      << "elenco.tsv.gz" << GzipRipetuto(pezzo, static_cast<int>((80 << 20) / pezzo.size())) << 1
+      << "«%1/elenco.tsv.gz» si espande oltre i 64 MiB" << QString() << QString();
+}
+
+// Each list is read whole and as it is, or refused saying where: no form
+// with a character no search types, no bytes of a list lost or made up.
+void TestForme::elenchiLetti() {
+  QFETCH(QString, nome);
+  QFETCH(QByteArray, contenuto);
+  QFETCH(int, codice);
+  QFETCH(QString, messaggio);
+  QFETCH(QString, forma);
+  QFETCH(QString, base);
+  QTemporaryDir cartella;
+  QVERIFY(cartella.isValid());
+  const QDir d(cartella.path());
+  ScriviWordNet(d.filePath("wordnet"));
+  const QString elenco = nome.startsWith("wordnet/") ? d.filePath("it.tsv") : d.filePath(nome);
+  if (nome.startsWith("wordnet/")) {
+    Fixture::Scrivi(elenco, kItaliano);
+    contenuto.prepend(Fixture::Leggi(d.filePath(nome)));
+  }
+  Fixture::Scrivi(d.filePath(nome), contenuto);
+  const QString tabella = d.filePath("tabella.dat");
+  const Uscita u = Strumento({"forme", "--wordnet", d.filePath("wordnet"), "-o", tabella, elenco});
+  QVERIFY2(u.err.contains(messaggio.replace("%1", cartella.path())), qPrintable(u.err));
+  QCOMPARE(u.codice, codice);
+  QCOMPARE(QFile::exists(tabella), codice == 0);
+  if (codice == 0) {
+    const auto t = TabellaForme::Apri(tabella);
+    QVERIFY(t);
+    QCOMPARE(t->Basi(LinguaForme::Italiano, forma), QStringList{base});
     QCOMPARE(t->Basi(LinguaForme::Inglese, "ran"), QStringList{"run"});
   }
 }
@@ -816,6 +1001,55 @@ void TestForme::stessiByte() {
     else
       QCOMPARE(tabella, prima);
   }
+}
+
+// The worked example of docs/formato-forme.md: these inputs give exactly
+// these bytes, and the reader finds in them what the document says.
+void TestForme::esempioDelFormato_data() {
+  QTest::addColumn<int>("blocco");
+  QTest::addColumn<QByteArray>("attesa");
+  const QByteArray dati =
+      "e\tran\trun|pass\n"
+      "i\tcani\tcane|pl\n"
+      "i\tstato\tstato\tstare|part\tessere|part\n";
+  QTest::newRow("blocks of 4096 bytes: one block")
+      << kBloccoTabellaForme << QByteArray("QUIRLO-FORME 2\n8\ne\tran\t0\n") + dati;
+  // The first two lines take 30 bytes with their line feeds: one more than a block.
+  QTest::newRow("blocks of 29 bytes: line feeds count, a long line alone")
+      << 29 << QByteArray("QUIRLO-FORME 2\n29\ne\tran\t0\ni\tcani\t15\ni\tstato\t30\n") + dati;
+}
+
+void TestForme::esempioDelFormato() {
+  QFETCH(int, blocco);
+  QFETCH(QByteArray, attesa);
+  QTemporaryDir d;
+  IngressiForme ingressi;
+  ingressi.italiani = {d.filePath("it.tsv")};
+  ingressi.inglesi = {d.filePath("en.tsv")};
+  Fixture::Scrivi(ingressi.italiani[0],
+                  "Cani\tcane\tN\tpl\n"
+                  "cane\tcane\tN\n"
+                  "stato\tstato\tN\n"
+                  "stato\tstare\tV\tpart\n"
+                  "stato\tessere\tV\tpart\n");
+  Fixture::Scrivi(ingressi.inglesi[0], "ran\trun\tpass\n");
+  const QString percorso = d.filePath("esempio.dat");
+  CostruisciForme(ingressi, percorso, blocco);
+  QCOMPARE(Fixture::Leggi(percorso), attesa);
+
+  const auto t = TabellaForme::Apri(percorso);
+  QVERIFY(t);
+  QCOMPARE(t->BasiConTipo(LinguaForme::Italiano, "CANI"),
+           (QList<BaseForma>{{"cane", TipoForma::Plurale}}));
+  QCOMPARE(t->BasiConTipo(LinguaForme::Italiano, "stato"),
+           (QList<BaseForma>{{"stato", TipoForma::Nessuno},
+                             {"stare", TipoForma::Participio},
+                             {"essere", TipoForma::Participio}}));
+  QCOMPARE(t->BasiConTipo(LinguaForme::Inglese, "ran"),
+           (QList<BaseForma>{{"run", TipoForma::Passato}}));
+  QVERIFY(t->Basi(LinguaForme::Italiano, "cane").isEmpty());
+  QVERIFY(t->Basi(LinguaForme::Italiano, "ran").isEmpty());
+  QVERIFY(t->Basi(LinguaForme::Italiano, "stat").isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestForme)

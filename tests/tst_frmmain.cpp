@@ -102,6 +102,8 @@ class TestFrmMain : public QObject {
   void azioneSuDizionarioNonLeggibile_data();
   void azioneSuDizionarioNonLeggibile();
   void dizionarioSolaLettura();
+  void vociVuoteAllAvvio_data();
+  void vociVuoteAllAvvio();
   void comandoDiRiparazione_data();
   void comandoDiRiparazione();
   void avvioUnico_data();
@@ -417,6 +419,46 @@ void TestFrmMain::dizionarioSolaLettura() {
   QCOMPARE(Fixture::Leggi(c.Percorso(QStringLiteral("Export.dat"))),
            Fixture::File(Fixture::Numerate(2, 3)));
   QCOMPARE(c.Dizionario(), prima);
+}
+
+void TestFrmMain::vociVuoteAllAvvio_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("frasi");  // in the one message at start; none: no message
+  const QByteArray spedito = Fixture::File(Fixture::DizionarioNumerato(3));  // 6 records
+  const QByteArray zeri(kDimensioneSlot, '\0');
+  QTest::newRow("slot of zeros at the end")
+      << spedito + zeri
+      << QStringList{"una voce aggiunta vuota, senza nessun testo, al record 7",
+                     "salvataggio interrotto", "quirlo-tool repair"};
+  QByteArray rotto = spedito + zeri;
+  rotto[4 * kDimensioneSlot] = '\x7f';  // record 5 runs past its slot
+  QTest::newRow("and a damaged record: one repair command")
+      << rotto << QStringList{"Il record 5 del file", "al record 7", "La copia riparata qui sopra"};
+  QTest::newRow("empty shipped entry")
+      << Fixture::File(Fixture::Dizionario({{"a", "b", {}}, {}}, QStringLiteral("A"), 2))
+      << QStringList{};
+}
+
+void TestFrmMain::vociVuoteAllAvvio() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, frasi);
+  Fixture::Cartella c;
+  Fixture::Scrivi(c.Percorso(), file);
+  FrmMain& f = CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), frasi.isEmpty() ? 0 : 1);
+  if (!frasi.isEmpty()) {
+    const QString m = ProvaMsgBox::Mostrati().first().testo;
+    for (const QString& frase : frasi) QVERIFY2(m.contains(frase), qPrintable(m));
+    QCOMPARE(m.count(QStringLiteral("quirlo-tool repair")), 1);
+    QVERIFY2(m.contains(c.Percorso()), qPrintable(m));
+  }
+  // Every empty entry is counted and stays; said once a run.
+  QCOMPARE(static_cast<int>(NumRecord), file.size() / kDimensioneSlot);
+  Scarica(f);
+  ProvaMsgBox::Mostrati().clear();
+  CaricaMain();
+  QCOMPARE(ProvaMsgBox::Mostrati().size(), 0);
+  QCOMPARE(c.Dizionario(), file);
 }
 
 void TestFrmMain::comandoDiRiparazione_data() {

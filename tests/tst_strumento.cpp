@@ -39,9 +39,10 @@ struct Condizioni {
   int attesaMs = 60000;
   rlim_t memoria = 0;  // bytes of address space; 0: no limit
   enum class Stdout { Tubo, DiscoPieno, Chiuso } stdoutFile = Stdout::Tubo;
-  QString cartella;     // the working folder; empty: the test's own
-  QByteArray ingresso;  // its standard input, closed once written
-  QString programma;    // a copy of the tool to run instead of the built one
+  QString cartella;      // the working folder; empty: the test's own
+  QByteArray ingresso;   // its standard input, closed once written
+  QString fileIngresso;  // else a file or folder opened as its standard input
+  QString programma;     // a copy of the tool to run instead of the built one
 };
 
 Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
@@ -58,9 +59,12 @@ Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
     if (chiuso) ::close(STDOUT_FILENO);
   });
   if (!c.cartella.isEmpty()) p.setWorkingDirectory(c.cartella);
+  if (!c.fileIngresso.isEmpty()) p.setStandardInputFile(c.fileIngresso);
   p.start(c.programma.isEmpty() ? QStringLiteral(QUIRLO_TOOL) : c.programma, argomenti);
-  p.write(c.ingresso);
-  p.closeWriteChannel();
+  if (c.fileIngresso.isEmpty()) {
+    p.write(c.ingresso);
+    p.closeWriteChannel();
+  }
   Uscita u;
   // A run past the watchdog is killed when p goes out of scope.
   if (!p.waitForFinished(c.attesaMs) || p.exitStatus() != QProcess::NormalExit) return u;
@@ -275,9 +279,12 @@ class TestStrumento : public QObject {
   void dumpBuildStessiByte_data();
   void dumpBuildStessiByte();
   void dumpSuStdout();
+  void esempioDelFormato();
 
   void repair_data();
   void repair();
+  void repairVociVuote_data();
+  void repairVociVuote();
 
   void merge();
   void mergeRifiutaDanni();
@@ -310,6 +317,10 @@ class TestStrumento : public QObject {
   void cercaTabella_data();
   void cercaTabella();
   void cercaConQuirloAperto();
+  void cercaRispondeSubito_data();
+  void cercaRispondeSubito();
+  void cercaIngresso_data();
+  void cercaIngresso();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -578,6 +589,28 @@ void TestStrumento::check_data() {
   QTest::newRow("too short for a dictionary")
       << Fixture::File(kVociPiccolo.mid(0, 2)) << QStringList() << 1
       << QStringList{"non ha i 3 record d'intestazione"};
+  // A power cut between an append's write and its flush leaves a slot of zeros.
+  QTest::newRow("slot of zeros after the shipped entries")
+      << buono + QByteArray(128, '\0') << QStringList() << 1
+      << QStringList{"Voci aggiunte dopo la distribuzione: 1",
+                     "record 8: voce aggiunta vuota, senza nessun testo"};
+  // The editor's empty entry carries the filler of its buffer; it reads the same.
+  QByteArray conRiempitivo = Fixture::Slot(Voce{});
+  conRiempitivo.replace(6, 5, "resto");
+  QTest::newRow("empty added entries among others, one with filler")
+      << Fixture::File(
+             Fixture::Dizionario(kVociPiccolo + QList<Voce>{{}, {"pesce", "fish", {}}}, "A", 4)) +
+             conRiempitivo
+      << QStringList() << 1 << QStringList{"record 8, 10: 2 voci aggiunte vuote"};
+  QTest::newRow("an added entry with only a note is no empty entry")
+      << buono + Fixture::Slot({{}, {}, "solo una nota"}) << QStringList() << 0
+      << QStringList{"Nessun danno trovato."};
+  QTest::newRow("empty shipped entry is the shipped data")
+      << Fixture::File(Fixture::Dizionario({kVociPiccolo[0], {}, kVociPiccolo[1]}, "A", 3))
+      << QStringList() << 0 << QStringList{"Nessun danno trovato."};
+  QTest::newRow("empty entry in an export, all of whose entries are added")
+      << Fixture::File({kVociPiccolo[0], {}}) << QStringList{"--esportazione"} << 1
+      << QStringList{"record 2: voce aggiunta vuota"};
 }
 
 void TestStrumento::check() {
@@ -651,6 +684,38 @@ void TestStrumento::dumpSuStdout() {
   QVERIFY(!QFile::exists(d.filePath("rotto.tsv")));
 }
 
+// The worked example of docs/formato-testo.md and docs/formato-dizionario.md:
+// the text builds exactly these slots, and their dump is the same text.
+void TestStrumento::esempioDelFormato() {
+  const QByteArray testo =
+      "# Voci di esempio.dat scritte da quirlo-tool dump: italiano, tabulazione, inglese, "
+      "tabulazione, nota.\n"
+      "#@record1\tItaliano\tInglese\tAnna Neri\n"
+      "#@record2\t1\t\\-\t\\-\n"
+      "#@record3\tesempio.tsv\t\\-\t\\-\n"
+      "casa\thouse\t\\-\n"
+      "cane\tdog\t\\-\n"
+      "citt\xc3\xa0\tcity\tuna riga\\nun'altra\n";
+  QByteArray attesi;
+  for (const char* inizio : {
+           "0800 4974616c69616e6f 0700 496e676c657365 0900 416e6e61204e657269",
+           "0100 31 0000 0000",
+           "0b00 6573656d70696f2e747376 0000 0000",
+           "0400 63617361 0500 686f757365 0000",
+           "0400 63616e65 0300 646f67 0000",
+           "0500 63697474e0 0400 63697479 1200 756e612072696761 0d0a 756e27616c747261",
+       })
+    attesi += QByteArray::fromHex(inizio).leftJustified(kDimensioneSlot, '\0');
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("esempio.tsv"), testo);
+  Uscita u = Esegui({"build", "-o", d.filePath("esempio.dat"), d.filePath("esempio.tsv")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QCOMPARE(Fixture::Leggi(d.filePath("esempio.dat")).toHex(' '), attesi.toHex(' '));
+  u = Esegui({"dump", d.filePath("esempio.dat")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QCOMPARE(u.out.toUtf8(), testo);
+}
+
 void TestStrumento::repair_data() {
   QTest::addColumn<QByteArray>("file");
   QTest::addColumn<int>("numero");  // the damaged record
@@ -705,6 +770,61 @@ void TestStrumento::repair() {
   QVERIFY2(u.codice == 0, qPrintable(u.out));
 }
 
+void TestStrumento::repairVociVuote_data() {
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<QStringList>("opzioni");
+  QTest::addColumn<QList<Voce>>("attesi");  // the repaired copy's records
+  QTest::addColumn<QString>("messaggio");
+  const QList<Voce> pesce{{"pesce", "fish", {}}};
+  const QList<Voce> diz = Fixture::Dizionario(kVociPiccolo);
+  const QByteArray zeri(128, '\0');
+  QTest::newRow("slot of zeros at the end left out")
+      << Fixture::File(diz) + zeri << QStringList() << diz
+      << "lasciate fuori: record 8 (1 in tutto). Per tenerle";
+  QTest::newRow("empty entries in the middle: the entry after them moves up")
+      << Fixture::File(Fixture::Dizionario(kVociPiccolo + QList<Voce>{{}, {}} + pesce, "A", 4))
+      << QStringList() << Fixture::Dizionario(kVociPiccolo + pesce, "A", 4)
+      << "record 8, 9 (2 in tutto). La voce che le seguiva sale di numero.";
+  QTest::newRow("--tieni-vuote keeps them at their numbers")
+      << Fixture::File(diz) + zeri + Fixture::File(pesce) << QStringList{"--tieni-vuote"}
+      << diz + QList<Voce>{{}} + pesce << "tenute al loro numero, con --tieni-vuote: record 8";
+  QTest::newRow("an empty shipped entry stays, the added one goes")
+      << Fixture::File(Fixture::Dizionario({kVociPiccolo[0], {}, kVociPiccolo[1]}, "A", 3)) + zeri
+      << QStringList() << Fixture::Dizionario({kVociPiccolo[0], {}, kVociPiccolo[1]}, "A", 3)
+      << "record 7 (1 in tutto)";
+  // Without a count the shipped entries cannot be told from the added ones.
+  QTest::newRow("record 2 no count: nothing left out")
+      << Fixture::File(Fixture::ConRecord2(kVociPiccolo, "-2")) + zeri << QStringList()
+      << Fixture::ConRecord2(kVociPiccolo, "-2") + QList<Voce>{{}} << "Nessun danno trovato: «";
+  // The trailing partial slot of a cut append follows the zeros of an earlier one.
+  QTest::newRow("with a trailing partial slot")
+      << Fixture::File(diz) + zeri + QByteArray(50, 'x') << QStringList() << diz
+      << "50 byte finali dopo il record 8";
+}
+
+void TestStrumento::repairVociVuote() {
+  QFETCH(QByteArray, file);
+  QFETCH(QStringList, opzioni);
+  QFETCH(QList<Voce>, attesi);
+  QFETCH(QString, messaggio);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("vuote.dat"), file);
+  Uscita u = Esegui(QStringList{"repair"} + opzioni +
+                    QStringList{d.filePath("vuote.dat"), "-o", d.filePath("ok.dat")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
+  QCOMPARE(Record(d.filePath("ok.dat")), attesi);
+  QCOMPARE(Fixture::Leggi(d.filePath("vuote.dat")), file);
+  // What check advised is what repair did: the copy it names is sound.
+  u = Esegui({"check", d.filePath("vuote.dat")});
+  QCOMPARE(u.codice, 1);
+  if (opzioni.isEmpty() && !messaggio.startsWith("Nessun")) {
+    QVERIFY2(u.err.contains("«quirlo-tool repair "), qPrintable(u.err));
+    u = Esegui({"check", d.filePath("ok.dat")});
+    QVERIFY2(u.codice == 0, qPrintable(u.out));
+  }
+}
+
 void TestStrumento::merge() {
   QTemporaryDir d;
   // Shipped with 3 entries; the user added the 4th.
@@ -754,7 +874,8 @@ void TestStrumento::aiutoEVersione_data() {
   QTest::newRow("--help lists every command")
       << QStringList{"--help"} << 0 << "quirlo-tool merge DIZIONARIO.dat EXPORT.dat...";
   QTest::newRow("--help of a command")
-      << QStringList{"repair", "--help"} << 0 << "Uso: quirlo-tool repair FILE.dat -o RIPARATO.dat";
+      << QStringList{"repair", "--help"} << 0
+      << "Uso: quirlo-tool repair [--tieni-vuote] FILE.dat -o RIPARATO.dat";
   QTest::newRow("--help of cerca")
       << QStringList{"cerca", "--help"} << 0
       << "Uso: quirlo-tool cerca [--ita-ing | --ing-ita] [--forme TABELLA] DIZIONARIO.dat "
@@ -1399,6 +1520,133 @@ void TestStrumento::cercaConQuirloAperto() {
   QCOMPARE(u.out, RigheDiCerca({"cani\tforma base\tcane\tdog\tanimale\\ndomestico",
                                 "why\tesatto\twhy\tperché\t\\-"}));
   QCOMPARE(u.codice, 0);
+}
+
+void TestStrumento::cercaRispondeSubito_data() {
+  QTest::addColumn<QByteArray>("prima");
+  QTest::addColumn<QString>("outPrima");  // standard output once it has been written
+  QTest::addColumn<QString>("errPrima");  // standard error
+  QTest::addColumn<QByteArray>("seconda");
+  QTest::addColumn<QString>("outSeconda");
+  QTest::addColumn<QString>("errSeconda");
+  QTest::addColumn<int>("codice");
+  const QString cane = "dog\tesatto\tdog\tcane\tanimale\\ndomestico\n";
+  const QString casa = "house\tesatto\thouse\tcasa\t\\-\n";
+  QTest::newRow("a term found, then another") << QByteArray("dog\n") << cane << QString()
+                                              << QByteArray("house\r\n") << casa << QString() << 0;
+  QTest::newRow("a term that finds nothing, told at once")
+      << QByteArray("zzz\n") << QString() << "Nessuna traduzione per «zzz».\n"
+      << QByteArray("dog\n") << cane << QString() << 1;
+  QTest::newRow("a line that is not UTF-8, told at once")
+      << QByteArray("perch\xe9\n") << QString()
+      << "La riga 1 dello standard input: non è testo UTF-8, non è stata cercata.\n"
+      << QByteArray("dog\n") << cane << QString() << 1;
+  QTest::newRow("a line past the bound, told at once")
+      << QByteArray(5000, 'x') + '\n'
+      << QString()
+      << "La riga 1 dello standard input: è più lunga di 4096 byte, non è stata cercata.\n"
+      << QByteArray("house\n") << casa << QString() << 1;
+}
+
+// A program that writes a term and waits for its answer gets it: each line is
+// answered, on both outputs, before the next is read, not when input ends.
+void TestStrumento::cercaRispondeSubito() {
+  QFETCH(QByteArray, prima);
+  QFETCH(QString, outPrima);
+  QFETCH(QString, errPrima);
+  QFETCH(QByteArray, seconda);
+  QFETCH(QString, outSeconda);
+  QFETCH(QString, errSeconda);
+  QFETCH(int, codice);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  QProcess p;
+  p.start(QStringLiteral(QUIRLO_TOOL), {"cerca", file["DIZ"]});
+  QVERIFY(p.waitForStarted());
+  QByteArray out, err;
+  // Waits, stdin still open, until both outputs are what they should be by now.
+  const auto Attendi = [&](const QString& attesoOut, const QString& attesoErr) {
+    QDeadlineTimer scadenza(10000);
+    while (!scadenza.hasExpired() &&
+           (out.size() < attesoOut.toUtf8().size() || err.size() < attesoErr.toUtf8().size())) {
+      p.waitForReadyRead(100);
+      out += p.readAllStandardOutput();
+      err += p.readAllStandardError();
+    }
+    // Anything more would come at once.
+    p.waitForReadyRead(200);
+    out += p.readAllStandardOutput();
+    err += p.readAllStandardError();
+  };
+  p.write(prima);
+  Attendi(outPrima, errPrima);
+  QCOMPARE(p.state(), QProcess::Running);
+  QCOMPARE(QString::fromUtf8(out), outPrima);
+  QCOMPARE(QString::fromUtf8(err), errPrima);
+  p.write(seconda);
+  Attendi(outPrima + outSeconda, errPrima + errSeconda);
+  QCOMPARE(QString::fromUtf8(out), outPrima + outSeconda);
+  QCOMPARE(QString::fromUtf8(err), errPrima + errSeconda);
+  p.closeWriteChannel();
+  QVERIFY(p.waitForFinished(10000));
+  QCOMPARE(p.readAllStandardOutput(), QByteArray());
+  QCOMPARE(p.readAllStandardError(), QByteArray());
+  QCOMPARE(p.exitCode(), codice);
+}
+
+void TestStrumento::cercaIngresso_data() {
+  QTest::addColumn<QByteArray>("ingresso");
+  QTest::addColumn<bool>("cartella");  // a folder as standard input, instead
+  QTest::addColumn<int>("memoria");    // MiB of address space the tool may take; 0: no limit
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QStringList>("righe");
+  QTest::addColumn<QString>("errore");  // all of standard error
+  const QString cane = "dog\tesatto\tdog\tcane\tanimale\\ndomestico";
+  const QString casa = "house\tesatto\thouse\tcasa\t\\-";
+  const QString lunga =
+      "La riga %1 dello standard input: è più lunga di 4096 byte, non è stata cercata.\n";
+  QTest::newRow("a line of 10 MiB between two terms")
+      << "dog\n" + QByteArray(10 << 20, 'x') + "\nhouse\n"
+      << false << 0 << 1 << QStringList{cane, casa} << lunga.arg(2);
+  // Held whole, as once, a line this long took gigabytes; held at all, it would
+  // not fit beside the tool's own libraries in 96 MiB.
+  QTest::newRow("a line of 64 MiB, read in bounded memory")
+      << "dog\n" + QByteArray(64 << 20, 'x') + "\nhouse\n"
+      << false << 96 << 1 << QStringList{cane, casa} << lunga.arg(2);
+  QTest::newRow("a line at the bound is searched")
+      << QByteArray(4096, 'x') + "\ndog\n"
+      << false << 0 << 1 << QStringList{cane}
+      << "Nessuna traduzione per «" + QString(4096, 'x') + "».\n";
+  QTest::newRow("a line one byte past the bound")
+      << QByteArray(4097, 'x') + "\ndog\n"
+      << false << 0 << 1 << QStringList{cane} << lunga.arg(1);
+  QTest::newRow("an over-long last line without its line feed")
+      << "dog\n" + QByteArray(70000, 'x') << false << 0 << 1 << QStringList{cane} << lunga.arg(2);
+  QTest::newRow("two over-long lines, each told")
+      << QByteArray(5000, 'x') + '\n' + QByteArray(70000, 'y') + "\nhouse\n"
+      << false << 0 << 1 << QStringList{casa} << lunga.arg(1) + lunga.arg(2);
+  QTest::newRow("a folder as standard input")
+      << QByteArray() << true << 0 << 1 << QStringList()
+      << "Impossibile leggere lo standard input: al suo posto c'è una cartella.\n";
+}
+
+void TestStrumento::cercaIngresso() {
+  QFETCH(QByteArray, ingresso);
+  QFETCH(bool, cartella);
+  QFETCH(int, memoria);
+  QFETCH(int, codice);
+  QFETCH(QStringList, righe);
+  QFETCH(QString, errore);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  Condizioni c;
+  c.ingresso = ingresso;
+  if (cartella) c.fileIngresso = d.path();
+  c.memoria = rlim_t(memoria) << 20;
+  const Uscita u = Esegui({"cerca", file["DIZ"]}, c);
+  QCOMPARE(u.err, errore);
+  QCOMPARE(u.out, RigheDiCerca(righe));
+  QCOMPARE(u.codice, codice);
 }
 
 void TestStrumento::dizionarioSpedito() {

@@ -1,10 +1,9 @@
 #include "tools/Lessico.h"
 
-#include <zlib.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
@@ -13,33 +12,54 @@
 #include "tools/Sorgenti.h"
 
 QByteArray LeggiFileLessico(const QString& percorso) {
-  if (percorso.endsWith(QStringLiteral(".gz"))) {
-    gzFile gz = gzopen(QFile::encodeName(percorso).constData(), "rb");
-    QByteArray dati;
-    if (gz) {
-      char buffer[1 << 16];
-      int letti;
-      while ((letti = gzread(gz, buffer, sizeof buffer)) > 0) dati.append(buffer, letti);
-      const bool errore = letti < 0;
-      gzclose(gz);
-      if (!errore) return dati;
-    }
-  } else {
-    QFile file(percorso);
-    if (file.open(QIODevice::ReadOnly)) return file.readAll();
-  }
-  throw ErroreArchivio(
-      QStringLiteral("Impossibile leggere il file %1.").arg(Citato(PercorsoNativo(percorso))),
-      ErroreArchivio::Causa::Altra);
+  return LeggiIngresso(percorso, percorso.endsWith(QStringLiteral(".gz")));
 }
+
+namespace {
+
+// Every line of a list, its closing carriage return taken off. A list is
+// refused with the lines that are not UTF-8 or hold a NUL byte: read as they
+// are, their forms would hold characters no search ever types, and never match.
+QStringList RigheValide(const QString& percorso) {
+  const QByteArray byte = LeggiFileLessico(percorso);
+  QStringList righe;
+  QStringList errori;
+  int erroriTotali = 0;
+  // Line by line in place: a copy of each as bytes would double what a long
+  // list takes.
+  for (qsizetype inizio = 0, i = 0; inizio <= byte.size(); ++i) {
+    qsizetype fine = byte.indexOf('\n', inizio);
+    if (fine < 0) fine = byte.size();
+    QByteArrayView riga(byte.constData() + inizio, fine - inizio);
+    inizio = fine + 1;
+    if (riga.endsWith('\r')) riga.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    righe << utf8.decode(riga);
+    QString problema;
+    if (utf8.hasError())
+      problema = QStringLiteral("il testo non è in UTF-8");
+    else if (riga.contains('\0'))
+      problema = QStringLiteral("c'è un byte nullo");
+    if (!problema.isEmpty() && ++erroriTotali <= kErroriElencati)
+      errori << QStringLiteral("%1, riga %2: %3.")
+                    .arg(PercorsoNativo(percorso))
+                    .arg(i + 1)
+                    .arg(problema);
+  }
+  if (erroriTotali > kErroriElencati)
+    errori
+        << QStringLiteral("... e altre %1 righe con errori.").arg(erroriTotali - kErroriElencati);
+  if (!errori.isEmpty())
+    throw ErroreArchivio(errori.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
+  return righe;
+}
+
+}  // namespace
 
 QStringList RigheLessico(const QString& percorso) {
   QStringList righe;
-  for (QByteArray riga : LeggiFileLessico(percorso).split('\n')) {
-    if (riga.endsWith('\r')) riga.chop(1);
-    if (riga.isEmpty() || riga.startsWith('#')) continue;
-    righe << QString::fromUtf8(riga);
-  }
+  for (const QString& riga : RigheValide(percorso))
+    if (!riga.isEmpty() && !riga.startsWith(u'#')) righe << riga;
   return righe;
 }
 
@@ -125,14 +145,10 @@ void CaricaWordNet(Lessico& lessico, const QString& cartella) {
   for (int c = 0; c < 4; ++c) {
     const QString nome = QString::fromLatin1(kCategorieWordNet[c]);
     // The license text at the top of an index starts with spaces.
-    for (const QByteArray& riga :
-         LeggiFileLessico(cartella + QStringLiteral("/index.") + nome).split('\n'))
-      if (!riga.isEmpty() && riga[0] != ' ')
-        lessico.lemmiEn[c].insert(QString::fromLatin1(riga.left(riga.indexOf(' '))));
-    for (const QByteArray& riga :
-         LeggiFileLessico(cartella + u'/' + nome + QStringLiteral(".exc")).split('\n'))
-      if (!riga.isEmpty())
-        lessico.flesseEn.insert(QString::fromLatin1(riga.left(riga.indexOf(' '))));
+    for (const QString& riga : RigheValide(cartella + QStringLiteral("/index.") + nome))
+      if (!riga.isEmpty() && riga[0] != u' ') lessico.lemmiEn[c].insert(riga.section(u' ', 0, 0));
+    for (const QString& riga : RigheValide(cartella + u'/' + nome + QStringLiteral(".exc")))
+      if (!riga.isEmpty()) lessico.flesseEn.insert(riga.section(u' ', 0, 0));
   }
 }
 

@@ -375,6 +375,11 @@ QByteArray Decomprimi(const QByteArray& compressi, const QString& percorso) {
                            ErroreArchivio::Causa::TroppoGrande);
     }
     dati.append(buffer, nuovi);
+    // Members one after another (cat a.gz b.gz) are one file: gzip reads on.
+    if (esito == Z_STREAM_END && zs.avail_in > 0) {
+      if (inflateReset(&zs) != Z_OK) break;
+      esito = Z_OK;
+    }
     if (esito == Z_OK && zs.avail_in == 0 && zs.avail_out != 0) break;
   }
   inflateEnd(&zs);
@@ -480,8 +485,7 @@ DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolt
   const QString percorsoDati = DatiDictd(percorsoIndice);
   const bool compresso = percorsoDati.endsWith(QStringLiteral(".dz"));
   const QByteArray indice = LeggiTutto(percorsoIndice);
-  const QByteArray dati =
-      compresso ? Decomprimi(LeggiTutto(percorsoDati), percorsoDati) : LeggiTutto(percorsoDati);
+  const QByteArray dati = LeggiIngresso(percorsoDati, compresso);
 
   struct Rimando {
     QString parola;
@@ -555,4 +559,9 @@ DescrizioneFonte LeggiDictd(const QString& percorsoIndice, RaccoltaVoci& raccolt
     LeggiVoceDictd(Testo(r), lemmaItaliano, QStringLiteral("%1, %2").arg(nome, r.parola), raccolta);
   }
   return fonte;
+}
+
+QByteArray LeggiIngresso(const QString& percorso, bool gzip) {
+  const QByteArray byte = LeggiTutto(percorso);
+  return gzip ? Decomprimi(byte, percorso) : byte;
 }

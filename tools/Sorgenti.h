@@ -46,6 +46,12 @@ class Ingresso {
   qint64 dimensione_ = 0;
 };
 
+// The bytes of a file the tool reads whole, refused while it is read when
+// they run past kSorgenteMassima: a file larger than that, or, when `gzip`,
+// one that is no whole gzip file or expands past it. Throws ErroreArchivio
+// naming the file.
+QByteArray LeggiIngresso(const QString& percorso, bool gzip);
+
 // Author written in header record 1 when none is given.
 inline const QString kAutorePredefinito = QStringLiteral("Progetto Quirlo");
 

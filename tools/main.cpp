@@ -243,7 +243,9 @@ int main(int argc, char* argv[]) {
   }
 
   try {
-    const Esito esito = comando->esegui({parser, file, uscita});
+    const Esito esito =
+        comando->esegui({parser, file, uscita, [](const QString& t) { return ScriviDati(t) == 0; },
+                         [](const QString& t) { Stampa(stderr, t); }});
     if (!esito.rapporto.isEmpty() && ScriviDati(esito.rapporto) != 0) return kProblemaNeiDati;
     if (!esito.messaggi.isEmpty()) Stampa(stderr, esito.messaggi.join(u'\n'));
     return esito.stato;

@@ -25,15 +25,29 @@ void Modulo1::Reimposta() {
 qint16 ContaRecord(int handle) {
   using namespace Modulo1;
   const Conteggio conteggio = ContaArchivio(handle);
-  AnomalieConteggio = {conteggio, PercorsoFile(handle)};
+  AnomalieConteggio = {conteggio, PercorsoFile(handle), conteggio.vociVuote};
   if (conteggio.ultimo) VoceCorrente = *conteggio.ultimo;
   return static_cast<qint16>(conteggio.record);
 }
 
+namespace {
+
+// What has been told of the file at `percorso`: nothing yet, for a file other
+// than the one last told of.
+Modulo1::Segnalati& SegnalatiPer(const QString& percorso) {
+  using namespace Modulo1;
+  if (GiaSegnalati.percorso != percorso) {
+    GiaSegnalati = {};
+    GiaSegnalati.percorso = percorso;
+  }
+  return GiaSegnalati;
+}
+
+}  // namespace
+
 QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int byteResidui) {
   using namespace Modulo1;
-  Segnalati& segnalati = GiaSegnalati;
-  if (segnalati.percorso != percorso) segnalati = Segnalati{percorso, {}, 0, false};
+  Segnalati& segnalati = SegnalatiPer(percorso);
   bool nuovo = byteResidui != 0 && byteResidui != segnalati.byteResidui;
   for (int n : danneggiati) nuovo = nuovo || !segnalati.record.contains(n);
   if (!nuovo) return {};
@@ -68,11 +82,44 @@ QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int 
   return frasi.join(QStringLiteral("\n\n"));
 }
 
+QString AvvisoVociVuote(const QString& percorso, const QList<int>& vuote, bool comando) {
+  Modulo1::Segnalati& segnalati = SegnalatiPer(percorso);
+  if (segnalati.vociVuote) return {};
+  segnalati.vociVuote = true;
+  if (vuote.isEmpty()) return {};
+  const QString file = PercorsoNativo(percorso);
+  const QString elenco = ElencoRecord(vuote);
+  QString testo = vuote.size() == 1
+                      ? QStringLiteral(
+                            "Il dizionario «%1» contiene una voce aggiunta vuota, senza nessun "
+                            "testo, al record %2. Può venire da un salvataggio interrotto, per "
+                            "esempio da un'interruzione di corrente, oppure essere stata salvata "
+                            "vuota: sarebbe esportata così.")
+                            .arg(file, elenco)
+                      : QStringLiteral(
+                            "Il dizionario «%1» contiene %2 voci aggiunte vuote, senza nessun "
+                            "testo, ai record %3. Possono venire da un salvataggio interrotto, per "
+                            "esempio da un'interruzione di corrente, oppure essere state salvate "
+                            "vuote: sarebbero esportate così.")
+                            .arg(file)
+                            .arg(vuote.size())
+                            .arg(elenco);
+  if (comando)
+    testo += QStringLiteral(
+                 "\n\nUna copia senza voci vuote (le voci aggiunte dopo salgono di numero) si "
+                 "ottiene a programma chiuso con:\n%1")
+                 .arg(ComandoRiparazione(percorso));
+  else
+    testo += QStringLiteral(
+        " La copia riparata qui sopra le lascia fuori, e le voci aggiunte dopo di loro salgono "
+        "di numero.");
+  return testo;
+}
+
 QString AvvisoSolaLettura(const QString& percorso) {
-  using namespace Modulo1;
-  if (GiaSegnalati.percorso != percorso) GiaSegnalati = Segnalati{percorso, {}, 0, false};
-  if (GiaSegnalati.solaLettura) return {};
-  GiaSegnalati.solaLettura = true;
+  Modulo1::Segnalati& segnalati = SegnalatiPer(percorso);
+  if (segnalati.solaLettura) return {};
+  segnalati.solaLettura = true;
   return QStringLiteral(
              "Il file «%1» è di sola lettura: potete cercare le voci, leggerne le note ed "
              "esportarle, ma non aggiungerne né modificarle.")

@@ -38,6 +38,7 @@ inline std::array<RigaRisultati, kRisultatiMassimi> Risultati;
 // What the last ContaRecord found wrong in the file; the count itself goes on.
 struct Anomalie : DanniArchivio {
   QString percorso;
+  QList<int> vociVuote;  // as Conteggio::vociVuote
 };
 inline Anomalie AnomalieConteggio;
 
@@ -47,6 +48,9 @@ struct Segnalati {
   QSet<int> record;
   int byteResidui = 0;
   bool solaLettura = false;
+  // The empty added entries are looked at once, at the first count of the
+  // file: an empty entry the user saves later is no news to them.
+  bool vociVuote = false;
 };
 inline Segnalati GiaSegnalati;
 
@@ -67,6 +71,12 @@ qint16 ContaRecord(int handle);
 // the user has not been told already during this run. A damaged record is
 // told once, whichever window met it first.
 QString AvvisoDanni(const QString& percorso, const QList<int>& danneggiati, int byteResidui = 0);
+
+// What to tell the user about the empty added entries `vuote` of the
+// dictionary at `percorso`: empty when there are none, and after the first
+// call for that path in this run, whatever it found. With `comando`, it ends
+// with the command that writes a copy without them.
+QString AvvisoVociVuote(const QString& percorso, const QList<int>& vuote, bool comando = true);
 
 // What to tell the user about a dictionary at `percorso` that can only be
 // read: empty when already told during this run.

@@ -1,13 +1,13 @@
 #include "windows/frmMain.h"
 
 #include "ImpostazioniBuild.h"
-#include "windows/frmAbout.h"
 #include "dictionary/CartellaProgramma.h"
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "windows/Modulo1.h"
-#include "windows/frmModifica.h"
+#include "windows/frmAbout.h"
 #include "windows/frmCerca.h"
+#include "windows/frmModifica.h"
 
 namespace {
 
@@ -71,6 +71,10 @@ QString FrmMain::LeggiDizionario(int handle) {
   QString anomalie =
       AvvisoDanni(Modulo1::AnomalieConteggio.percorso, Modulo1::AnomalieConteggio.recordDanneggiati,
                   Modulo1::AnomalieConteggio.byteResidui);
+  const QString vuote = AvvisoVociVuote(Modulo1::AnomalieConteggio.percorso,
+                                        Modulo1::AnomalieConteggio.vociVuote, anomalie.isEmpty());
+  if (!vuote.isEmpty())
+    anomalie = anomalie.isEmpty() ? vuote : anomalie + QStringLiteral("\n\n") + vuote;
   if (SolaLettura(handle)) {
     const QString avviso = AvvisoSolaLettura(Modulo1::PercorsoArchivio);
     if (!avviso.isEmpty())
@@ -174,8 +178,8 @@ void FrmMain::cmdExport_Click() {
   // The dictionary stays open until the user has closed the message.
   ChiusuraHandle chiusura{archivio};
   RileggiSeNonLetto(archivio);
-  const int esportate =
-      EsportaVociAggiunte(archivio, Modulo1::NumRecord, Modulo1::PercorsoApp + QStringLiteral("Export.dat"));
+  const int esportate = EsportaVociAggiunte(archivio, Modulo1::NumRecord,
+                                            Modulo1::PercorsoApp + QStringLiteral("Export.dat"));
   if (esportate > 0)
     MsgBox(QStringLiteral("Esportazione di ") + QString::number(esportate) +
            QStringLiteral(" termini completata"));

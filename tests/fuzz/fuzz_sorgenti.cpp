@@ -20,6 +20,7 @@
 #include "tests/fuzz/SupportoFuzz.h"
 #include "tools/Comandi.h"
 #include "tools/Sorgenti.h"
+#include "tools/comandi/Comune.h"
 
 using Fuzz::ByteDefiniti;
 using Fuzz::SlotDi;
@@ -145,20 +146,33 @@ void FileDizionario(const QByteArray& byte, const QString& cartella) {
       intestazione =
           record >= kRecordIntestazione && !e.rapporto.contains(QStringLiteral("sembrano voci"));
     CONTROLLA(e.rapporto.contains(QStringLiteral("Record: %1 ").arg(record)));
-    if (danni) CONTROLLA(e.stato == 1);
+    if (danni || !VociVuoteAggiunte(LeggiFileRecord(file), esportazione).isEmpty())
+      CONTROLLA(e.stato == 1);
     for (int n : danneggiati)
       CONTROLLA(e.rapporto.contains(QStringLiteral("record %1: danneggiato").arg(n)));
-    if (esportazione) CONTROLLA(e.stato == (danni ? 1 : 0));
+    // An empty entry is a problem too: in an export every entry was added.
+    if (esportazione)
+      CONTROLLA(e.stato ==
+                (danni || !VociVuoteAggiunte(LeggiFileRecord(file), true).isEmpty() ? 1 : 0));
   }
 
-  // repair: a copy of whole, well-formed slots, every record at its number,
-  // the sound ones unchanged.
+  // repair keeping empty added entries: a copy of whole, well-formed slots,
+  // every record at its number, the sound ones unchanged.
   const QString riparato = cartella + QStringLiteral("/riparato.dat");
-  Ripara(file, riparato);
+  Ripara(file, riparato, true);
   const QByteArray copia = FileScrittoSano(riparato);
   CONTROLLA(copia.size() == qsizetype{record} * kDimensioneSlot);
   for (int n = 1; n <= record; ++n)
     if (!danneggiati.contains(n)) CONTROLLA(Fuzz::StessoRecord(SlotDi(copia, n), SlotDi(byte, n)));
+  // By default it leaves out exactly the empty added entries, the others in
+  // their order.
+  const QList<int> vuote = VociVuoteAggiunte(LeggiFileRecord(file));
+  const QString senzaVuote = cartella + QStringLiteral("/senza-vuote.dat");
+  Ripara(file, senzaVuote);
+  const QByteArray corta = FileScrittoSano(senzaVuote);
+  CONTROLLA(corta.size() == qsizetype{record - static_cast<int>(vuote.size())} * kDimensioneSlot);
+  for (int n = 1, m = 1; n <= record; ++n)
+    if (!vuote.contains(n)) CONTROLLA(Fuzz::StessoRecord(SlotDi(corta, m++), SlotDi(copia, n)));
 
   // dump then build gives the same records back; a damaged file is refused,
   // and so is one whose header check does not take for one.

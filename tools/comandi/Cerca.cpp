@@ -1,12 +1,17 @@
 #include "tools/comandi/Cerca.h"
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
@@ -77,15 +82,38 @@ QString ComeTrovato(const Suggerimento& s) {
   return tipo.isEmpty() ? NomeModo(s.modo) : NomeModo(s.modo) + QStringLiteral(": ") + tipo;
 }
 
-// The searches of one run, on the dictionary open as `handle`, and the lines
-// they found.
+// The searches of one run, on the dictionary open as `handle`: each term's
+// lines written, and its messages, as soon as it has been searched.
 class Ricerche {
  public:
-  Ricerche(int handle, const FileRecord& dizionario, Direzione direzione, const TabellaForme* forme)
-      : handle_(handle), dizionario_(dizionario), direzione_(direzione), forme_(forme) {}
+  Ricerche(int handle, const FileRecord& dizionario, Direzione direzione, const TabellaForme* forme,
+           const ChiamataComando& chiamata)
+      : handle_(handle),
+        dizionario_(dizionario),
+        direzione_(direzione),
+        forme_(forme),
+        chiamata_(chiamata) {}
 
   // Searches `termine` as the window does; false when it found nothing.
   bool Cerca(const QString& termine) {
+    const bool trovato = Trova(termine);
+    if (!trovato) messaggi_ << QStringLiteral("Nessuna traduzione per %1.").arg(Citato(termine));
+    Consegna();
+    return trovato;
+  }
+
+  // A term that could not be read, told where it stands and why.
+  void Illeggibile(const QString& dove, const QString& perche) {
+    messaggi_ << QStringLiteral("%1: %2, non è stata cercata.").arg(dove, perche);
+    Consegna();
+  }
+
+  // False once standard output took less than it was given: nothing more is
+  // worth searching.
+  bool UscitaScritta() const { return uscitaScritta_; }
+
+ private:
+  bool Trova(const QString& termine) {
     const int ultimo = static_cast<int>(dizionario_.record.size());
     const EsitoConAltreForme intero =
         CercaTermineEAltreForme(handle_, ultimo, termine, direzione_, forme_);
@@ -103,19 +131,9 @@ class Ricerche {
       Scrivi(termine, ComeTrovato(s), s.termine, s.direzione, esito);
       trovato = trovato || !esito.righe.isEmpty();
     }
-    if (!trovato) messaggi_ << QStringLiteral("Nessuna traduzione per %1.").arg(Citato(termine));
     return trovato;
   }
 
-  // A term that could not be read, told where it stands.
-  void Illeggibile(const QString& dove) {
-    messaggi_ << QStringLiteral("%1: non è testo UTF-8, non è stata cercata.").arg(dove);
-  }
-
-  QString Righe() const { return righe_.isEmpty() ? QString() : righe_.join(u'\n') + u'\n'; }
-  const QStringList& Messaggi() const { return messaggi_; }
-
- private:
   // The rows `esito` found for `cercato`, searched in `direzione` for `termine`.
   void Scrivi(const QString& termine, const QString& come, const QString& cercato,
               Direzione direzione, const EsitoRicerca& esito) {
@@ -132,32 +150,104 @@ class Ricerche {
                        .arg(kRisultatiMassimi);
   }
 
+  // One term's answer, its lines then its messages, so that a program that
+  // writes a term and waits reads the answer before it writes the next.
+  void Consegna() {
+    if (!righe_.isEmpty() && uscitaScritta_)
+      uscitaScritta_ = chiamata_.scriviDati(righe_.join(u'\n'));
+    if (!messaggi_.isEmpty()) chiamata_.scriviMessaggio(messaggi_.join(u'\n'));
+    righe_.clear();
+    messaggi_.clear();
+  }
+
   int handle_;
   const FileRecord& dizionario_;
   Direzione direzione_;
   const TabellaForme* forme_;
+  const ChiamataComando& chiamata_;
   QStringList righe_;
   QStringList messaggi_;
+  bool uscitaScritta_ = true;
+};
+
+// The longest line of standard input that is searched. A record holds at most
+// kTestoMassimo bytes of text, none of them more than 3 bytes in UTF-8; with
+// room for the spaces and punctuation the suggestions take off, a line longer
+// than this is no term that any record could answer.
+constexpr qsizetype kRigaMassima = 4096;
+static_assert(kRigaMassima > 3 * kTestoMassimo);
+
+// Standard input a line at a time, as it comes: a line is given as soon as
+// its end has been read, not once a buffer is full, and one longer than
+// kRigaMassima is read past in pieces, never held whole.
+class RigheIngresso {
+ public:
+  struct Riga {
+    QByteArray byte;  // without its line feed; empty when troppoLunga
+    bool troppoLunga = false;
+  };
+
+  // The next line; none at the end of standard input. Throws ErroreArchivio
+  // when standard input cannot be read.
+  std::optional<Riga> Prossima() {
+    Riga riga;
+    bool letta = false;
+    for (;;) {
+      if (inizio_ == fine_) {
+        const ssize_t r = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0)
+          throw ErroreArchivio(QStringLiteral("Impossibile leggere lo standard input: %1.")
+                                   .arg(DescriviErrno(errno)),
+                               ErroreArchivio::DaErrno(errno));
+        if (r == 0) return letta ? std::optional<Riga>(riga) : std::nullopt;
+        inizio_ = 0;
+        fine_ = r;
+      }
+      letta = true;
+      const char* const da = buffer_ + inizio_;
+      const char* const capo =
+          static_cast<const char*>(std::memchr(da, '\n', size_t(fine_ - inizio_)));
+      const qsizetype pezzo = capo ? capo - da : fine_ - inizio_;
+      if (!riga.troppoLunga && riga.byte.size() + pezzo > kRigaMassima) {
+        riga.troppoLunga = true;
+        riga.byte.clear();
+      }
+      if (!riga.troppoLunga) riga.byte.append(da, pezzo);
+      inizio_ += capo ? pezzo + 1 : pezzo;
+      if (capo) return riga;
+    }
+  }
+
+ private:
+  char buffer_[1 << 16];
+  qsizetype inizio_ = 0;
+  qsizetype fine_ = 0;
 };
 
 // Searches one term per line of standard input, a line at a time; the line's
 // end (LF, or CR LF) is not part of the term, and an empty line is a term.
 // False when some line found nothing.
 bool CercaDaStandardInput(Ricerche& ricerche) {
-  QFile ingresso;
-  if (!ingresso.open(stdin, QIODevice::ReadOnly)) return true;
+  RigheIngresso ingresso;
   bool tutti = true;
-  for (int numero = 1;; ++numero) {
-    QByteArray riga = ingresso.readLine();
-    if (riga.isEmpty()) break;
-    if (riga.endsWith('\n')) riga.chop(1);
+  for (int numero = 1; ricerche.UscitaScritta(); ++numero) {
+    const std::optional<RigheIngresso::Riga> letta = ingresso.Prossima();
+    if (!letta) break;
+    const QString dove = QStringLiteral("La riga %1 dello standard input").arg(numero);
+    if (letta->troppoLunga) {
+      ricerche.Illeggibile(dove, QStringLiteral("è più lunga di %1 byte").arg(kRigaMassima));
+      tutti = false;
+      continue;
+    }
+    QByteArray riga = letta->byte;
     if (riga.endsWith('\r')) riga.chop(1);
     // Stateless: a sequence cut short by the line's end is an error, not
     // the start of the next line.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString termine = utf8.decode(riga);
     if (utf8.hasError()) {
-      ricerche.Illeggibile(QStringLiteral("La riga %1 dello standard input").arg(numero));
+      ricerche.Illeggibile(dove, QStringLiteral("non è testo UTF-8"));
       tutti = false;
       continue;
     }
@@ -179,25 +269,24 @@ Esito EseguiCerca(const ChiamataComando& c) {
   ChiusuraHandle chiusura(handle);
 
   Esito esito;
+  // Told before the first answer, which it may have cost.
   if (const QString danni = ElencoDanni(dizionario); !danni.isEmpty()) {
-    esito.messaggi << QStringLiteral(
-                          "Il file %1 è danneggiato (%2): la parte danneggiata non è stata "
-                          "cercata. Per ripararlo: «quirlo-tool repair».")
-                          .arg(Citato(PercorsoNativo(percorso)), danni);
+    c.scriviMessaggio(QStringLiteral("Il file %1 è danneggiato (%2): la parte danneggiata non è "
+                                     "stata cercata. Per ripararlo: «quirlo-tool repair».")
+                          .arg(Citato(PercorsoNativo(percorso)), danni));
     esito.stato = 1;
   }
   const Direzione direzione =
       c.parser.isSet(kOpzioneItaIng) ? Direzione::ItaIng : Direzione::IngIta;
-  Ricerche ricerche(handle, dizionario, direzione, forme.get());
+  Ricerche ricerche(handle, dizionario, direzione, forme.get(), c);
   bool tutti = true;
   const QStringList termini = c.file.mid(1);
   if (termini.isEmpty())
     tutti = CercaDaStandardInput(ricerche);
   else
-    for (const QString& termine : termini) tutti = ricerche.Cerca(termine) && tutti;
-  if (!tutti) esito.stato = 1;
-  esito.rapporto = ricerche.Righe();
-  esito.messaggi += ricerche.Messaggi();
+    for (const QString& termine : termini)
+      if (ricerche.UscitaScritta()) tutti = ricerche.Cerca(termine) && tutti;
+  if (!tutti || !ricerche.UscitaScritta()) esito.stato = 1;
   return esito;
 }
 
@@ -214,7 +303,8 @@ const Comando kCerca{
         "contrazione inglese, le forme base, anche di ogni parola di più parole), ciascuno\n"
         "nella sua direzione. Se il termine c'è ed è anche una forma di un altro termine\n"
         "(fatto di fare), dopo le sue righe scrive anche quelle dell'altro. Senza TERMINE legge\n"
-        "un termine per riga dallo standard input (UTF-8). Legge il dizionario senza\n"
+        "un termine per riga dallo standard input (UTF-8) e risponde a ogni riga appena la\n"
+        "legge; una riga di più di 4096 byte non viene cercata. Legge il dizionario senza\n"
         "bloccarlo: si può cercare anche mentre Quirlo è aperto.\n\n"
         "Scrive una riga per traduzione trovata: termine cercato, come è stato trovato\n"
         "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"

@@ -1,5 +1,6 @@
 #include "tools/comandi/Check.h"
 
+#include "dictionary/Archivio.h"
 #include "dictionary/FileArchivio.h"
 #include "tools/comandi/Comune.h"
 
@@ -86,6 +87,19 @@ Esito Controlla(const QString& file, bool esportazione) {
     problemi << QStringLiteral("%1 byte finali, dopo il record %2, non formano un record completo")
                     .arg(f.byteResidui)
                     .arg(totale);
+  const QList<int> vuote = VociVuoteAggiunte(f, esportazione);
+  if (vuote.size() == 1)
+    problemi << QStringLiteral(
+                    "record %1: voce aggiunta vuota, senza nessun testo; può venire da un "
+                    "salvataggio interrotto (un'interruzione di corrente) e sarebbe esportata")
+                    .arg(vuote[0]);
+  else if (!vuote.isEmpty())
+    problemi << QStringLiteral(
+                    "record %1: %2 voci aggiunte vuote, senza nessun testo; possono venire da "
+                    "un salvataggio interrotto (un'interruzione di corrente) e sarebbero "
+                    "esportate")
+                    .arg(ElencoRecord(vuote))
+                    .arg(vuote.size());
   if (problemi.isEmpty()) {
     r << QStringLiteral("Nessun danno trovato.");
   } else {
@@ -95,6 +109,12 @@ Esito Controlla(const QString& file, bool esportazione) {
     if ((!f.danneggiati.isEmpty() || f.byteResidui) && !f.nonLetti)
       esito.messaggi << QStringLiteral("Il file è danneggiato: «%1» ne scrive una copia riparata.")
                             .arg(ComandoRiparazione(file));
+    if (!vuote.isEmpty() && !esportazione && !f.nonLetti)
+      esito.messaggi << (f.danneggiati.isEmpty() && !f.byteResidui
+                             ? QStringLiteral("«%1» ne scrive una copia senza le voci vuote.")
+                                   .arg(ComandoRiparazione(file))
+                             : QStringLiteral("La copia riparata lascia fuori anche le voci "
+                                              "vuote."));
     esito.stato = 1;
   }
   esito.rapporto = r.join(u'\n') + u'\n';
@@ -115,7 +135,9 @@ const Comando kCheck{
     .breve = "controlla un dizionario o un file di esportazione",
     .descrizione =
         "Controlla un dizionario o un file di esportazione: numero di record, intestazione,\n"
-        "record danneggiati e byte finali incompleti. Esce con 1 se trova danni.",
+        "record danneggiati, byte finali incompleti e voci aggiunte vuote (senza nessun\n"
+        "testo, come le lascia un salvataggio interrotto da un'interruzione di corrente).\n"
+        "Esce con 1 se trova danni o voci vuote.",
     .minimi = 1,
     .massimi = 1,
     .uscita = UscitaComando::Nessuna,

@@ -25,6 +25,12 @@ struct ChiamataComando {
   const QCommandLineParser& parser;
   QStringList file;
   QString uscita;
+  // For a command that answers as it reads (cerca), instead of in its Esito:
+  // each writes at once and flushes, ending the line. scriviDati is false when
+  // not every byte got to standard output; the reason is then on standard
+  // error already.
+  bool (*scriviDati)(const QString& testo) = nullptr;
+  void (*scriviMessaggio)(const QString& testo) = nullptr;
 };
 
 // One verb of quirlo-tool: its help, its own options and its handler. main

@@ -104,6 +104,7 @@ FileRecord LeggiFileRecord(const QString& percorso, bool soloInizio) {
   Avanzamento avanzamento(QStringLiteral("Lettura di %1").arg(PercorsoNativo(percorso)), totale);
   ScorriRecord(handle, 1, [&](const RecordGrezzo& r) {
     if (r.danneggiato) f.danneggiati.append(r.numero);
+    if (r.Vuoto()) f.vuoti.append(r.numero);
     f.record.append(r.Decodifica());
     if ((r.numero & 1023) == 0) avanzamento.Segna(r.numero);
     return r.numero < totale;
@@ -166,6 +167,19 @@ QString ElencoDanni(const FileRecord& f) {
   if (f.byteResidui)
     danni << QStringLiteral("%1 byte finali che non formano un record").arg(f.byteResidui);
   return danni.join(QStringLiteral("; "));
+}
+
+QList<int> VociVuoteAggiunte(const FileRecord& f, bool esportazione) {
+  std::optional<int> prima = 1;
+  if (!esportazione)
+    prima = f.record.size() < kRecordSpedite || f.danneggiati.contains(kRecordSpedite)
+                ? std::nullopt
+                : PrimaVoceAggiunta(f.record[kRecordSpedite - 1]);
+  QList<int> vuote;
+  if (prima)
+    for (int n : f.vuoti)
+      if (n >= *prima) vuote << n;
+  return vuote;
 }
 
 void RifiutaDanni(const FileRecord& f) {

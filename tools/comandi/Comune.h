@@ -26,6 +26,7 @@ struct FileRecord {
   QList<int> danneggiati;
   int byteResidui = 0;
   int nonLetti = 0;  // records past the most a dictionary can have, left unread
+  QList<int> vuoti;  // well-formed records of three empty texts, header included
 };
 
 // Reads the file's records. One with more than a dictionary can have is
@@ -51,6 +52,12 @@ void ScriviUscita(const QString& percorso, const QByteArray& byte);
 // The file's damage in a few words ("record danneggiati: 5; 17 byte finali che
 // non formano un record"); empty when it has none.
 QString ElencoDanni(const FileRecord& f);
+
+// The entries of `f` added since it was shipped (after the count of record 2;
+// every entry of an export) that hold three empty texts, as the program warns
+// of them at start: a power cut between an append's write and its flush can
+// leave a slot of zeros, which reads so. None when record 2 holds no count.
+QList<int> VociVuoteAggiunte(const FileRecord& f, bool esportazione = false);
 
 // Refuses a file with damaged records or a trailing partial slot.
 void RifiutaDanni(const FileRecord& f);

@@ -68,6 +68,8 @@ TipoForma TipoDiColonna(const QString& percorso, const QString& riga, const QStr
 struct NomiItaliani {
   QHash<QString, QSet<QString>> categorie;  // lemma -> "N", "A"
   QHash<QString, QStringList> forme;        // lemma -> its forms, in the order met
+  // lemma -> its forms of kind "pl" as an adjective, and as a noun
+  QHash<QString, QStringList> pluraliAggettivo, pluraliNome;
 };
 
 void LeggiItaliano(FormeLingua& forme, NomiItaliani& nomi, const QString& percorso) {
@@ -82,6 +84,11 @@ void LeggiItaliano(FormeLingua& forme, NomiItaliani& nomi, const QString& percor
       nomi.categorie[campi[1]].insert(categoria);
       QStringList& suoi = nomi.forme[campi[1]];
       if (!suoi.contains(campi[0])) suoi << campi[0];
+      if (campi.value(3) == u"pl") {
+        QStringList& plurali =
+            (categoria == u"A" ? nomi.pluraliAggettivo : nomi.pluraliNome)[campi[1]];
+        if (!plurali.contains(campi[0])) plurali << campi[0];
+      }
     }
   }
 }
@@ -153,6 +160,53 @@ void AggiungiDerivati(FormeLingua& forme, const NomiItaliani& nomi, const QSet<Q
       }
     }
   }
+}
+
+// --- Italian absolute superlatives --------------------------------------------
+// bruttissimo, bruttissima, bruttissimi, bruttissime -> brutto: for an
+// adjective of the lists that is an entry of the dictionary, on the stem of
+// its masculine plural without the -i, which already spells the sound the
+// superlative keeps (ricchi: ricchissimo, simpatici: simpaticissimo, vecchi:
+// vecchissimo, veloci: velocissimo). The lists give few of them. An adjective
+// with no plural of its own (blu, pari) has none; one whose list leaves out
+// the kind of its adjective's plural (grande) takes its noun's. Not where the
+// lists give the form as a noun or adjective of another lemma; a lemma that
+// is one of the superlatives (bellissimo, fedelissimo) is no other lemma, and
+// a verb's form does not stop it either, as the imperfect subjunctive of many
+// verbs in -ire is spelt the same (chiarissimo of chiarire beside chiaro,
+// stupidissimo, finissimo). Adjectives in -ore are comparatives (superiore,
+// maggiore) or agent words (motore) that take no -issimo.
+
+void AggiungiSuperlativi(FormeLingua& forme, const NomiItaliani& nomi,
+                         const QSet<QString>& termini) {
+  QStringList lemmi = nomi.categorie.keys();
+  lemmi.sort();  // the same bytes for the same inputs
+  // Form and adjective, added after the checks, which look at the lists alone.
+  QList<std::pair<QString, QString>> nuove;
+  for (const QString& aggettivo : std::as_const(lemmi)) {
+    if (!nomi.categorie[aggettivo].contains(QStringLiteral("A")) ||
+        !termini.contains(aggettivo.toLower()) || aggettivo.endsWith(QStringLiteral("ore")))
+      continue;
+    QStringList plurali = nomi.pluraliAggettivo.value(aggettivo);
+    if (plurali.isEmpty()) plurali = nomi.pluraliNome.value(aggettivo);
+    for (const QString& plurale : std::as_const(plurali)) {
+      if (!plurale.endsWith(u'i') || plurale.size() < 3) continue;
+      QStringList superlativi;
+      for (const char* fine : {"issimo", "issima", "issimi", "issime"})
+        superlativi << (plurale.chopped(1) + QLatin1String(fine)).toLower();
+      for (const QString& forma : std::as_const(superlativi)) {
+        const QList<BaseRaccolta> basi = forme.value(forma);
+        // A lemma of its own that is one of these forms is the same word
+        // (bellissimo, dolcissima for dolcissime).
+        const bool altroLemma = std::any_of(basi.begin(), basi.end(), [&](const BaseRaccolta& b) {
+          return b.altro && b.testo != aggettivo && !superlativi.contains(b.testo.toLower());
+        });
+        if (!altroLemma) nuove.append({forma, aggettivo});
+      }
+    }
+  }
+  for (const auto& [forma, aggettivo] : std::as_const(nuove))
+    AggiungiBase(forme, forma, aggettivo, false, TipoForma::Superlativo);
 }
 
 // --- English regular forms ----------------------------------------------------
@@ -363,7 +417,21 @@ QString AggettivoDiAvverbio(const QString& avverbio, const QSet<QString>& aggett
   return {};
 }
 
-void LeggiInglese(FormeLingua& forme, const QString& cartella) {
+// Lines of one adverb each, '#' comments: the adverbs in -ly whose sense is not
+// their adjective's (hardly is no "in a hard way").
+QSet<QString> AvverbiEsclusi(const QString& percorso) {
+  QSet<QString> avverbi;
+  if (percorso.isEmpty()) return avverbi;
+  for (const QString& riga : RigheLessico(percorso)) {
+    const QString avverbio = riga.section(u'#', 0, 0).trimmed();
+    if (avverbio.isEmpty() || avverbio.contains(u'\t') || avverbio.contains(u' '))
+      throw ErroreElenco(percorso, riga, QStringLiteral("non è un avverbio solo"));
+    avverbi.insert(avverbio);
+  }
+  return avverbi;
+}
+
+void LeggiInglese(FormeLingua& forme, const QString& cartella, const QSet<QString>& esclusi) {
   Lessico lessico;
   CaricaWordNet(lessico, cartella);
   const auto Lemma = [&](const QString& p) {
@@ -426,13 +494,15 @@ void LeggiInglese(FormeLingua& forme, const QString& cartella) {
         AggiungiBase(forme, forma, lemma, false, tipiSostituite[i]);
     }
   }
-  // Adverbs in -ly of an adjective: both WordNet's lemmas, and the adverb no
+  // Adverbs in -ly of an adjective: both WordNet's lemmas, the adverb no
   // adjective of its own (early, likely, only are not "ear", "like", "on" in
-  // a manner).
+  // a manner) and none of those whose sense is another.
   QStringList avverbi(lessico.lemmiEn[3].cbegin(), lessico.lemmiEn[3].cend());
   avverbi.sort();
   for (const QString& avverbio : std::as_const(avverbi)) {
-    if (lessico.lemmiEn[2].contains(avverbio) || !ConRegole(3, avverbio)) continue;
+    if (lessico.lemmiEn[2].contains(avverbio) || !ConRegole(3, avverbio) ||
+        esclusi.contains(avverbio))
+      continue;
     const QString aggettivo = AggettivoDiAvverbio(avverbio, lessico.lemmiEn[2]);
     if (!aggettivo.isEmpty()) AggiungiBase(forme, avverbio, aggettivo, false, TipoForma::Avverbio);
   }
@@ -524,11 +594,15 @@ Esito CostruisciForme(const IngressiForme& ingressi, const QString& uscita, int 
   FormeLingua it, en;
   NomiItaliani nomi;
   for (const QString& f : ingressi.italiani) LeggiItaliano(it, nomi, f);
-  if (!ingressi.dizionario.isEmpty())
-    AggiungiDerivati(it, nomi, TerminiDizionario(ingressi.dizionario),
+  if (!ingressi.dizionario.isEmpty()) {
+    const QSet<QString> termini = TerminiDizionario(ingressi.dizionario);
+    AggiungiSuperlativi(it, nomi, termini);
+    AggiungiDerivati(it, nomi, termini,
                      ingressi.derivatiEsclusi.isEmpty() ? QSet<QString>()
                                                         : CoppieEscluse(ingressi.derivatiEsclusi));
-  if (!ingressi.wordnet.isEmpty()) LeggiInglese(en, ingressi.wordnet);
+  }
+  if (!ingressi.wordnet.isEmpty())
+    LeggiInglese(en, ingressi.wordnet, AvverbiEsclusi(ingressi.avverbiEsclusi));
   for (const QString& f : ingressi.inglesi) LeggiIngleseAggiunte(en, f);
   QList<QByteArray> righe;
   const qsizetype righeIt = AggiungiRighe(righe, 'i', it, Frequenze(ingressi.frequenzeIt));
@@ -549,15 +623,16 @@ namespace {
 
 const QString kDizionario = QStringLiteral("dizionario");
 const QString kNonDerivati = QStringLiteral("non-derivati");
+const QString kNonDerivatiEn = QStringLiteral("non-derivati-en");
 const QString kInglesi = QStringLiteral("inglesi");
 const QString kFrequenzeIt = QStringLiteral("frequenze-it");
 const QString kFrequenzeEn = QStringLiteral("frequenze-en");
 
 QList<QCommandLineOption> OpzioniForme() {
-  return {
-      {kWordNet, {}, QStringLiteral("CARTELLA")},    {kInglesi, {}, QStringLiteral("FILE")},
-      {kDizionario, {}, QStringLiteral("FILE.dat")}, {kNonDerivati, {}, QStringLiteral("FILE")},
-      {kFrequenzeIt, {}, QStringLiteral("FILE")},    {kFrequenzeEn, {}, QStringLiteral("FILE")}};
+  return {{kWordNet, {}, QStringLiteral("CARTELLA")},    {kInglesi, {}, QStringLiteral("FILE")},
+          {kDizionario, {}, QStringLiteral("FILE.dat")}, {kNonDerivati, {}, QStringLiteral("FILE")},
+          {kNonDerivatiEn, {}, QStringLiteral("FILE")},  {kFrequenzeIt, {}, QStringLiteral("FILE")},
+          {kFrequenzeEn, {}, QStringLiteral("FILE")}};
 }
 
 QString AiutoForme() {
@@ -569,9 +644,14 @@ QString AiutoForme() {
       "                     tabulazione, tipo (others → other, pl); si può ripetere\n"
       "  --dizionario FILE.dat il dizionario distribuito: i diminutivi e gli accrescitivi\n"
       "                     («alberello» → «albero») vanno alle basi che sono sue voci,\n"
-      "                     solo se loro stessi non lo sono; senza, non ce ne sono\n"
+      "                     solo se loro stessi non lo sono, i superlativi in -issimo\n"
+      "                     («bruttissimo» → «brutto») agli aggettivi che sono sue voci;\n"
+      "                     senza, non ce ne sono\n"
       "  --non-derivati FILE le coppie derivato, tabulazione, base che sembrano un\n"
       "                     diminutivo o un accrescitivo e non lo sono («cartone», «carta»)\n"
+      "  --non-derivati-en FILE gli avverbi inglesi in -ly, uno per riga, che non vanno\n"
+      "                     al loro aggettivo perché non ne hanno il senso («hardly» non è\n"
+      "                     «in modo hard»)\n"
       "  --frequenze-it FILE, --frequenze-en FILE\n"
       "                     i lemmi più comuni, uno per riga, il più comune primo: le basi\n"
       "                     di una forma nel loro ordine («fosse»: «essere» prima di\n"
@@ -581,7 +661,7 @@ QString AiutoForme() {
 QStringList FileOpzioniForme(const QCommandLineParser& parser) {
   QStringList file = parser.isSet(kWordNet) ? FileWordNet(parser.value(kWordNet)) : QStringList();
   file << parser.values(kInglesi);
-  for (const QString& o : {kDizionario, kNonDerivati, kFrequenzeIt, kFrequenzeEn})
+  for (const QString& o : {kDizionario, kNonDerivati, kNonDerivatiEn, kFrequenzeIt, kFrequenzeEn})
     if (parser.isSet(o)) file << parser.value(o);
   return file;
 }
@@ -593,6 +673,7 @@ Esito EseguiForme(const ChiamataComando& c) {
   ingressi.inglesi = c.parser.values(kInglesi);
   ingressi.dizionario = c.parser.value(kDizionario);
   ingressi.derivatiEsclusi = c.parser.value(kNonDerivati);
+  ingressi.avverbiEsclusi = c.parser.value(kNonDerivatiEn);
   ingressi.frequenzeIt = c.parser.value(kFrequenzeIt);
   ingressi.frequenzeEn = c.parser.value(kFrequenzeEn);
   return CostruisciForme(ingressi, c.uscita);
@@ -604,7 +685,8 @@ const Comando kForme{
     .nome = "forme",
     .sintassi =
         "forme [--wordnet CARTELLA] [--inglesi FILE]... [--dizionario FILE.dat] "
-        "[--non-derivati FILE] [--frequenze-it FILE] [--frequenze-en FILE] -o TABELLA.dat "
+        "[--non-derivati FILE] [--non-derivati-en FILE] [--frequenze-it FILE] "
+        "[--frequenze-en FILE] -o TABELLA.dat "
         "ELENCO...",
     .breve = "crea la tabella delle forme flesse e delle loro forme base",
     .descrizione =
@@ -618,8 +700,12 @@ const Comando kForme{
         "iniziano con # vengono saltate. Le forme inglesi vengono da WordNet (--wordnet): le\n"
         "irregolari dai suoi elenchi di eccezioni, le regolari dai suoi lemmi (anche accanto\n"
         "alle irregolari, se le sue definizioni le usano: «worked» accanto a «wrought»), gli\n"
-        "avverbi in -ly dai suoi aggettivi («quickly» → «quick»).\n\n"
-        "Una forma che è solo la forma base di sé stessa non entra nella tabella.",
+        "avverbi in -ly dai suoi aggettivi («quickly» → «quick»), tranne quelli di\n"
+        "--non-derivati-en.\n\n"
+        "Una forma che è solo la forma base di sé stessa non entra nella tabella.\n\n"
+        "Un elenco (anche di WordNet) con una riga che non è UTF-8 o contiene un byte nullo\n"
+        "viene rifiutato, con il file e il numero della riga; nessun elenco può superare i\n"
+        "64 MiB, anche una volta decompresso.",
     .minimi = 1,
     .massimi = -1,
     .uscita = UscitaComando::File,

@@ -19,11 +19,14 @@ struct IngressiForme {
   QString wordnet;
   // Hand-written English forms: `forma<TAB>base<TAB>tipo` lines.
   QStringList inglesi;
-  // The shipped dictionary, or empty: Italian diminutives and augmentatives
-  // are made only for its entries.
+  // The shipped dictionary, or empty: Italian diminutives, augmentatives and
+  // superlatives in -issimo are made only for its entries.
   QString dizionario;
   // `derivato<TAB>base` pairs that look derived and are not, or empty.
   QString derivatiEsclusi;
+  // One English adverb in -ly a line whose sense is not its adjective's, or
+  // empty.
+  QString avverbiEsclusi;
   // One lemma a line, the most common first, or empty.
   QString frequenzeIt;
   QString frequenzeEn;

@@ -1,11 +1,15 @@
 #include "tools/comandi/Repair.h"
 
+#include "dictionary/Archivio.h"
 #include "dictionary/FileArchivio.h"
 #include "tools/comandi/Comune.h"
 
-Esito Ripara(const QString& file, const QString& uscita) {
+Esito Ripara(const QString& file, const QString& uscita, bool tieniVuote) {
   Esito esito;
   FileRecord f = LeggiFileRecord(file);
+  // Taken before the damaged records are mended: one that mends to empty
+  // texts keeps its place, to be looked at.
+  const QList<int> vuote = VociVuoteAggiunte(f);
   for (int n : f.danneggiati) {
     const Slot slot = SlotGrezzo(file, n);
     QStringList testi, cambi;
@@ -40,12 +44,37 @@ Esito Ripara(const QString& file, const QString& uscita) {
                           "sono stati tolti.")
                           .arg(f.byteResidui)
                           .arg(f.record.size());
+  if (!vuote.isEmpty() && tieniVuote) {
+    esito.messaggi << QStringLiteral(
+                          "Voci aggiunte vuote tenute al loro numero, con "
+                          "--tieni-vuote: record %1.")
+                          .arg(ElencoRecord(vuote));
+  } else if (!vuote.isEmpty()) {
+    const qsizetype spostate = f.record.size() - vuote.first() + 1 - vuote.size();
+    // From the last, so that the numbers still to remove stay where they were.
+    for (qsizetype i = vuote.size() - 1; i >= 0; --i) f.record.removeAt(vuote[i] - 1);
+    esito.messaggi << QStringLiteral(
+                          "Voci aggiunte vuote, senza nessun testo, lasciate fuori: record %1 "
+                          "(%2 in tutto).%3 Per tenerle al loro numero: --tieni-vuote.")
+                          .arg(ElencoRecord(vuote))
+                          .arg(vuote.size())
+                          .arg(spostate == 0   ? QString()
+                               : spostate == 1 ? QStringLiteral(" La voce che le seguiva sale "
+                                                                "di numero.")
+                                               : QStringLiteral(" Le %1 voci che le seguivano "
+                                                                "salgono di numero.")
+                                                     .arg(spostate));
+  }
   ScriviUscita(uscita, Slot128(f.record));
-  esito.messaggi << (f.danneggiati.isEmpty() && !f.byteResidui
+  const bool cambiato =
+      !f.danneggiati.isEmpty() || f.byteResidui || (!vuote.isEmpty() && !tieniVuote);
+  esito.messaggi << (!cambiato
                          ? QStringLiteral("Nessun danno trovato: %1 è una copia con gli stessi %2 "
                                           "record.")
-                         : QStringLiteral("Copia riparata scritta in %1: %2 record, ognuno al suo "
-                                          "numero."))
+                     : vuote.isEmpty() || tieniVuote
+                         ? QStringLiteral("Copia riparata scritta in %1: %2 record, ognuno "
+                                          "al suo numero.")
+                         : QStringLiteral("Copia riparata scritta in %1: %2 record."))
                         .arg(Citato(PercorsoNativo(uscita)))
                         .arg(f.record.size());
   return esito;
@@ -53,20 +82,38 @@ Esito Ripara(const QString& file, const QString& uscita) {
 
 namespace {
 
-Esito EseguiRepair(const ChiamataComando& c) { return Ripara(c.file[0], c.uscita); }
+const QString kTieniVuote = QStringLiteral("tieni-vuote");
+
+Esito EseguiRepair(const ChiamataComando& c) {
+  return Ripara(c.file[0], c.uscita, c.parser.isSet(kTieniVuote));
+}
+
+QList<QCommandLineOption> OpzioniRepair() { return {QCommandLineOption(kTieniVuote)}; }
+
+QString AiutoRepair() {
+  return QStringLiteral(
+      "  --tieni-vuote      tiene le voci aggiunte vuote al loro numero, invece di\n"
+      "                     lasciarle fuori\n");
+}
 
 }  // namespace
 
 const Comando kRepair{
     .nome = "repair",
-    .sintassi = "repair FILE.dat -o RIPARATO.dat",
+    .sintassi = "repair [--tieni-vuote] FILE.dat -o RIPARATO.dat",
     .breve = "scrive una copia riparata di un file danneggiato",
     .descrizione =
-        "Scrive una copia riparata del file, senza cambiare l'originale: ogni record resta al\n"
-        "suo numero, un record danneggiato diventa una voce con il testo recuperabile, i byte\n"
-        "finali che non formano un record sono tolti.",
+        "Scrive una copia riparata del file, senza cambiare l'originale: un record danneggiato\n"
+        "diventa una voce con il testo recuperabile, al suo numero; i byte finali che non\n"
+        "formano un record sono tolti. Le voci aggiunte dopo la distribuzione che non hanno\n"
+        "nessun testo, come le lascia un salvataggio interrotto da un'interruzione di\n"
+        "corrente, sono lasciate fuori: non hanno niente da cercare né da esportare. Le voci\n"
+        "aggiunte dopo di loro salgono di numero; le voci distribuite e l'intestazione restano\n"
+        "come sono. Ogni altro record resta al suo numero.",
     .minimi = 1,
     .massimi = 1,
     .uscita = UscitaComando::File,
+    .opzioni = OpzioniRepair,
+    .aiutoOpzioni = AiutoRepair,
     .esegui = EseguiRepair,
 };
