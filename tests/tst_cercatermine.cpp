@@ -47,6 +47,16 @@ bool Uguale(const QByteArray& campo, const QString& maiuscolo) {
                            static_cast<int>(campo.size()), maiuscolo);
 }
 
+// Whether a filter of the upper-case forms made for `testi` lets `campo` through.
+bool Ammesso(const QByteArray& campo, const QStringList& testi) {
+  FiltroCampi filtro(MaiuscoleDeiByte());
+  for (const QString& t : testi) filtro.Aggiungi(t);
+  // An empty field's pointer still points at a byte, as in a slot.
+  const QByteArray byte = campo.isEmpty() ? QByteArray(1, 'x') : campo;
+  return filtro.Ammette(reinterpret_cast<const unsigned char*>(byte.constData()),
+                        static_cast<int>(campo.size()));
+}
+
 // The texts and the record numbers of a scan's rows, in order.
 QStringList Testi(const EsitoRicerca& esito) {
   QStringList testi;
@@ -131,6 +141,8 @@ class TestCercaTermine : public QObject {
   void confrontoVeloceSuOgniByte();
   void confrontoVeloceSuParole_data();
   void confrontoVeloceSuParole();
+  void filtroDeiCampi_data();
+  void filtroDeiCampi();
 
  private:
   // Dictionaries left unchanged for longer than the file layer needs to
@@ -532,6 +544,44 @@ void TestCercaTermine::confrontoVeloceSuParole() {
   QFETCH(bool, uguali);
   QCOMPARE(campo.toUpper() == cercato.toUpper(), uguali);  // the row itself is right
   QCOMPARE(Uguale(Byte1252(campo), cercato.toUpper()), uguali);
+  // The scans' filter never keeps back a field that matches.
+  if (uguali) QVERIFY(Ammesso(Byte1252(campo), {cercato.toUpper()}));
+}
+
+void TestCercaTermine::filtroDeiCampi_data() {
+  QTest::addColumn<QString>("campo");
+  QTest::addColumn<QStringList>("testi");
+  QTest::addColumn<bool>("ammesso");
+  using L = QStringList;
+  QTest::newRow("same first letter and length, other letters") << "txxxx" << L{"TEMPO"} << true;
+  QTest::newRow("first letter in either case") << "Tempo" << L{"TEMPO"} << true;
+  QTest::newRow("one byte longer") << "tempoo" << L{"TEMPO"} << false;
+  QTest::newRow("one byte shorter") << "temp" << L{"TEMPO"} << false;
+  QTest::newRow("other first letter") << "sempo" << L{"TEMPO"} << false;
+  QTest::newRow("accented first letter") << "èmpo" << L{"EMPO"} << false;
+  QTest::newRow("sharp s, one byte for two letters") << "straße" << L{"STRASSE"} << true;
+  QTest::newRow("sharp s spelt out") << "strasse" << L{"STRASSE"} << true;
+  QTest::newRow("too short even with a sharp s") << "stras" << L{"STRASSE"} << false;
+  QTest::newRow("two sharp s") << "ßß" << L{"SSSS"} << true;
+  QTest::newRow("one sharp s among four S") << "sßs" << L{"SSSS"} << true;
+  QTest::newRow("four S in one byte") << "ß" << L{"SSSS"} << false;
+  QTest::newRow("four S in five bytes") << "sssss" << L{"SSSS"} << false;
+  QTest::newRow("sharp s first") << "ßa" << L{"SSA"} << true;
+  QTest::newRow("sharp s first, a byte too many") << "ßaa" << L{"SSA"} << false;
+  QTest::newRow("a text that no byte spells") << "i" << L{"İ"} << false;
+  QTest::newRow("the length of the other text") << "tim" << L{"TEMPO", "TIME", "TE"} << false;
+  QTest::newRow("one of several texts") << "time" << L{"TEMPO", "TIME"} << true;
+  QTest::newRow("empty field, text") << "" << L{"A"} << false;
+  QTest::newRow("empty field, empty text") << "" << L{""} << true;
+  QTest::newRow("field, empty text") << "a" << L{""} << false;
+  QTest::newRow("no text") << "a" << L{} << false;
+}
+
+void TestCercaTermine::filtroDeiCampi() {
+  QFETCH(QString, campo);
+  QFETCH(QStringList, testi);
+  QFETCH(bool, ammesso);
+  QCOMPARE(Ammesso(Byte1252(campo), testi), ammesso);
 }
 
 QTEST_GUILESS_MAIN(TestCercaTermine)
