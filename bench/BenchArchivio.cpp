@@ -1,12 +1,15 @@
-// Reading a full dictionary: the count and the search against a plain read of
-// the same file, which is the least any of them can cost.
+// Reading a full dictionary: the count and the search against the least a
+// search can cost, a plain scan of the file mapped once (Riferimento).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -28,51 +31,67 @@ constexpr int kCorrispondenze = 5;  // entries of the searched term, spread over
 
 QString percorsoArchivio;
 
-// Word-like texts from syllables, so that lengths and first letters vary as in
-// a real dictionary; none of them spells the searched "tempo".
-QString Parola(std::mt19937& caso) {
-  static const char* const sillabe[] = {"ca", "ne", "to", "ri", "me",  "la",  "so",  "pe",
-                                        "te", "mo", "va", "di", "gno", "sta", "tre", "chi",
-                                        "pa", "lu", "bo", "ze", "tem", "pi"};
-  std::uniform_int_distribution<int> quante(3, 5);
-  std::uniform_int_distribution<int> quale(0, std::size(sillabe) - 1);
-  QString p;
-  for (int i = quante(caso); i > 0; --i) p += QLatin1String(sillabe[quale(caso)]);
-  return p;
+// What a field of the shipped dictionary looks like to a scan: its length and
+// its first byte.
+struct FormaCampo {
+  int lunghezza = 0;
+  unsigned char primo = 0;
+};
+using FormaVoce = std::array<FormaCampo, kCampi>;
+
+// The shape of every entry of the shipped dictionary.
+std::vector<FormaVoce> FormeDistribuite() {
+  std::vector<FormaVoce> forme;
+  ApriFileInLettura(2, QStringLiteral(QUIRLO_DISTRIBUITO));
+  ScorriRecord(2, kPrimaVoce, [&](const RecordGrezzo& r) {
+    if (r.danneggiato) return true;
+    FormaVoce f;
+    for (int c = 0; c < kCampi; ++c)
+      f[c] = {r.campi[c].lunghezza,
+              r.campi[c].lunghezza > 0 ? r.campi[c].byte[0] : (unsigned char)0};
+    forme.push_back(f);
+    return true;
+  });
+  ChiudiFile(2);
+  return forme;
 }
 
-QString Termine(std::mt19937& caso) {
-  QString t = Parola(caso);
-  if (caso() % 4 == 0) t += u' ' + Parola(caso);
+// A text of that shape: its first byte, then letters that spell no word a
+// search or a suggestion of this benchmark looks for (no vowel, none of the
+// letters that end short English words).
+QString Testo(const FormaCampo& f, std::mt19937& caso) {
+  static const char riempitivo[] = "bcdfgjkmpqvwxz";
+  std::uniform_int_distribution<int> lettera(0, int(std::size(riempitivo)) - 2);
+  QString t;
+  if (f.lunghezza == 0) return t;
+  t += QChar(CarattereDaByte1252(f.primo));
+  for (int i = 1; i < f.lunghezza; ++i) t += QLatin1Char(riempitivo[lettera(caso)]);
   return t;
 }
 
-// A 32766-record dictionary: the usual header, then entries of about 28 bytes
-// of text (16 to 42 for most), a few of them "tempo"/"time".
-QByteArray CostruisciArchivio() {
+// A 32766-record dictionary whose entries have the lengths and first bytes of
+// the shipped dictionary's, drawn at random, a few of them "tempo"/"time";
+// appended one at a time, as the program appends.
+bool CostruisciArchivio(const QString& percorso) {
+  const std::vector<FormaVoce> forme = FormeDistribuite();
+  if (forme.empty()) return false;
   std::mt19937 caso(1234);
-  QByteArray file;
-  file.reserve(kRecord * kDimensioneSlot);
-  auto Aggiungi = [&](const Voce& v) {
-    Slot slot{};
-    CodificaVoce(v, slot);
-    file.append(reinterpret_cast<const char*>(slot.data()), kDimensioneSlot);
-  };
-  Aggiungi(
-      {QStringLiteral("Italiano"), QStringLiteral("Inglese"), QStringLiteral("Progetto Quirlo")});
-  Aggiungi({QString::number(kRecord - 3), {}, {}});
-  Aggiungi({});
+  std::uniform_int_distribution<size_t> quale(0, forme.size() - 1);
+  ApriFile(1, percorso);
+  ChiusuraHandle chiusura(1);
+  int contati = 0;
   const int passo = (kRecord - 3) / kCorrispondenze;
-  for (int r = 4; r <= kRecord; ++r) {
-    if ((r - 4) % passo == passo / 2) {
-      Aggiungi({QStringLiteral("tempo"), QStringLiteral("time"), QStringLiteral("anche: weather")});
-      continue;
+  for (int r = kPrimaVoce; r <= kRecord; ++r) {
+    Voce v;
+    if ((r - kPrimaVoce) % passo == passo / 2) {
+      v = {QStringLiteral("tempo"), QStringLiteral("time"), QStringLiteral("anche: weather")};
+    } else {
+      const FormaVoce& f = forme[quale(caso)];
+      v = {Testo(f[0], caso), Testo(f[1], caso), Testo(f[2], caso)};
     }
-    Voce v{Termine(caso), Termine(caso), {}};
-    if (caso() % 3 == 0) v.Nota = QStringLiteral("nota: ") + Parola(caso);
-    Aggiungi(v);
+    contati = AccodaVoce(1, contati, v).record;
   }
-  return file;
+  return contati == kRecord;
 }
 
 void LetturaSemplice(benchmark::State& stato) {
@@ -88,6 +107,42 @@ void LetturaSemplice(benchmark::State& stato) {
     ::close(fd);
     benchmark::DoNotOptimize(somma);
   }
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
+// The least a search can do: the file mapped once, each entry's first field
+// compared by its length, then byte by byte through an upper-case table.
+void Riferimento(benchmark::State& stato) {
+  const int fd = ::open(QFile::encodeName(percorsoArchivio).constData(), O_RDONLY | O_CLOEXEC);
+  const size_t dimensione = size_t{kRecord} * kDimensioneSlot;
+  void* mappa = ::mmap(nullptr, dimensione, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);
+  if (mappa == MAP_FAILED) {
+    stato.SkipWithError("mappatura non riuscita");
+    return;
+  }
+  const auto* file = static_cast<const unsigned char*>(mappa);
+  unsigned char maiuscola[256];
+  for (int b = 0; b < 256; ++b) {
+    const QString m = QString(QChar(CarattereDaByte1252(static_cast<unsigned char>(b)))).toUpper();
+    const int u = m.size() == 1 ? ByteDaCarattere1252(m[0].unicode()) : -1;
+    maiuscola[b] = static_cast<unsigned char>(u >= 0 ? u : b);
+  }
+  const unsigned char cercato[] = "TEMPO";
+  const int lunghezza = 5;
+  for (auto _ : stato) {
+    int trovati = 0;
+    for (int r = kPrimaVoce; r <= kRecord; ++r) {
+      const unsigned char* slot = file + size_t(r - 1) * kDimensioneSlot;
+      if ((slot[0] | slot[1] << 8) != lunghezza) continue;
+      int i = 0;
+      while (i < lunghezza && maiuscola[slot[2 + i]] == cercato[i]) ++i;
+      trovati += i == lunghezza;
+    }
+    if (trovati != kCorrispondenze) stato.SkipWithError("risultati sbagliati");
+    benchmark::DoNotOptimize(trovati);
+  }
+  ::munmap(mappa, dimensione);
   stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
 }
 
@@ -142,7 +197,8 @@ void Suggerimenti(benchmark::State& stato, const QString& cercato, int attesi) {
   }
   ApriFile(1, percorsoArchivio);
   for (auto _ : stato) {
-    const QList<Suggerimento> s = CercaSuggerimenti(1, kRecord, cercato, Direzione::ItaIng, forme.get());
+    const QList<Suggerimento> s =
+        CercaSuggerimenti(1, kRecord, cercato, Direzione::ItaIng, forme.get());
     if (s.size() != attesi) stato.SkipWithError("suggerimenti sbagliati");
     benchmark::DoNotOptimize(s.size());
   }
@@ -161,8 +217,8 @@ void RicercaConAltreForme(benchmark::State& stato, const QString& tabella, int a
   }
   ApriFile(1, percorsoArchivio);
   for (auto _ : stato) {
-    const EsitoConAltreForme e =
-        CercaTermineEAltreForme(1, kRecord, QStringLiteral("Tempo"), Direzione::ItaIng, forme.get());
+    const EsitoConAltreForme e = CercaTermineEAltreForme(1, kRecord, QStringLiteral("Tempo"),
+                                                         Direzione::ItaIng, forme.get());
     if (e.esito.righe.size() != kCorrispondenze || e.altreForme.size() != altre)
       stato.SkipWithError("risultati sbagliati");
     benchmark::DoNotOptimize(e.esito.righe.size());
@@ -173,6 +229,7 @@ void RicercaConAltreForme(benchmark::State& stato, const QString& tabella, int a
 
 QString percorsoOmografo;
 
+BENCHMARK(Riferimento)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LetturaSemplice)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Conteggio)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Ricerca, ItaIng, Direzione::ItaIng, QStringLiteral("Tempo"))
@@ -184,7 +241,8 @@ BENCHMARK_CAPTURE(Suggerimenti, NessunoVicino, QStringLiteral("zebrato"), 0)
 BENCHMARK_CAPTURE(Suggerimenti, FormaBase, QStringLiteral("tempi"), 1)
     ->Unit(benchmark::kMicrosecond);
 // Pasted text: quotes, an elision, several words, each with its bases.
-BENCHMARK_CAPTURE(Suggerimenti, Incollato, QStringLiteral("«dell'anno: tempi passati, si è fatto…»"), 0)
+BENCHMARK_CAPTURE(Suggerimenti, Incollato,
+                  QStringLiteral("«dell'anno: tempi passati, si è fatto…»"), 0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Suggerimenti, Contrazione, QStringLiteral("hasn't"), 0)
     ->Unit(benchmark::kMicrosecond);
@@ -212,7 +270,7 @@ class Raccoglitore : public benchmark::ConsoleReporter {
 };
 
 void StampaRapporto(const Raccoglitore& r, const std::string& nome, double obiettivo,
-                    const std::string& riferimento = "LetturaSemplice") {
+                    const std::string& riferimento = "Riferimento") {
   const auto base = r.tempi.find(riferimento);
   const auto misura = r.tempi.find(nome);
   if (base == r.tempi.end() || misura == r.tempi.end()) return;
@@ -233,13 +291,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   percorsoArchivio = cartella.filePath(QStringLiteral("quirlo.dat"));
-  {
-    QFile file(percorsoArchivio);
-    const QByteArray byte = CostruisciArchivio();
-    if (!file.open(QIODevice::WriteOnly) || file.write(byte) != byte.size()) {
-      std::fprintf(stderr, "Impossibile scrivere l'archivio di prova.\n");
-      return 1;
-    }
+  if (!CostruisciArchivio(percorsoArchivio)) {
+    std::fprintf(stderr, "Impossibile scrivere l'archivio di prova.\n");
+    return 1;
   }
   // A made-up table line giving the searched "tempo" another base, as "fatto"
   // has "fare": the check then looks at every record too.
@@ -258,6 +312,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("RicercaConAltreForme/Omografo", [](benchmark::State& s) {
     RicercaConAltreForme(s, percorsoOmografo, 0);
   })->Unit(benchmark::kMicrosecond);
+  // The file layer reads again a file changed in the last two seconds, whose
+  // times could still hide a change: the rows measure a file left alone.
+  QThread::sleep(3);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Raccoglitore raccoglitore;
@@ -266,9 +323,10 @@ int main(int argc, char** argv) {
   std::printf(
       "\nFile di %d record (%d byte), nella cache del sistema; rapporti dei tempi di CPU.\n",
       kRecord, kRecord * kDimensioneSlot);
-  StampaRapporto(raccoglitore, "Conteggio", 3);
-  StampaRapporto(raccoglitore, "Ricerca/ItaIng", 5);
-  StampaRapporto(raccoglitore, "Ricerca/IngIta", 5);
+  StampaRapporto(raccoglitore, "Conteggio", 1.5);
+  StampaRapporto(raccoglitore, "Ricerca/ItaIng", 1.5);
+  StampaRapporto(raccoglitore, "Ricerca/IngIta", 1.5);
+  StampaRapporto(raccoglitore, "LetturaSemplice", 0);
   StampaRapporto(raccoglitore, "LetturaPerRecord", 0);
   StampaRapporto(raccoglitore, "Suggerimenti/NessunoVicino", 3, "Ricerca/ItaIng");
   StampaRapporto(raccoglitore, "Suggerimenti/FormaBase", 3, "Ricerca/ItaIng");

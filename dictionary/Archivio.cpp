@@ -19,11 +19,11 @@ Conteggio ContaArchivio(int handle) {
   Conteggio conteggio;
   conteggio.byteResidui = ByteResidui(handle);
   if (PosizioneFile(handle) > totale) return conteggio;
-  // Every slot is checked where it stands; only the last one is decoded, since
-  // it is the only one that stays in the buffer.
-  // Record 2 comes before every entry: the first added one is known by then.
+  // Every slot is checked where it stands; only record 2 and the last one are
+  // decoded. Record 2 comes before every entry: the first added one is known
+  // by then.
   std::optional<int> primaAggiunta;
-  ScorriRecord(handle, PosizioneFile(handle), [&](const RecordGrezzo& r) {
+  ScorriRecord(handle, PosizioneFile(handle), totale, [&](const RecordGrezzo& r) {
     if (r.danneggiato) conteggio.recordDanneggiati.append(r.numero);
     if (r.numero == kRecordSpedite && !r.danneggiato)
       primaAggiunta = PrimaVoceAggiunta(r.Decodifica());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <map>
 #include <memory>
@@ -20,9 +21,14 @@
 
 namespace {
 
-// Reads are served from a window of this many slots, so a scan of the whole
-// file costs one system call per window instead of one per record.
-constexpr int kSlotPerLettura = 512;
+// A scan reads the file into a copy of at most this many slots, a whole
+// dictionary, and the next scan uses the copy again while the file is
+// unchanged. A larger file is read a copy's worth at a time.
+constexpr int kSlotCopia = kRecordMassimi;
+
+// Filesystems keep a file's times at a coarse grain (two seconds on some): a
+// file changed this recently could change again, its times the same.
+constexpr int kMargineSecondi = 2;
 
 struct Handle {
   int fd = -1;
@@ -30,10 +36,18 @@ struct Handle {
   int modo = 0;  // how it was opened, to open it again so
   bool solaLettura = false;
   int posizione = 1;
-  std::vector<unsigned char> finestra;
-  int primoInFinestra = 0;  // record number of the window's first slot; 0: empty
-  int slotInFinestra = 0;   // whole slots the window holds
-  quint64 generazione = 0;  // the window is stale once any write has happened since
+  // The copy of slots primoInCopia, ... of the file, and the file's size and
+  // times when it was read: any write to the file since changes its ctime,
+  // which no program can set back. Reused only when the times were at least
+  // kMargineSecondi old when the copy was taken, so that a later change cannot
+  // have left them as they were.
+  std::vector<unsigned char> copia;
+  std::vector<interno::Lunghezze> lunghezze;  // of each slot of the copy
+  int primoInCopia = 0;                       // 0: no copy
+  int slotInCopia = 0;
+  quint64 generazione = 0;  // the copy is stale once any write has happened since
+  struct stat impronta {};
+  bool affidabile = false;
   // Where a trailing partial slot starts that this handle's own failed append
   // could not cut off: those bytes are the record being saved, not the user's.
   off_t codaPropria = -1;
@@ -140,11 +154,13 @@ QString Impossibile(const Handle& h, const char* cosa, const QString& motivo) {
   throw ErroreArchivio(Impossibile(h, cosa, DescriviErrno(err)), ErroreArchivio::DaErrno(err));
 }
 
-qint64 Lunghezza(const Handle& h) {
+struct stat Stato(const Handle& h) {
   struct stat st {};
   if (::fstat(h.fd, &st) != 0) ErroreSistema(h, "leggere", errno);
-  return st.st_size;
+  return st;
 }
+
+qint64 Lunghezza(const Handle& h) { return Stato(h).st_size; }
 
 void ControllaNumero(const Handle& h, int n) {
   if (n < 1)
@@ -153,37 +169,6 @@ void ControllaNumero(const Handle& h, int n) {
                              .arg(n)
                              .arg(PercorsoNativo(h.percorso)),
                          ErroreArchivio::Causa::NumeroNonValido);
-}
-
-// Fills the read window starting at slot n.
-void Riempi(Handle& h, int n) {
-  h.finestra.resize(static_cast<size_t>(kSlotPerLettura) * kDimensioneSlot);
-  const off_t offset = static_cast<off_t>(n - 1) * kDimensioneSlot;
-  size_t letti = 0;
-  while (letti < h.finestra.size()) {
-    const ssize_t r = ::pread(h.fd, h.finestra.data() + letti, h.finestra.size() - letti,
-                              offset + static_cast<off_t>(letti));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      h.primoInFinestra = 0;
-      ErroreSistema(h, "leggere", errno);
-    }
-    if (r == 0) break;
-    letti += static_cast<size_t>(r);
-  }
-  h.primoInFinestra = n;
-  h.slotInFinestra = static_cast<int>(letti / kDimensioneSlot);
-  h.generazione = generazioneScritture;
-}
-
-const unsigned char* SlotInFinestra(Handle& h, int n) {
-  const bool valida = h.primoInFinestra != 0 && h.generazione == generazioneScritture &&
-                      n >= h.primoInFinestra && n < h.primoInFinestra + h.slotInFinestra;
-  if (!valida) {
-    Riempi(h, n);
-    if (h.slotInFinestra == 0) return nullptr;
-  }
-  return h.finestra.data() + static_cast<size_t>(n - h.primoInFinestra) * kDimensioneSlot;
 }
 
 // Reads up to `quanti` bytes at `offset`, fewer only where the file ends.
@@ -198,6 +183,56 @@ size_t LeggiFinoA(const Handle& h, unsigned char* dati, size_t quanti, off_t off
     letti += static_cast<size_t>(r);
   }
   return letti;
+}
+
+bool StessoIstante(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool PrimaDi(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Whether the copy still holds what the file holds, the file's state being `st`.
+bool CopiaAttuale(const Handle& h, const struct stat& st) {
+  return h.primoInCopia != 0 && h.affidabile && h.generazione == generazioneScritture &&
+         st.st_size == h.impronta.st_size && StessoIstante(st.st_ctim, h.impronta.st_ctim) &&
+         StessoIstante(st.st_mtim, h.impronta.st_mtim);
+}
+
+// Reads the copy again, from record n to the end of the file or of the copy.
+void RiempiCopia(Handle& h, int n) {
+  // The time is taken before the file's state: a write that the read below
+  // may miss comes after it, and its ctime is no earlier.
+  timespec ora{};
+  ::clock_gettime(CLOCK_REALTIME, &ora);
+  const struct stat st = Stato(h);
+  h.primoInCopia = 0;
+  const qint64 slotDopo = st.st_size / kDimensioneSlot - (n - 1);
+  const size_t quanti =
+      static_cast<size_t>(std::clamp<qint64>(slotDopo, 0, kSlotCopia)) * kDimensioneSlot;
+  h.copia.resize(quanti);
+  const size_t letti =
+      LeggiFinoA(h, h.copia.data(), quanti, static_cast<off_t>(n - 1) * kDimensioneSlot);
+  h.slotInCopia = static_cast<int>(letti / kDimensioneSlot);
+  h.lunghezze.resize(static_cast<size_t>(h.slotInCopia));
+  std::array<int, kCampi> l;
+  for (int i = 0; i < h.slotInCopia; ++i) {
+    interno::Lunghezze& d = h.lunghezze[static_cast<size_t>(i)];
+    d.danneggiato = !LeggiLunghezze(h.copia.data() + static_cast<size_t>(i) * kDimensioneSlot, l);
+    for (int c = 0; c < kCampi; ++c)
+      d.campo[c] = d.danneggiato ? 0 : static_cast<unsigned char>(l[static_cast<size_t>(c)]);
+  }
+  h.primoInCopia = n;
+  h.generazione = generazioneScritture;
+  h.impronta = st;
+  timespec limite = ora;
+  limite.tv_sec -= kMargineSecondi;
+  h.affidabile = PrimaDi(st.st_ctim, limite) && PrimaDi(st.st_mtim, limite);
+}
+
+bool InCopia(const Handle& h, int n) {
+  return n >= h.primoInCopia && n - h.primoInCopia < h.slotInCopia;
 }
 
 }  // namespace
@@ -403,8 +438,15 @@ void LeggiRecord(int handle, int n, Voce& voce) {
   voce = Voce{};
   Handle& h = Aperto(handle);
   ControllaNumero(h, n);
-  const unsigned char* s = SlotInFinestra(h, n);
   h.posizione = n + 1;
+  // One record is read on its own unless the copy is known to be current.
+  Slot letto;
+  const unsigned char* s = nullptr;
+  if (CopiaAttuale(h, Stato(h)) && InCopia(h, n))
+    s = h.copia.data() + static_cast<size_t>(n - h.primoInCopia) * kDimensioneSlot;
+  else if (LeggiFinoA(h, letto.data(), kDimensioneSlot,
+                      static_cast<off_t>(n - 1) * kDimensioneSlot) == kDimensioneSlot)
+    s = letto.data();
   if (!s) return;
   if (!SlotBenFormato(s))
     throw ErroreArchivio(
@@ -529,33 +571,23 @@ QString PercorsoFile(int handle) { return Aperto(handle).percorso; }
 
 bool SolaLettura(int handle) { return Aperto(handle).solaLettura; }
 
-Voce RecordGrezzo::Decodifica() const {
-  return danneggiato ? Voce{} : Voce{campi[0].Testo(), campi[1].Testo(), campi[2].Testo()};
-}
+namespace interno {
 
-int ScorriRecord(int handle, int da, const VisitaRecord& visita) {
+Tratto TrattoDa(int handle, int da) {
   Handle& h = Aperto(handle);
   ControllaNumero(h, da);
-  RecordGrezzo r;
-  int n = da;
-  for (const unsigned char* slot; (slot = SlotInFinestra(h, n)) != nullptr; ++n) {
-    h.posizione = n + 1;
-    r.numero = n;
-    r.danneggiato = !SlotBenFormato(slot);
-    int p = 0;
-    for (CampoGrezzo& campo : r.campi) {
-      if (r.danneggiato) {
-        campo = {};
-        continue;
-      }
-      campo.lunghezza = LeggiLunghezza(slot + p);
-      campo.byte = slot + p + kByteLunghezza;
-      p += kByteLunghezza + campo.lunghezza;
-    }
-    if (!visita(r)) return n;
-  }
-  return n - 1;
+  const struct stat st = Stato(h);
+  if (da > st.st_size / kDimensioneSlot) return {};
+  if (!CopiaAttuale(h, st) || !InCopia(h, da)) RiempiCopia(h, da);
+  if (!InCopia(h, da)) return {};
+  const size_t i = static_cast<size_t>(da - h.primoInCopia);
+  return {h.copia.data() + i * kDimensioneSlot, h.lunghezze.data() + i,
+          h.primoInCopia + h.slotInCopia - da};
 }
+
+void ImpostaPosizione(int handle, int posizione) { Aperto(handle).posizione = posizione; }
+
+}  // namespace interno
 
 QString DescriviErroreFile(const QFileDevice& file) {
   // Qt keeps only the system's text, so the error number is found again from it.

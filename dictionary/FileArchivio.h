@@ -7,7 +7,8 @@
 #include <QString>
 #include <array>
 #include <cstddef>
-#include <functional>
+#include <limits>
+#include <utility>
 
 #include "dictionary/Voce.h"
 
@@ -152,8 +153,11 @@ struct RecordGrezzo {
   // The length fields run past the slot: the fields below are empty.
   bool danneggiato = false;
   std::array<CampoGrezzo, kCampi> campi;  // Ita, Ing, Nota
-  // The record as a Voce; three empty texts for a damaged one.
-  Voce Decodifica() const;
+  // The record as a Voce; three empty texts for a damaged one. Inline, so
+  // that a scan that decodes a record can still keep the rest in registers.
+  Voce Decodifica() const {
+    return danneggiato ? Voce{} : Voce{campi[0].Testo(), campi[1].Testo(), campi[2].Testo()};
+  }
   // A well-formed record of three empty texts: what a slot of zeros reads as,
   // which a power cut between an append's write and its flush can leave. The
   // editor can save such an entry too.
@@ -163,13 +167,68 @@ struct RecordGrezzo {
   }
 };
 
-// Called for each record in turn; returns false to stop the scan there. It
-// must not close the handle.
-using VisitaRecord = std::function<bool(const RecordGrezzo&)>;
+namespace interno {
+// The lengths of a slot's three fields, found once when the slot is read.
+struct Lunghezze {
+  unsigned char campo[kCampi];
+  bool danneggiato;  // the length fields run past the slot
+};
+static_assert(kTestoMassimo <= 255);
+// A run of consecutive whole slots of a handle's file, as the scan reads them.
+struct Tratto {
+  const unsigned char* byte = nullptr;
+  const Lunghezze* lunghezze = nullptr;  // one per slot
+  int slot = 0;                          // 0: the file has no record `da`
+};
+// The slots from record `da` on, served from the handle's copy of the file
+// when that copy is still what the file holds, otherwise read into it again.
+// Valid until the next call on the handle.
+Tratto TrattoDa(int handle, int da);
+void ImpostaPosizione(int handle, int posizione);
+}  // namespace interno
 
-// Visits records `da` to the last whole record of the file, in order, and
-// hands each one to `visita`; a malformed slot is handed over too, marked
-// damaged. The position becomes one past the last record visited. Returns the
-// number of the last record visited, da - 1 when there was none. Throws only
-// when the file cannot be read.
-int ScorriRecord(int handle, int da, const VisitaRecord& visita);
+// Visits records `da` to `fino`, or to the last whole record of the file if
+// that comes first, in order, and hands each one to `visita`, a callable
+// taking a const RecordGrezzo& and returning false to stop the scan there; a
+// malformed slot is handed over too, marked damaged. The visitor must not
+// close the handle nor write through it. The position becomes one past the
+// last record visited. Returns the number of the last record visited, da - 1
+// when there was none. Throws only when the file cannot be read.
+//
+// The records come from a copy of the file that the handle keeps while the
+// file is unchanged, checked against the file before each scan, with each
+// slot's lengths found when it was read: a scan costs no system call beyond
+// that check, and the visitor is inlined.
+template <class Visita>
+int ScorriRecord(int handle, int da, int fino, Visita&& visita) {
+  RecordGrezzo r;
+  int n = da;
+  while (n <= fino) {
+    const interno::Tratto t = interno::TrattoDa(handle, n);
+    if (t.slot == 0) break;
+    const int ultimo = fino - n < t.slot ? fino : n + t.slot - 1;
+    const interno::Lunghezze* l = t.lunghezze;
+    for (const unsigned char* slot = t.byte; n <= ultimo; ++n, slot += kDimensioneSlot, ++l) {
+      r.numero = n;
+      r.danneggiato = l->danneggiato;
+      if (r.danneggiato) {
+        r.campi = {};
+      } else {
+        r.campi[0] = {slot + kByteLunghezza, l->campo[0]};
+        r.campi[1] = {slot + 2 * kByteLunghezza + l->campo[0], l->campo[1]};
+        r.campi[2] = {slot + 3 * kByteLunghezza + l->campo[0] + l->campo[1], l->campo[2]};
+      }
+      if (!visita(static_cast<const RecordGrezzo&>(r))) {
+        interno::ImpostaPosizione(handle, n + 1);
+        return n;
+      }
+    }
+  }
+  if (n > da) interno::ImpostaPosizione(handle, n);
+  return n - 1;
+}
+
+template <class Visita>
+int ScorriRecord(int handle, int da, Visita&& visita) {
+  return ScorriRecord(handle, da, std::numeric_limits<int>::max(), std::forward<Visita>(visita));
+}

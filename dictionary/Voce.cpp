@@ -111,15 +111,8 @@ void CodificaVoce(const Voce& voce, Slot& slot) {
 }
 
 bool SlotBenFormato(const unsigned char* slot) {
-  int p = 0;
-  for (int c = 0; c < kCampi; ++c) {
-    if (p + kByteLunghezza > kDimensioneSlot) return false;
-    const int lunghezza = LeggiLunghezza(slot + p);
-    p += kByteLunghezza;
-    if (lunghezza > kDimensioneSlot - p) return false;
-    p += lunghezza;
-  }
-  return true;
+  std::array<int, kCampi> lunghezze;
+  return LeggiLunghezze(slot, lunghezze);
 }
 
 QString DecodificaTesto(const unsigned char* byte, int lunghezza) {

@@ -49,3 +49,19 @@ void DecodificaVoce(const unsigned char* slot, Voce& voce);
 
 // Little-endian 16-bit length at `p`.
 inline int LeggiLunghezza(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+// The three lengths of `slot` into `lunghezze`, and whether they stay inside
+// it (what SlotBenFormato says). Each one is checked before it places the
+// next, so no byte outside the slot is read.
+inline bool LeggiLunghezze(const unsigned char* slot, std::array<int, kCampi>& lunghezze) {
+  static_assert(kCampi == 3);
+  int& l0 = lunghezze[0];
+  int& l1 = lunghezze[1];
+  int& l2 = lunghezze[2];
+  l0 = LeggiLunghezza(slot);
+  if (l0 > kTestoMassimo) return false;
+  l1 = LeggiLunghezza(slot + kByteLunghezza + l0);
+  if (l0 + l1 > kTestoMassimo) return false;
+  l2 = LeggiLunghezza(slot + 2 * kByteLunghezza + l0 + l1);
+  return l0 + l1 + l2 <= kTestoMassimo;
+}

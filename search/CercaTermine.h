@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
+#include <bitset>
 #include <functional>
 
 #include "dictionary/Voce.h"
@@ -41,16 +43,59 @@ struct EsitoRicerca {
 // when the file itself cannot be read.
 EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione);
 
+// The forms a table gives the bytes of the code page, each of one or a few
+// characters (a byte's upper case, or its fold without accents), arranged to
+// tell which fields can spell a text. Built once per table and kept.
+class FormeDeiByte {
+ public:
+  // No form may be empty.
+  explicit FormeDeiByte(const std::array<QString, 256>& forme);
+
+ private:
+  friend class FiltroCampi;
+  std::array<QString, 256> forme_;
+  std::bitset<65536> singola_;      // characters that some byte's form is on its own
+  QList<QString> lunghe_;           // the distinct forms of more than one character
+  std::bitset<65536> iniziLunghe_;  // the characters they begin with
+  QHash<char16_t, QList<unsigned char>> perIniziale_;  // the bytes whose form begins so
+};
+
+// Which fields may spell one of a few texts once each byte is replaced by its
+// form (FormeDeiByte), told by the field's first byte and its length alone:
+// for each first byte, the exact lengths in bytes such a field can have. A
+// scan asks it of every field and reads the rest of almost none.
+class FiltroCampi {
+ public:
+  explicit FiltroCampi(const FormeDeiByte& forme) : forme_(&forme) {}
+  void Aggiungi(const QString& testo);
+  // Whether a field of `lunghezza` bytes (0 to 255) at `byte` may spell one of
+  // the texts; `byte` is read even for an empty field.
+  bool Ammette(const unsigned char* byte, int lunghezza) const {
+    return (lunghezze_[*byte][lunghezza >> 6] >> (lunghezza & 63)) & 1;
+  }
+  // Whether some field beginning with byte `b` may.
+  bool AmmetteIniziale(unsigned char b) const {
+    const Maschera& m = lunghezze_[b];
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+  }
+
+ private:
+  using Maschera = std::array<quint64, 4>;  // bit n: a field of n bytes
+  const FormeDeiByte* forme_;
+  std::array<Maschera, 256> lunghezze_{};
+};
+
+// The upper-case forms of the bytes, as UgualeInMaiuscolo compares them.
+const FormeDeiByte& MaiuscoleDeiByte();
+
 struct RecordGrezzo;
 // A second look at the records a search reads, for a caller that looks for a
 // few other terms of the compared field in the same scan. The filter runs
-// inline for every record, so that most records cost a comparison or two:
-// `esamina` sees only a well-formed record whose compared field has between
-// `minimo` and `massimo` bytes and begins with a byte marked in `iniziali`.
+// inline for every record, so that most records cost one look at a table:
+// `esamina` sees only a well-formed record whose compared field `filtro`
+// admits.
 struct SguardoRecord {
-  std::array<bool, 256> iniziali{};
-  int minimo = 1;
-  int massimo = 0;
+  const FiltroCampi* filtro = nullptr;  // none: no second look
   std::function<void(const RecordGrezzo&)> esamina;
 };
 

@@ -4,7 +4,6 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
 #include <numeric>
 
@@ -48,6 +47,18 @@ const std::array<Piega, 256>& PiegatiPerByte() {
     return t;
   }();
   return tabella;
+}
+
+// The same folds as forms of the bytes, for the scan's filter.
+const FormeDeiByte& PiegheDeiByte() {
+  static const FormeDeiByte forme = [] {
+    const std::array<Piega, 256>& piegati = PiegatiPerByte();
+    std::array<QString, 256> t;
+    for (int b = 0; b < 256; ++b)
+      t[b] = QString(reinterpret_cast<const QChar*>(piegati[b].c.data()), piegati[b].n);
+    return FormeDeiByte(t);
+  }();
+  return forme;
 }
 
 // A text a field may equal, and what it means when one does.
@@ -240,11 +251,11 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
   bool cambiaLettere = false;  // for the candidates added from here on
   auto Aggiungi = [&](int lato, const QString& t, ModoTrovato modo, const QString& forma = {},
                       TipoForma tipo = TipoForma::Nessuno) {
-    const QString piegato = Piegato(t);
-    if (piegato.isEmpty()) return;
     const QString maiuscolo = t.toUpper();
     for (const Candidato& c : candidati)
       if (c.lato == lato && !c.testoStesso && !c.soloAccentato && c.maiuscolo == maiuscolo) return;
+    const QString piegato = Piegato(t);
+    if (piegato.isEmpty()) return;
     candidati.append({lato, piegato, maiuscolo, modo, false, false, forma, tipo, senzaPunteggiatura,
                       cambiaLettere, static_cast<int>(candidati.size())});
   };
@@ -381,34 +392,19 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
     }
   }
 
-  // A field is folded only when its length and its first character could
+  // A field is folded only when its first byte and its length in bytes could
   // make a candidate of its side: most fields end there, which keeps this scan
   // close to the search's own cost.
-  struct Lato {
-    int minimo = INT_MAX;  // folded lengths of its candidates
-    int massimo = 0;
-    QList<char16_t> iniziali;
-  };
-  std::array<Lato, 2> lati;
-  for (const Candidato& c : candidati) {
-    Lato& l = lati[c.lato];
-    l.minimo = qMin(l.minimo, static_cast<int>(c.piegato.size()));
-    l.massimo = qMax(l.massimo, static_cast<int>(c.piegato.size()));
-    if (!l.iniziali.contains(c.piegato.front().unicode())) l.iniziali << c.piegato.front().unicode();
-  }
+  std::array<FiltroCampi, 2> filtri{FiltroCampi(PiegheDeiByte()), FiltroCampi(PiegheDeiByte())};
+  for (const Candidato& c : candidati) filtri[c.lato].Aggiungi(c.piegato);
   const std::array<Piega, 256>& piegati = PiegatiPerByte();
   QList<Trovato> trovati;
   std::array<char16_t, kTestoMassimo * kPiegaMassima> campoPiegato;
-  ScorriRecord(handle, kPrimaVoce, [&](const RecordGrezzo& r) {
-    if (r.numero > ultimo) return false;
+  ScorriRecord(handle, kPrimaVoce, ultimo, [&](const RecordGrezzo& r) {
     if (r.danneggiato) return true;
     for (int lato : {0, 1}) {
       const CampoGrezzo& campo = r.campi[lato];
-      const Lato& l = lati[lato];
-      // Every byte folds to at least one character and at most kPiegaMassima.
-      if (campo.lunghezza == 0 || campo.lunghezza > l.massimo || campo.lunghezza > kTestoMassimo ||
-          campo.lunghezza * kPiegaMassima < l.minimo ||
-          !l.iniziali.contains(piegati[campo.byte[0]].c[0]))
+      if (!filtri[lato].Ammette(campo.byte, campo.lunghezza) || campo.lunghezza > kTestoMassimo)
         continue;
       int n = 0;
       for (int i = 0; i < campo.lunghezza; ++i) {
@@ -463,7 +459,7 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
 }
 
 AltreForme::AltreForme(const QString& testo, Direzione direzione, const TabellaForme* forme)
-    : testo_(testo), direzione_(direzione) {
+    : testo_(testo), direzione_(direzione), filtro_(MaiuscoleDeiByte()) {
   if (!forme || testo.trimmed().isEmpty()) return;
   const LinguaForme lingua = direzione == Direzione::ItaIng ? LinguaForme::Italiano : LinguaForme::Inglese;
   const QString cercato = testo.toUpper();
@@ -476,31 +472,12 @@ AltreForme::AltreForme(const QString& testo, Direzione direzione, const TabellaF
     if (lingua == LinguaForme::Inglese && !b.testo.startsWith(QStringLiteral("to ")))
       candidati_.append({QStringLiteral("TO ") + b.testo.toUpper(), b.tipo, i});
   }
-  if (candidati_.isEmpty()) return;
-  minimo_ = INT_MAX;
-  for (const Candidato& c : candidati_) {
-    minimo_ = qMin(minimo_, static_cast<int>(c.maiuscolo.size()));
-    massimo_ = qMax(massimo_, static_cast<int>(c.maiuscolo.size()));
-  }
-  // Most fields end at their first byte, which keeps this check a small part
-  // of the search it rides on.
-  static const std::array<char16_t, 256> primaMaiuscola = [] {
-    std::array<char16_t, 256> t{};
-    for (int b = 0; b < 256; ++b)
-      t[b] = QString(QChar(CarattereDaByte1252(static_cast<unsigned char>(b)))).toUpper().front().unicode();
-    return t;
-  }();
-  for (int b = 0; b < 256; ++b)
-    for (const Candidato& c : candidati_)
-      iniziali_[b] = iniziali_[b] || c.maiuscolo.front().unicode() == primaMaiuscola[b];
+  for (const Candidato& c : candidati_) filtro_.Aggiungi(c.maiuscolo);
 }
 
 SguardoRecord AltreForme::Sguardo() {
   SguardoRecord sguardo;
-  sguardo.iniziali = iniziali_;
-  // Each byte upper-cases to one to kMaiuscoleMassime characters.
-  sguardo.minimo = qMax(1, (minimo_ + kMaiuscoleMassime - 1) / kMaiuscoleMassime);
-  sguardo.massimo = massimo_;
+  sguardo.filtro = &filtro_;
   sguardo.esamina = [this](const RecordGrezzo& r) { Esamina(r); };
   return sguardo;
 }

@@ -76,7 +76,7 @@ class AltreForme {
   // No other base: nothing to look for, the scan need not be shown.
   bool Vuota() const { return candidati_.isEmpty(); }
   // The search's second look at its records: the fields that may be a
-  // candidate, by length and first byte, are examined.
+  // candidate, by first byte and length, are examined. Valid while this lives.
   SguardoRecord Sguardo();
   // The terms found, in the table's order, each once, as their first entry spells them.
   QList<Suggerimento> Trovate() const;
@@ -91,10 +91,7 @@ class AltreForme {
   QString testo_;
   Direzione direzione_;
   QList<Candidato> candidati_;
-  static constexpr int kMaiuscoleMassime = 4;  // characters one byte upper-cases to, at most
-  int minimo_ = 0;  // characters of the shortest and longest candidate
-  int massimo_ = 0;
-  std::array<bool, 256> iniziali_{};  // the bytes a candidate's field may begin with
+  FiltroCampi filtro_;  // the fields that may spell a candidate
   QList<Suggerimento> trovate_;
   QList<int> ordine_;
 };

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QtTest>
@@ -43,6 +45,16 @@ QByteArray Byte1252(const QString& testo) {
 bool Uguale(const QByteArray& campo, const QString& maiuscolo) {
   return UgualeInMaiuscolo(reinterpret_cast<const unsigned char*>(campo.constData()),
                            static_cast<int>(campo.size()), maiuscolo);
+}
+
+// Whether a filter of the upper-case forms made for `testi` lets `campo` through.
+bool Ammesso(const QByteArray& campo, const QStringList& testi) {
+  FiltroCampi filtro(MaiuscoleDeiByte());
+  for (const QString& t : testi) filtro.Aggiungi(t);
+  // An empty field's pointer still points at a byte, as in a slot.
+  const QByteArray byte = campo.isEmpty() ? QByteArray(1, 'x') : campo;
+  return filtro.Ammette(reinterpret_cast<const unsigned char*>(byte.constData()),
+                        static_cast<int>(campo.size()));
 }
 
 // The texts and the record numbers of a scan's rows, in order.
@@ -109,6 +121,7 @@ class TestCercaTermine : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void cleanup();
 
   void ricerca_data();
@@ -118,6 +131,8 @@ class TestCercaTermine : public QObject {
   void limiteRisultati();
   void letturaUnica_data();
   void letturaUnica();
+  void fileCambiatoDaUnAltroProgramma_data();
+  void fileCambiatoDaUnAltroProgramma();
   void voceAccodataTrovataDallaRicercaSuccessiva();
   void recordDanneggiati_data();
   void recordDanneggiati();
@@ -126,7 +141,50 @@ class TestCercaTermine : public QObject {
   void confrontoVeloceSuOgniByte();
   void confrontoVeloceSuParole_data();
   void confrontoVeloceSuParole();
+  void filtroDeiCampi_data();
+  void filtroDeiCampi();
+
+ private:
+  // Dictionaries left unchanged for longer than the file layer needs to
+  // trust a copy of them, one per row of fileCambiatoDaUnAltroProgramma.
+  QTemporaryDir fermi_;
 };
+
+namespace {
+
+// The rows of fileCambiatoDaUnAltroProgramma: what another program does to
+// the dictionary between two searches.
+const char* const kCambiamenti[] = {
+    "an entry rewritten in place, its times put back",
+    "cut short",
+    "emptied and written again, shorter",
+    "an entry appended",
+    "an entry rewritten by this program through another handle",
+};
+
+QString PercorsoFermo(const QTemporaryDir& d, int riga) {
+  return d.filePath(QStringLiteral("fermo%1.dat").arg(riga));
+}
+
+// Runs `cambia` in a child process, as another program would, and waits for it.
+void InUnAltroProcesso(const std::function<bool()>& cambia) {
+  const pid_t figlio = ::fork();
+  QVERIFY(figlio >= 0);
+  if (figlio == 0) ::_exit(cambia() ? 0 : 1);
+  int stato = 0;
+  QCOMPARE(::waitpid(figlio, &stato, 0), figlio);
+  QVERIFY(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+}
+
+}  // namespace
+
+void TestCercaTermine::initTestCase() {
+  QVERIFY(fermi_.isValid());
+  for (int riga = 0; riga < int(std::size(kCambiamenti)); ++riga)
+    Fixture::Scrivi(PercorsoFermo(fermi_, riga), Fixture::File(Fixture::Dizionario(Voci())));
+  // Past the grain of the coarsest file times the file layer allows for.
+  QTest::qSleep(2500);
+}
 
 void TestCercaTermine::cleanup() { Fixture::FineProva(); }
 
@@ -252,14 +310,110 @@ void TestCercaTermine::letturaUnica() {
   const qint64 letti = ByteLetti(&ancora) - prima - proprie;
 
   QCOMPARE(esito.troncata, uguali > kRisultatiMassimi);
-  // The last record comes from the scan itself, not from a second pass.
   QCOMPARE(esito.ultimoLetto, voci.last());
-  // Each entry's slot read once; a scan that stops early reads no further on
-  // than the last record itself.
-  if (esito.troncata)
-    QVERIFY2(letti < byteVoci, qPrintable(QStringLiteral("%1 >= %2").arg(letti).arg(byteVoci)));
-  else
-    QCOMPARE(letti, byteVoci);
+  // Each entry's slot read once; a scan that stops early reads the last
+  // record once more, for the buffer.
+  QCOMPARE(letti, byteVoci + (esito.troncata ? kDimensioneSlot : 0));
+
+  // A file written a moment ago could change again with the same times, so
+  // the next search reads it again instead of trusting what it kept.
+  const qint64 primaDiNuovo = ByteLetti(&proprie);
+  QCOMPARE(Record(Cerca(ultimo, QStringLiteral("uguale"), Direzione::ItaIng)), Record(esito));
+  QCOMPARE(ByteLetti(&ancora) - primaDiNuovo - proprie, letti);
+}
+
+void TestCercaTermine::fileCambiatoDaUnAltroProgramma_data() {
+  QTest::addColumn<int>("riga");
+  for (int riga = 0; riga < int(std::size(kCambiamenti)); ++riga)
+    QTest::newRow(kCambiamenti[riga]) << riga;
+}
+
+// A search keeps what it read of a file that has not changed for a while; the
+// next search uses it only while the file is unchanged, whatever another
+// program does to it.
+void TestCercaTermine::fileCambiatoDaUnAltroProgramma() {
+  QFETCH(int, riga);
+  const QString cambiamento = QString::fromLatin1(kCambiamenti[riga]);
+  const QString percorso = PercorsoFermo(fermi_, riga);
+  const QByteArray nome = QFile::encodeName(percorso);
+  const QList<Voce> voci = Fixture::Dizionario(Voci());
+  ApriFile(kArchivio, percorso);
+  const int contati = ContaArchivio(kArchivio).record;
+  QCOMPARE(contati, voci.size());
+
+  qint64 proprie = 0;
+  qint64 ancora = 0;
+  const qint64 prima = ByteLetti(&proprie);
+  QCOMPARE(Record(Cerca(contati, QStringLiteral("cane"), Direzione::ItaIng)), (QList<int>{4, 13}));
+  QCOMPARE(Record(Cerca(contati, QStringLiteral("dog"), Direzione::IngIta)), QList<int>{4});
+  // Both searches worked on what the count had read.
+  QCOMPARE(ByteLetti(&ancora) - prima - proprie, 0);
+
+  const Voce lupo{QStringLiteral("lupo"), QStringLiteral("wolf"), {}};
+  const QByteArray slotLupo = Fixture::Slot(lupo);
+  QList<Voce> dopo = voci;
+  if (cambiamento.startsWith(QStringLiteral("an entry rewritten in place"))) {
+    // Same size, same modification time: only the change time tells.
+    InUnAltroProcesso([&] {
+      const int fd = ::open(nome.constData(), O_WRONLY | O_CLOEXEC);
+      struct stat st {};
+      if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+      const timespec tempi[2] = {st.st_atim, st.st_mtim};
+      const bool fatto = ::pwrite(fd, slotLupo.constData(), kDimensioneSlot,
+                                  12 * kDimensioneSlot) == kDimensioneSlot &&
+                         ::futimens(fd, tempi) == 0;
+      return ::close(fd) == 0 && fatto;
+    });
+    dopo[12] = lupo;
+  } else if (cambiamento == QStringLiteral("cut short")) {
+    InUnAltroProcesso([&] { return ::truncate(nome.constData(), 12 * kDimensioneSlot) == 0; });
+    dopo = dopo.mid(0, 12);
+  } else if (cambiamento.startsWith(QStringLiteral("emptied"))) {
+    dopo = Fixture::Dizionario({lupo});
+    const QByteArray byte = Fixture::File(dopo);
+    InUnAltroProcesso([&] {
+      const int fd = ::open(nome.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      const bool fatto = fd >= 0 && ::write(fd, byte.constData(), byte.size()) == byte.size();
+      return ::close(fd) == 0 && fatto;
+    });
+  } else if (cambiamento == QStringLiteral("an entry appended")) {
+    InUnAltroProcesso([&] {
+      const int fd = ::open(nome.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      const bool fatto =
+          fd >= 0 && ::write(fd, slotLupo.constData(), kDimensioneSlot) == kDimensioneSlot;
+      return ::close(fd) == 0 && fatto;
+    });
+    dopo << lupo;
+  } else {
+    ApriFile(2, percorso);
+    ScriviRecord(2, 13, lupo);
+    ChiudiFile(2);
+    dopo[12] = lupo;
+  }
+  QCOMPARE(Fixture::Leggi(percorso), Fixture::File(dopo));
+  // A record read on its own sees the change, as does the next search.
+  Voce letta;
+  LeggiRecord(kArchivio, 13, letta);
+  QCOMPARE(letta, 13 <= dopo.size() ? dopo[12] : Voce{});
+
+  // The count the windows hold is the old one: records gone read as empty.
+  const int ultimo = qMax(contati, static_cast<int>(dopo.size()));
+  QList<int> cani;
+  QList<int> lupi;
+  for (int n = kPrimaVoce; n <= static_cast<int>(dopo.size()); ++n) {
+    if (dopo[n - 1].Ita.toUpper() == QStringLiteral("CANE")) cani << n;
+    if (dopo[n - 1] == lupo) lupi << n;
+  }
+  const EsitoRicerca cane = Cerca(ultimo, QStringLiteral("cane"), Direzione::ItaIng);
+  QCOMPARE(Record(cane), cani);
+  QCOMPARE(cane.ultimoLetto, ultimo <= dopo.size() ? dopo[ultimo - 1] : Voce{});
+  QCOMPARE(Record(Cerca(ultimo, QStringLiteral("WOLF"), Direzione::IngIta)), lupi);
+  // The header read, the count goes on from record 2.
+  LeggiRecord(kArchivio, 1, letta);
+  QCOMPARE(letta, dopo[0]);
+  const Conteggio conteggio = ContaArchivio(kArchivio);
+  QCOMPARE(conteggio.record, dopo.size());
+  QCOMPARE(conteggio.ultimo, std::optional<Voce>(dopo.last()));
 }
 
 void TestCercaTermine::voceAccodataTrovataDallaRicercaSuccessiva() {
@@ -390,6 +544,44 @@ void TestCercaTermine::confrontoVeloceSuParole() {
   QFETCH(bool, uguali);
   QCOMPARE(campo.toUpper() == cercato.toUpper(), uguali);  // the row itself is right
   QCOMPARE(Uguale(Byte1252(campo), cercato.toUpper()), uguali);
+  // The scans' filter never keeps back a field that matches.
+  if (uguali) QVERIFY(Ammesso(Byte1252(campo), {cercato.toUpper()}));
+}
+
+void TestCercaTermine::filtroDeiCampi_data() {
+  QTest::addColumn<QString>("campo");
+  QTest::addColumn<QStringList>("testi");
+  QTest::addColumn<bool>("ammesso");
+  using L = QStringList;
+  QTest::newRow("same first letter and length, other letters") << "txxxx" << L{"TEMPO"} << true;
+  QTest::newRow("first letter in either case") << "Tempo" << L{"TEMPO"} << true;
+  QTest::newRow("one byte longer") << "tempoo" << L{"TEMPO"} << false;
+  QTest::newRow("one byte shorter") << "temp" << L{"TEMPO"} << false;
+  QTest::newRow("other first letter") << "sempo" << L{"TEMPO"} << false;
+  QTest::newRow("accented first letter") << "èmpo" << L{"EMPO"} << false;
+  QTest::newRow("sharp s, one byte for two letters") << "straße" << L{"STRASSE"} << true;
+  QTest::newRow("sharp s spelt out") << "strasse" << L{"STRASSE"} << true;
+  QTest::newRow("too short even with a sharp s") << "stras" << L{"STRASSE"} << false;
+  QTest::newRow("two sharp s") << "ßß" << L{"SSSS"} << true;
+  QTest::newRow("one sharp s among four S") << "sßs" << L{"SSSS"} << true;
+  QTest::newRow("four S in one byte") << "ß" << L{"SSSS"} << false;
+  QTest::newRow("four S in five bytes") << "sssss" << L{"SSSS"} << false;
+  QTest::newRow("sharp s first") << "ßa" << L{"SSA"} << true;
+  QTest::newRow("sharp s first, a byte too many") << "ßaa" << L{"SSA"} << false;
+  QTest::newRow("a text that no byte spells") << "i" << L{"İ"} << false;
+  QTest::newRow("the length of the other text") << "tim" << L{"TEMPO", "TIME", "TE"} << false;
+  QTest::newRow("one of several texts") << "time" << L{"TEMPO", "TIME"} << true;
+  QTest::newRow("empty field, text") << "" << L{"A"} << false;
+  QTest::newRow("empty field, empty text") << "" << L{""} << true;
+  QTest::newRow("field, empty text") << "a" << L{""} << false;
+  QTest::newRow("no text") << "a" << L{} << false;
+}
+
+void TestCercaTermine::filtroDeiCampi() {
+  QFETCH(QString, campo);
+  QFETCH(QStringList, testi);
+  QFETCH(bool, ammesso);
+  QCOMPARE(Ammesso(Byte1252(campo), testi), ammesso);
 }
 
 QTEST_GUILESS_MAIN(TestCercaTermine)
