@@ -127,7 +127,7 @@ grep -qF "<release version=\"$("$prefisso/bin/quirlo-tool" --version | sed 's/^q
 # --- manual page ------------------------------------------------------------------
 pagina="$prefisso/share/man/man1/quirlo-tool.1"
 testo_man=$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$pagina" 2>&1 || true)
-for parola in "quirlo-tool - " "quirlo-tool merge DIZIONARIO.dat" "quirlo-tool cerca [--ita-ing" build check dump repair cerca quirlo-forme.dat --force; do
+for parola in "quirlo-tool - " "quirlo-tool merge DIZIONARIO.dat" "quirlo-tool cerca [--ita-ing" "quirlo-tool anki [--esportazione" build check dump repair cerca quirlo-forme.dat --force; do
   grep -qF -- "$parola" <<<"$testo_man" || fallito "man -l quirlo-tool.1 lacks '$parola'"
 done
 if man --version 2>/dev/null | grep -q man-db; then
