@@ -62,6 +62,7 @@ attesi=(
   "-rw-r--r-- opt/quirlo/quirlo-forme.dat"
   "-rw-r--r-- opt/quirlo/installazione.txt"
   "-rw-r--r-- share/applications/quirlo.desktop"
+  "-rw-r--r-- share/metainfo/it.quirlo.quirlo.metainfo.xml"
   "-rw-r--r-- share/man/man1/quirlo-tool.1"
   "-rw-r--r-- share/icons/hicolor/scalable/apps/quirlo.svg"
 )
@@ -107,10 +108,26 @@ fi
 esegui=$(grep '^Exec=' "$desktop" || true)
 [ "$esegui" = "Exec=\"$prefisso/bin/quirlo\"" ] || fallito "menu entry: $esegui"
 
+# --- software centres' listing -----------------------------------------------------
+metainfo="$prefisso/share/metainfo/it.quirlo.quirlo.metainfo.xml"
+grep -qx share/metainfo/it.quirlo.quirlo.metainfo.xml "$cartella/installazione.txt" ||
+  fallito "installazione.txt does not list the metainfo"
+grep -qx share/metainfo/ "$cartella/installazione.txt" ||
+  fallito "installazione.txt does not list share/metainfo/, which this installation created"
+# Its launchable is the menu entry as installed, and what it provides is on the PATH.
+lanciabile=$(sed -n 's:.*<launchable type="desktop-id">\(.*\)</launchable>.*:\1:p' "$metainfo")
+[ -n "$lanciabile" ] && [ -f "$prefisso/share/applications/$lanciabile" ] ||
+  fallito "the metainfo's launchable '$lanciabile' is not an installed menu entry"
+for binario in $(sed -n 's:.*<binary>\(.*\)</binary>.*:\1:p' "$metainfo"); do
+  [ -x "$prefisso/bin/$binario" ] || fallito "the metainfo provides $binario, not in bin/"
+done
+grep -qF "<release version=\"$("$prefisso/bin/quirlo-tool" --version | sed 's/^quirlo-tool //')\"" "$metainfo" ||
+  fallito "the metainfo's release is not the installed version"
+
 # --- manual page ------------------------------------------------------------------
 pagina="$prefisso/share/man/man1/quirlo-tool.1"
 testo_man=$(LC_ALL=C.UTF-8 MANWIDTH=100 man -l "$pagina" 2>&1 || true)
-for parola in "quirlo-tool - " "quirlo-tool merge DIZIONARIO.dat" "quirlo-tool cerca [--ita-ing" build check dump repair cerca quirlo-forme.dat --force; do
+for parola in "quirlo-tool - " "quirlo-tool merge DIZIONARIO.dat" "quirlo-tool cerca [--ita-ing" "quirlo-tool anki [--esportazione" build check dump repair cerca quirlo-forme.dat --force; do
   grep -qF -- "$parola" <<<"$testo_man" || fallito "man -l quirlo-tool.1 lacks '$parola'"
 done
 if man --version 2>/dev/null | grep -q man-db; then

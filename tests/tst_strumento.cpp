@@ -15,6 +15,7 @@
 #include "search/CercaTermine.h"
 #include "supporto/Fixture.h"
 #include "tools/Comandi.h"
+#include "tools/comandi/Anki.h"
 
 namespace {
 
@@ -330,6 +331,12 @@ class TestStrumento : public QObject {
   void correzioniDictdResoconto();
   void errataSbagliate_data();
   void errataSbagliate();
+
+  void anki_data();
+  void anki();
+  void ankiSuFile();
+  void ankiFormatoDocumentato_data();
+  void ankiFormatoDocumentato();
 
  private:
   QTemporaryDir dir_;
@@ -885,6 +892,10 @@ void TestStrumento::aiutoEVersione_data() {
       << "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"
          "anche forma di; dopo le ultime due, quando la tabella lo sa, che cosa è la forma:\n"
          "«forma base: futuro»";
+  QTest::newRow("--help of anki")
+      << QStringList{"anki", "--help"} << 0
+      << "Uso: quirlo-tool anki [--esportazione | --termini FILE] [--entrambe] FILE.dat [-o "
+         "MAZZO.txt]";
   QTest::newRow("--version") << QStringList{"--version"} << 0 << "quirlo-tool 1.2.0";
   QTest::newRow("no command") << QStringList{} << 2 << "Manca il comando";
   QTest::newRow("unknown command") << QStringList{"ripara"} << 2 << "Comando sconosciuto: ripara";
@@ -981,6 +992,33 @@ void TestStrumento::tipoSbagliato_data() {
   QTest::newRow("too many files: one line and where the help is")
       << QStringList{"check", "DIZ", "EXP"} << 2 << "quirlo-tool check --help"
       << "Uso:";
+  QTest::newRow("anki: an export without --esportazione")
+      << QStringList{"anki", "EXP"} << 1 << "quirlo-tool anki --esportazione"
+      << "#separator";
+  QTest::newRow("anki: a plain text file")
+      << QStringList{"anki", "TESTO", "-o", "OUT"} << 1 << "non è un dizionario"
+      << "voci scritte";
+  QTest::newRow("anki: --termini in an export")
+      << QStringList{"anki", "--esportazione", "--termini", "TSV", "EXP"} << 2
+      << "quirlo-tool merge"
+      << "#separator";
+  QTest::newRow("anki: a direction without --termini")
+      << QStringList{"anki", "--ita-ing", "DIZ"} << 2 << "--ita-ing vale solo con --termini"
+      << "#separator";
+  QTest::newRow("anki: both directions")
+      << QStringList{"anki", "--ita-ing", "--ing-ita", "--termini", "TSV", "DIZ"} << 2
+      << "Una sola direzione"
+      << "#separator";
+  QTest::newRow("anki: a missing terms file")
+      << QStringList{"anki", "--termini", "MANCA", "DIZ"} << 1 << "il file non esiste"
+      << "#separator";
+  QTest::newRow("anki: a word list given as the table")
+      << QStringList{"anki", "--termini", "TSV", "--forme", "TSV", "DIZ"} << 1
+      << "non è una tabella delle forme"
+      << "#separator";
+  QTest::newRow("anki: an existing output without --force")
+      << QStringList{"anki", "DIZ", "-o", "ALTRO"} << 2 << "non viene sostituito senza --force"
+      << "voci scritte";
   QTest::newRow("build -o - refused")
       << QStringList{"build", "-o", "-", "TSV"} << 2 << "standard output"
       << "creato";
@@ -1877,6 +1915,202 @@ void TestStrumento::errataSbagliate() {
   QCOMPARE(u.codice, 1);
   QVERIFY2(u.err.contains(messaggio), qPrintable(u.err));
   QVERIFY(!QFile::exists(d.filePath("x.dat")));
+}
+
+// The entries the deck's escapes are for: HTML's special characters, line
+// breaks of every kind, a tab, a # where a row begins, an entry without an
+// English term.
+const QList<Voce> kVociAnki{{"cane", "dog", "animale\r\ndomestico"},
+                            {"a & b", "<b>bold</b>", "\"tra virgolette\""},
+                            {"tab\tqui", "#hashtag", "CR solo\rLF solo\nfine"},
+                            {"vuota", "", "senza inglese"},
+                            {"#numero", "number", "a # in mezzo"}};
+
+void TestStrumento::anki_data() {
+  QTest::addColumn<QStringList>("argomenti");  // after "anki"; DIZ, EXP, TERMINI, CERCA, DANNI
+  QTest::addColumn<QByteArray>("termini");     // TERMINI's text
+  QTest::addColumn<int>("codice");
+  QTest::addColumn<QByteArray>("mazzo");   // standard output, exactly
+  QTest::addColumn<QString>("errore");     // in standard error; empty: nothing there
+  const QByteArray intestazione = "#separator:tab\n#html:true\n#columns:Italiano\tInglese\tNota\n";
+  const QByteArray dueVersi = "#separator:tab\n#html:true\n#columns:Fronte\tRetro\tNota\n";
+  const QByteArray voci =
+      "cane\tdog\tanimale<br>domestico\n"
+      "a &amp; b\t&lt;b&gt;bold&lt;/b&gt;\t&quot;tra virgolette&quot;\n"
+      "tab&#9;qui\t&#35;hashtag\tCR solo<br>LF solo<br>fine\n"
+      "&#35;numero\tnumber\ta # in mezzo\n";
+  const QString senzaInglese = "1 voci senza uno dei due termini non sono nel mazzo.";
+  QTest::newRow("dictionary: the header records left out, every field escaped")
+      << QStringList{"DIZ"} << QByteArray() << 0 << intestazione + voci << senzaInglese;
+  QTest::newRow("export: every record an entry")
+      << QStringList{"--esportazione", "EXP"} << QByteArray() << 0 << intestazione + voci
+      << senzaInglese;
+  QTest::newRow("both ways: each entry's second row swapped, right after it")
+      << QStringList{"--entrambe", "DIZ"} << QByteArray() << 0
+      << dueVersi + "cane\tdog\tanimale<br>domestico\n"
+                    "dog\tcane\tanimale<br>domestico\n"
+                    "a &amp; b\t&lt;b&gt;bold&lt;/b&gt;\t&quot;tra virgolette&quot;\n"
+                    "&lt;b&gt;bold&lt;/b&gt;\ta &amp; b\t&quot;tra virgolette&quot;\n"
+                    "tab&#9;qui\t&#35;hashtag\tCR solo<br>LF solo<br>fine\n"
+                    "&#35;hashtag\ttab&#9;qui\tCR solo<br>LF solo<br>fine\n"
+                    "&#35;numero\tnumber\ta # in mezzo\n"
+                    "number\t&#35;numero\ta # in mezzo\n"
+      << senzaInglese;
+  QTest::newRow("terms: base forms and the other forms, as cerca finds them, each entry once")
+      << QStringList{"--ita-ing", "--termini", "TERMINI", "CERCA"}
+      << QByteArray("cani\r\nstato\n\ncane\nperche") << 0
+      << intestazione + "cane\tdog\tanimale<br>domestico\n"
+                        "stato\tstate\t\n"
+                        "stare\tto stay\t\n"
+                        "essere\tto be\t\n"
+                        "perché\twhy\t\n"
+      << QString();
+  QTest::newRow("terms, English to Italian by default, a term that finds nothing")
+      << QStringList{"--termini", "TERMINI", "CERCA"} << QByteArray("ran\nzzz\neat\n") << 1
+      << intestazione + "correre\trun\t\nmangiare\tto eat\t\n"
+      << "Nessuna traduzione per «zzz».";
+  QTest::newRow("terms, both ways")
+      << QStringList{"--entrambe", "--termini", "TERMINI", "CERCA"} << QByteArray("house\n") << 0
+      << dueVersi + "casa\thouse\t\nhouse\tcasa\t\n" << QString();
+  QTest::newRow("terms not UTF-8: refused, no deck")
+      << QStringList{"--termini", "TERMINI", "CERCA"} << QByteArray("dog\nperch\xe9\n") << 1
+      << QByteArray() << "La riga 2 del file";
+  QTest::newRow("damaged record: refused, pointing to repair")
+      << QStringList{"DANNI"} << QByteArray() << 1 << QByteArray() << "quirlo-tool repair";
+}
+
+void TestStrumento::anki() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(QByteArray, termini);
+  QFETCH(int, codice);
+  QFETCH(QByteArray, mazzo);
+  QFETCH(QString, errore);
+  QTemporaryDir d;
+  QVERIFY(QDir().mkpath(d.filePath("cerca")));
+  const QHash<QString, QString> cerca = FileDiCerca(d.filePath("cerca"));
+  const QHash<QString, QString> file{{"DIZ", d.filePath("anki.dat")},
+                                     {"EXP", d.filePath("Export.dat")},
+                                     {"TERMINI", d.filePath("termini.txt")},
+                                     {"CERCA", cerca["DIZ"]},
+                                     {"DANNI", cerca["DANNI"]}};
+  Fixture::Scrivi(file["DIZ"], Fixture::File(Fixture::Dizionario(kVociAnki)));
+  Fixture::Scrivi(file["EXP"], Fixture::File(kVociAnki));
+  Fixture::Scrivi(file["TERMINI"], termini);
+  QProcess p;
+  p.start(QStringLiteral(QUIRLO_TOOL), ConFile(QStringList{"anki"} + argomenti, file));
+  QVERIFY(p.waitForFinished(60000));
+  const QByteArray out = p.readAllStandardOutput();
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  QCOMPARE(out, mazzo);
+  if (errore.isEmpty())
+    QCOMPARE(err, QString());
+  else
+    QVERIFY2(err.contains(errore), qPrintable(err));
+  QCOMPARE(p.exitCode(), codice);
+}
+
+// -o writes the same bytes, whole, and replaces a file only with --force.
+void TestStrumento::ankiSuFile() {
+  QTemporaryDir d;
+  const QString dizionario = d.filePath("anki.dat"), mazzo = d.filePath("mazzo.txt");
+  Fixture::Scrivi(dizionario, Fixture::File(Fixture::Dizionario(kVociAnki)));
+  const Uscita s = Esegui({"anki", dizionario});
+  QCOMPARE(s.codice, 0);
+  Uscita u = Esegui({"anki", dizionario, "-o", mazzo});
+  QCOMPARE(u.codice, 0);
+  QCOMPARE(Fixture::Leggi(mazzo), s.out.toUtf8());
+  QVERIFY2(u.err.contains("4 voci scritte in"), qPrintable(u.err));
+  Fixture::Scrivi(mazzo, "vecchio");
+  u = Esegui({"anki", dizionario, "-o", mazzo});
+  QCOMPARE(u.codice, 2);
+  QCOMPARE(Fixture::Leggi(mazzo), QByteArray("vecchio"));
+  u = Esegui({"anki", "--entrambe", dizionario, "-o", mazzo, "--force"});
+  QCOMPARE(u.codice, 0);
+  QVERIFY(Fixture::Leggi(mazzo).startsWith("#separator:tab\n#html:true\n#columns:Fronte\t"));
+  // "-o -" is standard output.
+  Condizioni c;
+  c.cartella = d.path();
+  u = Esegui({"anki", dizionario, "-o", "-"}, c);
+  QCOMPARE(u.codice, 0);
+  QCOMPARE(u.out, s.out);
+  QVERIFY(!QFile::exists(d.filePath("-")));
+}
+
+void TestStrumento::ankiFormatoDocumentato_data() {
+  QTest::addColumn<bool>("entrambe");
+  QTest::newRow("one row per entry") << false;
+  QTest::newRow("both ways") << true;
+}
+
+// A deck of the shipped dictionary read by the rules of Anki's documented
+// text import, as an importer that knows nothing of this tool would: header
+// lines "#key:value" first, then rows of exactly the declared columns,
+// tab-separated, one a line, in UTF-8; read back, every field is its entry's
+// text.
+void TestStrumento::ankiFormatoDocumentato() {
+#ifndef QUIRLO_DISTRIBUITO
+  QSKIP("this build makes no shipped dictionary");
+#else
+  QFETCH(bool, entrambe);
+  const QString dizionario = QStringLiteral(QUIRLO_DISTRIBUITO);
+  QStringList argomenti{"anki", dizionario};
+  if (entrambe) argomenti << "--entrambe";
+  const Uscita u = Esegui(argomenti);
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  const QByteArray byte = u.out.toUtf8();
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString testo = utf8.decode(byte);
+  QVERIFY(!utf8.hasError());
+  // A CR is a line break to Anki's reader, wherever it stands.
+  QVERIFY(!byte.contains('\r'));
+  QVERIFY(byte.endsWith('\n'));
+  const QStringList righe = testo.chopped(1).split(u'\n');
+
+  QHash<QString, QString> intestazione;
+  qsizetype prima = 0;
+  for (; prima < righe.size() && righe[prima].startsWith(u'#'); ++prima) {
+    const qsizetype dueP = righe[prima].indexOf(u':');
+    QVERIFY2(dueP > 1, qPrintable(righe[prima]));
+    intestazione.insert(righe[prima].mid(1, dueP - 1), righe[prima].mid(dueP + 1));
+  }
+  QCOMPARE(intestazione.value("separator"), QString("tab"));
+  QCOMPARE(intestazione.value("html"), QString("true"));
+  const QStringList colonne = intestazione.value("columns").split(u'\t');
+  QCOMPARE(colonne.size(), 3);
+
+  auto leggiCampo = [](QString campo) {
+    campo.replace("<br>", "\n").replace("&lt;", "<").replace("&gt;", ">");
+    campo.replace("&quot;", "\"").replace("&#9;", "\t").replace("&#35;", "#");
+    return campo.replace("&amp;", "&");
+  };
+  QList<Voce> attese;
+  const QList<Voce> record = Record(dizionario);
+  for (qsizetype i = kRecordIntestazione; i < record.size(); ++i) {
+    const Voce& v = record[i];
+    if (v.Ita.isEmpty() || v.Ing.isEmpty()) continue;
+    QString nota = v.Nota;
+    nota.replace("\r\n", "\n").replace(u'\r', u'\n');
+    attese << Voce{v.Ita, v.Ing, nota};
+    if (entrambe) attese << Voce{v.Ing, v.Ita, nota};
+  }
+  QCOMPARE(righe.size() - prima, attese.size());
+  int conAcapo = 0;
+  for (qsizetype r = prima; r < righe.size(); ++r) {
+    const QString& riga = righe[r];
+    const QStringList campi = riga.split(u'\t');
+    QVERIFY2(campi.size() == colonne.size(), qPrintable(QString::number(r + 1) + ": " + riga));
+    // A quote that begins a field would open a quoted field to the reader.
+    QVERIFY2(!riga.contains(u'"'), qPrintable(riga));
+    QVERIFY2(!campi[0].isEmpty(), qPrintable(riga));
+    const Voce& attesa = attese[r - prima];
+    QCOMPARE(leggiCampo(campi[0]), attesa.Ita);
+    QCOMPARE(leggiCampo(campi[1]), attesa.Ing);
+    QCOMPARE(leggiCampo(campi[2]), attesa.Nota);
+    conAcapo += campi[2].contains("<br>");
+  }
+  // The shipped notes do have line breaks: the rule was exercised.
+  QVERIFY(conAcapo > 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestStrumento)

@@ -7,6 +7,7 @@
 // ErroreArchivio with an Italian message; the caller has checked the paths
 // (an output that exists or is one of the inputs).
 
+#include "tools/comandi/Anki.h"
 #include "tools/comandi/Build.h"
 #include "tools/comandi/Cerca.h"
 #include "tools/comandi/Check.h"

@@ -12,6 +12,7 @@
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
+#include "tools/comandi/Anki.h"
 #include "tools/comandi/Build.h"
 #include "tools/comandi/Cerca.h"
 #include "tools/comandi/Check.h"
@@ -27,7 +28,8 @@ constexpr int kProblemaNeiDati = 1;
 constexpr int kUsoSbagliato = 2;
 
 // Every command of the tool, in the order the general help lists them.
-const Comando* const kComandi[] = {&kBuild, &kCheck, &kDump, &kRepair, &kMerge, &kCerca, &kForme};
+const Comando* const kComandi[] = {&kBuild, &kCheck, &kDump, &kRepair, &kMerge, &kCerca, &kForme,
+                                    &kAnki};
 
 void Stampa(std::FILE* dove, const QString& testo) {
   const QByteArray byte = testo.toUtf8();
@@ -80,8 +82,8 @@ QString Uso() {
   testo += QStringLiteral(
       "  o: quirlo-tool COMANDO --help\n\n"
       "Controlla, ripara, esporta e unisce i dizionari di Quirlo (quirlo.dat) e i file\n"
-      "delle voci esportate (Export.dat), e vi cerca termini. Non cambia mai i file che\n"
-      "legge e scrive i file nuovi per intero o per niente.\n\n"
+      "delle voci esportate (Export.dat), vi cerca termini e ne scrive mazzi di studio per\n"
+      "Anki. Non cambia mai i file che legge e scrive i file nuovi per intero o per niente.\n\n"
       "Uscita: 0 tutto bene, 1 problema nei dati (per cerca, anche un termine senza\n"
       "traduzioni), 2 uso sbagliato.\n\n"
       "Comandi:\n");
@@ -208,11 +210,15 @@ int main(int argc, char* argv[]) {
     return UsoSbagliato(QStringLiteral("Manca il file d'uscita: -o FILE."), nome);
   // "-" is standard output, which only text can go to.
   if (uscita == u"-") {
-    if (comando->uscita != UscitaComando::FileOStandard)
+    if (comando->uscita != UscitaComando::FileOStandard) {
+      QStringList testuali;
+      for (const Comando* c : kComandi)
+        if (c->uscita == UscitaComando::FileOStandard) testuali << QString::fromUtf8(c->nome);
       return UsoSbagliato(QStringLiteral("%1 scrive un file, non lo standard output: «-o -» vale "
-                                         "solo per dump.")
-                              .arg(nome),
+                                         "solo per %2.")
+                              .arg(nome, testuali.join(QStringLiteral(" e "))),
                           nome);
+    }
     uscita.clear();
   }
   for (const QString& f : letti + altri)

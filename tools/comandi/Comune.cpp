@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -246,4 +248,25 @@ QString AiutoEsportazione() {
   return QStringLiteral(
       "  --esportazione     il file è un Export.dat: solo voci, senza "
       "intestazione\n");
+}
+
+std::unique_ptr<TabellaForme> ApriTabellaFormeDi(const std::optional<QString>& data,
+                                                 const QString& dizionario) {
+  if (data) {
+    Ingresso leggibile(*data);  // throws, saying why, when it cannot be read
+    std::unique_ptr<TabellaForme> tabella = TabellaForme::Apri(*data);
+    if (!tabella)
+      throw ErroreArchivio(
+          QStringLiteral("Il file %1 non è una tabella delle forme di Quirlo: non comincia con la "
+                         "riga «%2» o non finisce con un a capo.")
+              .arg(Citato(PercorsoNativo(*data)), QString::fromLatin1(kMagiaTabellaForme)),
+          ErroreArchivio::Causa::TipoSbagliato);
+    return tabella;
+  }
+  for (const QString& cartella :
+       {QFileInfo(dizionario).absolutePath(), QCoreApplication::applicationDirPath()})
+    if (std::unique_ptr<TabellaForme> tabella =
+            TabellaForme::Apri(QDir(cartella).filePath(QString::fromLatin1(kNomeTabellaForme))))
+      return tabella;
+  return nullptr;
 }

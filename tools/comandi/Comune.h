@@ -6,11 +6,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "dictionary/Esportazione.h"
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
+#include "search/Forme.h"
 #include "tools/Sorgenti.h"
 
 // What the commands of quirlo-tool share: reading a file of records, telling
@@ -83,3 +85,10 @@ void ControllaDimensione(qsizetype voci, const QString& cosa);
 QList<QCommandLineOption> OpzioneEsportazione();
 QString AiutoEsportazione();
 bool ConEsportazione(const QCommandLineParser& parser);
+
+// The table of word forms the search of `dizionario` uses: the one named by
+// `data`, which must be one (throws ErroreArchivio saying why); else the one
+// beside the dictionary, else the one beside the tool; else none, as in the
+// window.
+std::unique_ptr<TabellaForme> ApriTabellaFormeDi(const std::optional<QString>& data,
+                                                 const QString& dizionario);
