@@ -334,6 +334,7 @@ class TestStrumento : public QObject {
 
   void anki_data();
   void anki();
+  void ankiIdNote();
   void ankiSuFile();
   void ankiFormatoDocumentato_data();
   void ankiFormatoDocumentato();
@@ -1932,8 +1933,11 @@ void TestStrumento::anki_data() {
   QTest::addColumn<int>("codice");
   QTest::addColumn<QByteArray>("mazzo");   // standard output, exactly
   QTest::addColumn<QString>("errore");     // in standard error; empty: nothing there
-  const QByteArray intestazione = "#separator:tab\n#html:true\n#columns:Italiano\tInglese\tNota\n";
-  const QByteArray dueVersi = "#separator:tab\n#html:true\n#columns:Fronte\tRetro\tNota\n";
+  // The rows as written, less each one's id (ankiIdNote looks at those).
+  const QByteArray intestazione =
+      "#separator:tab\n#html:true\n#guid column:4\n#columns:Italiano\tInglese\tNota\tId\n";
+  const QByteArray dueVersi =
+      "#separator:tab\n#html:true\n#guid column:4\n#columns:Fronte\tRetro\tNota\tId\n";
   const QByteArray voci =
       "cane\tdog\tanimale<br>domestico\n"
       "a &amp; b\t&lt;b&gt;bold&lt;/b&gt;\t&quot;tra virgolette&quot;\n"
@@ -1979,6 +1983,38 @@ void TestStrumento::anki_data() {
       << QStringList{"DANNI"} << QByteArray() << 1 << QByteArray() << "quirlo-tool repair";
 }
 
+// A note's id: the same for the same pair in every deck, whatever its note
+// or its place; another for another sense of the term, and for the other side.
+void TestStrumento::ankiIdNote() {
+  QTemporaryDir d;
+  const QString primo = d.filePath("primo.dat"), secondo = d.filePath("secondo.dat");
+  Fixture::Scrivi(primo, Fixture::File(Fixture::Dizionario(
+                             {{"casa", "house", ""}, {"casa", "home", ""}, {"cane", "dog", ""}})));
+  Fixture::Scrivi(secondo, Fixture::File(Fixture::Dizionario(
+                               {{"cane", "dog", "corretta"}, {"casa", "house", "edificio"}})));
+  const auto Id = [](const QString& mazzo) {
+    QHash<QString, QString> id;  // "Ita\tIng" -> id, both sides
+    for (const QString& riga : mazzo.split(u'\n', Qt::SkipEmptyParts))
+      if (!riga.startsWith(u'#')) {
+        const QStringList c = riga.split(u'\t');
+        id.insert(c[0] + u'\t' + c[1], c.value(3));
+      }
+    return id;
+  };
+  const Uscita a = Esegui({"anki", "--entrambe", primo});
+  const Uscita b = Esegui({"anki", "--entrambe", secondo});
+  QCOMPARE(a.codice, 0);
+  QCOMPARE(b.codice, 0);
+  const QHash<QString, QString> idA = Id(a.out), idB = Id(b.out);
+  QCOMPARE(idA.size(), 6);
+  QCOMPARE(QSet<QString>(idA.cbegin(), idA.cend()).size(), 6);
+  QCOMPARE(idB["cane\tdog"], idA["cane\tdog"]);
+  QCOMPARE(idB["casa\thouse"], idA["casa\thouse"]);
+  QCOMPARE(idB["dog\tcane"], idA["dog\tcane"]);
+  QVERIFY(idA["casa\thouse"] != idA["casa\thome"]);
+  QVERIFY(idA["casa\thouse"] != idA["house\tcasa"]);
+}
+
 void TestStrumento::anki() {
   QFETCH(QStringList, argomenti);
   QFETCH(QByteArray, termini);
@@ -1999,8 +2035,15 @@ void TestStrumento::anki() {
   QProcess p;
   p.start(QStringLiteral(QUIRLO_TOOL), ConFile(QStringList{"anki"} + argomenti, file));
   QVERIFY(p.waitForFinished(60000));
-  const QByteArray out = p.readAllStandardOutput();
+  QByteArray out = p.readAllStandardOutput();
   const QString err = QString::fromUtf8(p.readAllStandardError());
+  // Every row ends with its id; the rows are compared without it.
+  const QRegularExpression id(QStringLiteral("\tquirlo-[0-9a-f]{20}$"),
+                              QRegularExpression::MultilineOption);
+  QString testo = QString::fromUtf8(out);
+  for (const QString& riga : testo.split(u'\n', Qt::SkipEmptyParts))
+    if (!riga.startsWith(u'#')) QVERIFY2(id.match(riga).hasMatch(), qPrintable(riga));
+  out = testo.remove(id).toUtf8();
   QCOMPARE(out, mazzo);
   if (errore.isEmpty())
     QCOMPARE(err, QString());
@@ -2026,7 +2069,7 @@ void TestStrumento::ankiSuFile() {
   QCOMPARE(Fixture::Leggi(mazzo), QByteArray("vecchio"));
   u = Esegui({"anki", "--entrambe", dizionario, "-o", mazzo, "--force"});
   QCOMPARE(u.codice, 0);
-  QVERIFY(Fixture::Leggi(mazzo).startsWith("#separator:tab\n#html:true\n#columns:Fronte\t"));
+  QVERIFY(Fixture::Leggi(mazzo).startsWith("#separator:tab\n#html:true\n#guid column:4\n#columns:Fronte\t"));
   // "-o -" is standard output.
   Condizioni c;
   c.cartella = d.path();
@@ -2076,7 +2119,9 @@ void TestStrumento::ankiFormatoDocumentato() {
   QCOMPARE(intestazione.value("separator"), QString("tab"));
   QCOMPARE(intestazione.value("html"), QString("true"));
   const QStringList colonne = intestazione.value("columns").split(u'\t');
-  QCOMPARE(colonne.size(), 3);
+  QCOMPARE(colonne.size(), 4);
+  QCOMPARE(intestazione.value("guid column"), QString("4"));
+  QHash<QString, QString> idDi;  // a note's id, and the pair and side it stands for
 
   auto leggiCampo = [](QString campo) {
     campo.replace("<br>", "\n").replace("&lt;", "<").replace("&gt;", ">");
@@ -2107,6 +2152,11 @@ void TestStrumento::ankiFormatoDocumentato() {
     QCOMPARE(leggiCampo(campi[1]), attesa.Ing);
     QCOMPARE(leggiCampo(campi[2]), attesa.Nota);
     conAcapo += campi[2].contains("<br>");
+    // One id for one pair on one side: the same pair twice in the file is the
+    // same note, two senses of one term are two notes.
+    const QString coppia = campi[0] + u'\t' + campi[1];
+    QVERIFY2(!idDi.contains(campi[3]) || idDi[campi[3]] == coppia, qPrintable(riga));
+    idDi.insert(campi[3], coppia);
   }
   // The shipped notes do have line breaks: the rule was exercised.
   QVERIFY(conAcapo > 0);

@@ -1,5 +1,6 @@
 #include "tools/comandi/Anki.h"
 
+#include <QCryptographicHash>
 #include <QSet>
 #include <QStringDecoder>
 #include <memory>
@@ -12,6 +13,18 @@
 #include "search/Suggerimenti.h"
 #include "tools/Sorgenti.h"
 #include "tools/comandi/Comune.h"
+
+// A note's id in the deck, from its two terms and its side only: the same
+// pair has the same id in every deck made of it, so that importing a newer
+// deck updates the notes already studied (a corrected note included) instead
+// of adding them again.
+QString IdNota(const Voce& voce, bool rovesciata) {
+  const QByteArray chiave =
+      (voce.Ita + u'\t' + voce.Ing + (rovesciata ? QStringLiteral("\tretro") : QString())).toUtf8();
+  return QStringLiteral("quirlo-") +
+         QString::fromLatin1(
+             QCryptographicHash::hash(chiave, QCryptographicHash::Sha256).toHex().left(20));
+}
 
 QString CampoAnki(const QString& testo) {
   QString campo;
@@ -185,10 +198,14 @@ Esito EseguiAnki(const ChiamataComando& c) {
   }
 
   const bool entrambe = c.parser.isSet(kAnkiEntrambe);
-  // Both ways, the first column holds either language.
+  // Both ways, the first column holds either language. The last column is
+  // each note's own id: without it Anki tells notes apart by their first
+  // field, and the senses of one term (casa: house, home) would be taken for
+  // one note and dropped or merged on import.
   QStringList righe{QStringLiteral("#separator:tab"), QStringLiteral("#html:true"),
-                    entrambe ? QStringLiteral("#columns:Fronte\tRetro\tNota")
-                             : QStringLiteral("#columns:Italiano\tInglese\tNota")};
+                    QStringLiteral("#guid column:4"),
+                    entrambe ? QStringLiteral("#columns:Fronte\tRetro\tNota\tId")
+                             : QStringLiteral("#columns:Italiano\tInglese\tNota\tId")};
   int senzaTermine = 0;
   for (int n : voci) {
     const Voce& v = f.record[n - 1];
@@ -199,8 +216,8 @@ Esito EseguiAnki(const ChiamataComando& c) {
       continue;
     }
     const QString ita = CampoAnki(v.Ita), ing = CampoAnki(v.Ing), nota = CampoAnki(v.Nota);
-    righe << ita + u'\t' + ing + u'\t' + nota;
-    if (entrambe) righe << ing + u'\t' + ita + u'\t' + nota;
+    righe << ita + u'\t' + ing + u'\t' + nota + u'\t' + IdNota(v, false);
+    if (entrambe) righe << ing + u'\t' + ita + u'\t' + nota + u'\t' + IdNota(v, true);
   }
   if (senzaTermine)
     esito.messaggi << QStringLiteral("%1 voci senza uno dei due termini non sono nel mazzo.")
@@ -225,8 +242,10 @@ const Comando kAnki{
     .breve = "scrive un mazzo di studio da importare in Anki",
     .descrizione =
         "Scrive le voci come un file di testo che Anki importa così com'è (File, Importa):\n"
-        "UTF-8, le righe d'intestazione #separator:tab, #html:true e #columns:Italiano,\n"
-        "Inglese, Nota, poi una riga per voce con i tre campi separati da tabulazioni. Ogni\n"
+        "UTF-8, le righe d'intestazione #separator:tab, #html:true, #guid column:4 e\n"
+        "#columns:Italiano, Inglese, Nota, Id, poi una riga per voce con i campi separati da\n"
+        "tabulazioni; Id è il codice della nota, lo stesso per la stessa coppia di termini in\n"
+        "ogni mazzo, così un mazzo più recente aggiorna le note già studiate. Ogni\n"
         "campo è HTML: & < > \" sono scritti &amp; &lt; &gt; &quot;, un a capo della nota <br>,\n"
         "una tabulazione &#9; e un # all'inizio &#35;. Le voci senza uno dei due termini\n"
         "restano fuori. Senza -o, o con -o -, scrive sullo standard output.\n\n"
@@ -236,7 +255,7 @@ const Comando kAnki{
         "suggerimenti e le forme base, ciascuna una volta; un termine che non trova niente è\n"
         "detto sullo standard error e l'uscita è 1.\n\n"
         "Con --entrambe ogni voce ha una seconda riga con i termini scambiati, perché Anki ne\n"
-        "faccia una scheda per verso; le colonne si chiamano allora Fronte, Retro, Nota.\n"
+        "faccia una scheda per verso; le colonne si chiamano allora Fronte, Retro, Nota, Id.\n"
         "Un file danneggiato viene rifiutato.",
     .minimi = 1,
     .massimi = 1,
