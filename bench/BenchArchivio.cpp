@@ -20,6 +20,7 @@
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
 #include "search/CercaTermine.h"
+#include "search/Completamenti.h"
 #include "search/Forme.h"
 #include "search/Suggerimenti.h"
 
@@ -227,6 +228,19 @@ void RicercaConAltreForme(benchmark::State& stato, const QString& tabella, int a
   stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
 }
 
+// The completion of one keystroke: two letters that begin about one field in
+// twenty (thousands of terms to rank), and a whole word.
+void Completamento(benchmark::State& stato, const QString& scritto) {
+  ApriFile(1, percorsoArchivio);
+  for (auto _ : stato) {
+    const QList<Suggerimento> c = CercaCompletamenti(1, kRecord, scritto, Direzione::ItaIng);
+    if (c.isEmpty()) stato.SkipWithError("nessun completamento");
+    benchmark::DoNotOptimize(c.size());
+  }
+  ChiudiFile(1);
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
 QString percorsoOmografo;
 
 BENCHMARK(Riferimento)->Unit(benchmark::kMicrosecond);
@@ -248,6 +262,8 @@ BENCHMARK_CAPTURE(Suggerimenti, Contrazione, QStringLiteral("hasn't"), 0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RicercaConAltreForme, NessunaAltra, QStringLiteral(QUIRLO_FORME), 0)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Completamento, DueLettere, QStringLiteral("ca"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Completamento, Parola, QStringLiteral("tempo"))->Unit(benchmark::kMicrosecond);
 BENCHMARK(LetturaPerRecord)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's CPU time per iteration for the ratios printed at the
@@ -268,6 +284,16 @@ class Raccoglitore : public benchmark::ConsoleReporter {
     }
   }
 };
+
+// A time that must stay under a bound of its own, whatever the machine: one
+// keystroke's work.
+void StampaTempo(const Raccoglitore& r, const std::string& nome, double obiettivoMs) {
+  const auto misura = r.tempi.find(nome);
+  if (misura == r.tempi.end()) return;
+  const double ms = misura->second / 1000;  // the benchmarks report microseconds
+  std::printf("%-34s = %5.2f ms           (obiettivo <= %.1f ms: %s)\n", nome.c_str(), ms,
+              obiettivoMs, ms <= obiettivoMs ? "rispettato" : "MANCATO");
+}
 
 void StampaRapporto(const Raccoglitore& r, const std::string& nome, double obiettivo,
                     const std::string& riferimento = "Riferimento") {
@@ -334,5 +360,7 @@ int main(int argc, char** argv) {
   StampaRapporto(raccoglitore, "Suggerimenti/Contrazione", 3, "Ricerca/ItaIng");
   StampaRapporto(raccoglitore, "RicercaConAltreForme/NessunaAltra", 1.1, "Ricerca/ItaIng");
   StampaRapporto(raccoglitore, "RicercaConAltreForme/Omografo", 1.1, "Ricerca/ItaIng");
+  StampaTempo(raccoglitore, "Completamento/DueLettere", 5);
+  StampaTempo(raccoglitore, "Completamento/Parola", 5);
   return 0;
 }

@@ -10,44 +10,9 @@
 #include "dictionary/FileArchivio.h"
 #include "dictionary/Voce.h"
 #include "search/Forme.h"
+#include "search/Piegatura.h"
 
 namespace {
-
-// A text with its accents taken off and upper-cased, as it is compared when
-// accents do not count: "perché" and "Perche" both give "PERCHE".
-QString Piegato(const QString& testo) {
-  const QString scomposto = testo.normalized(QString::NormalizationForm_KD);
-  QString senzaSegni;
-  senzaSegni.reserve(scomposto.size());
-  for (QChar c : scomposto)
-    if (c.category() != QChar::Mark_NonSpacing) senzaSegni += c;
-  return senzaSegni.toUpper();
-}
-
-// A byte of the code page folded as Piegato folds its character: one to a
-// few characters ("ß" gives "SS").
-struct Piega {
-  std::array<char16_t, 4> c{};
-  int n = 0;
-};
-constexpr int kPiegaMassima = 4;
-
-// Every byte's fold, so that a field is folded byte by byte without decoding
-// it first.
-const std::array<Piega, 256>& PiegatiPerByte() {
-  static const std::array<Piega, 256> tabella = [] {
-    std::array<Piega, 256> t;
-    for (int b = 0; b < 256; ++b) {
-      const QString c(QChar(CarattereDaByte1252(static_cast<unsigned char>(b))));
-      QString p = Piegato(c);
-      if (p.isEmpty()) p = c.toUpper();  // a lone mark stays a character
-      t[b].n = static_cast<int>(qMin<qsizetype>(p.size(), kPiegaMassima));
-      for (int i = 0; i < t[b].n; ++i) t[b].c[i] = p[i].unicode();
-    }
-    return t;
-  }();
-  return tabella;
-}
 
 // The same folds as forms of the bytes, for the scan's filter.
 const FormeDeiByte& PiegheDeiByte() {
@@ -231,6 +196,10 @@ QString NomeModo(ModoTrovato modo) {
       return QStringLiteral("forma base");
     case ModoTrovato::AncheForma:
       return QStringLiteral("anche forma di");
+    case ModoTrovato::Completamento:
+      return QStringLiteral("completamento");
+    case ModoTrovato::Espressione:
+      return QStringLiteral("espressione");
   }
   return {};
 }
@@ -564,6 +533,12 @@ QString DescriviSuggerimento(const Suggerimento& s) {
       break;
     case ModoTrovato::AncheForma:
       testo = QStringLiteral("%1: %2 ne è anche una forma").arg(termine, forma);
+      break;
+    case ModoTrovato::Completamento:
+      testo = s.termine;  // a list of words being typed: each as it is spelt
+      break;
+    case ModoTrovato::Espressione:
+      testo = QStringLiteral("%1, espressione con %2").arg(termine, forma);
       break;
   }
   if (s.senzaPunteggiatura) testo += QStringLiteral(", senza la punteggiatura intorno");

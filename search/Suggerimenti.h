@@ -21,10 +21,13 @@ enum class ModoTrovato {
   Contrazione,    // a word of an English contraction: I'm -> I, be; dog's -> dog
   FormaBase,      // a base form of the text (plural, conjugated verb, ...), of each of its words
   AncheForma,     // the text was found as typed, and is also a form of this other term
+  Completamento,  // a term that begins with the text typed so far
+  Espressione,    // an entry of several words, one of them the text or its base form
 };
 
 // The word a tool prints for `modo`: "esatto", "spazi", "punteggiatura",
-// "accenti", "to", "elisione", "contrazione", "forma base", "anche forma di".
+// "accenti", "to", "elisione", "contrazione", "forma base", "anche forma di",
+// "completamento", "espressione".
 QString NomeModo(ModoTrovato modo);
 
 // A term of the dictionary worth searching instead of, or besides, the text typed.
@@ -33,7 +36,8 @@ struct Suggerimento {
   Direzione direzione;   // the direction whose compared field holds it
   ModoTrovato modo;
   // FormaBase, AncheForma: the text (or word) whose base it is; Elisione: the
-  // elided word taken off ("l'"); Contrazione: the contraction.
+  // elided word taken off ("l'"); Contrazione: the contraction; Completamento:
+  // the text it completes; Espressione: the word of it that was searched.
   QString forma;
   TipoForma tipo = TipoForma::Nessuno;  // FormaBase, AncheForma: what `forma` is of it
   bool senzaPunteggiatura = false;      // found once the punctuation around was taken off
@@ -107,5 +111,6 @@ EsitoConAltreForme CercaTermineEAltreForme(int handle, int ultimo, const QString
 
 // The suggestion as the search window offers it, in Italian: «cane», forma
 // base di «cani»; «essere», futuro di «sarà»; «veloce»: «velocemente» ne è
-// l'avverbio; «fare»: «fatto» ne è anche una forma.
+// l'avverbio; «fare»: «fatto» ne è anche una forma; a completion as the term
+// alone: casa.
 QString DescriviSuggerimento(const Suggerimento& suggerimento);

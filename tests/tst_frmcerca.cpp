@@ -201,6 +201,11 @@ class TestFrmCerca : public QObject {
   void suggerimentoDaTastiera();
   void suggerimentoAccessibile();
   void suggerimentiPrimaDellaDomanda();
+  void completamenti_data();
+  void completamenti();
+  void completamentoDaTastiera();
+  void completamentoDopoIlDisegno();
+  void completamentoNonRitardaLaDigitazione();
 
  private:
   std::unique_ptr<Fixture::Cartella> cartella_;
@@ -1334,10 +1339,13 @@ void TestFrmCerca::suggerimentoDaTastiera() {
   Cerca(*f, QStringLiteral("gatti"), true);
   for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), LstSuggerimenti(*f));
-  // Typing makes them go: they were for the text that was there.
+  // Typing makes them go at once: they were for the text that was there.
+  // The completions of the new text come once the keystroke is over.
   ScriviTermine(*f, QStringLiteral("gatt"));
   QCOMPARE(Suggeriti(*f), QStringList{});
   QCOMPARE(f->size(), QSize(Px(5730), Px(5685)));
+  QTRY_COMPARE(Suggeriti(*f), QStringList{"gatto"});
+  QCOMPARE(Caption(*f, "lblSuggerimenti"), QStringLiteral("Completamenti (Alt+S):"));
 }
 
 void TestFrmCerca::suggerimentoAccessibile() {
@@ -1374,6 +1382,196 @@ void TestFrmCerca::suggerimentiPrimaDellaDomanda() {
                           "'gatti'?"));
   QCOMPARE(visti, QStringList{"«gatto», forma base di «gatti»"});
   QVERIFY(!Editor());
+}
+
+void TestFrmCerca::completamenti_data() {
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<bool>("itaIng");
+  QTest::addColumn<QStringList>("completati");
+  QTest::addColumn<bool>("itaIngDopo");  // once the first is clicked
+  QTest::addColumn<QStringList>("righeDopo");
+  QTest::newRow("the direction's terms, then the other's")
+      << "ca" << true << QStringList{"cane", "cat (Inglese -> Italiano)"} << true
+      << QStringList{"dog", "hound"};
+  QTest::newRow("the more frequent first") << "pe" << true << QStringList{"perché", "pera"}
+                                           << true << QStringList{"parola"};
+  QTest::newRow("accents and case aside") << "AN" << true << QStringList{"àncora"} << true
+                                          << QStringList{"parola"};
+  QTest::newRow("English to Italian") << "do" << false
+                                      << QStringList{"door", "dog"} << false
+                                      << QStringList{"porta", "porta"};
+  QTest::newRow("the other direction, when only it has some")
+      << "ho" << true << QStringList{"hound (Inglese -> Italiano)"} << false
+      << QStringList{"CANE"};
+  QTest::newRow("one character: nothing") << "c" << true << QStringList{} << true
+                                          << QStringList{};
+  QTest::newRow("nothing begins so") << "qu" << false << QStringList{} << false << QStringList{};
+}
+
+void TestFrmCerca::completamenti() {
+  QFETCH(QString, testo);
+  QFETCH(bool, itaIng);
+  QFETCH(QStringList, completati);
+  QFETCH(bool, itaIngDopo);
+  QFETCH(QStringList, righeDopo);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  const QSize progettata(Px(5730), Px(5685));
+  // A search and a note on screen: typing empties the list and nothing else.
+  Cerca(*f, QStringLiteral("porta"), true);
+  ClicRiga(*f, 0);
+  const QString nota = Caption(*f, "lblNota");
+  QCOMPARE(nota, QStringLiteral("seconda porta"));
+  QTest::mouseClick(Scelta(*f, itaIng ? "optItaIng" : "optIngIta"), Qt::LeftButton);
+  ScriviTermine(*f, testo);
+  QTest::qWait(50);
+  QCOMPARE(Suggeriti(*f), completati);
+  QCOMPARE(Righe(*f), QStringList{});
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(2));
+  QCOMPARE(Caption(*f, "lblNota"), nota);
+  QCOMPARE(int(NumRisultati), 2);
+  QCOMPARE(LstTrad(*f)->geometry(), QRect(Px(120), Px(1320), Px(5535), Px(1620)));
+  QCOMPARE(Controllo<QWidget>(*f, "lblNota")->geometry(), QRect(Px(120), Px(3000), Px(5535), Px(1815)));
+  QCOMPARE(Controllo<QWidget>(*f, "lblStatus")->geometry(), QRect(Px(120), Px(5160), Px(4215), Px(255)));
+  QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));  // the user goes on typing
+  if (completati.isEmpty()) {
+    QCOMPARE(f->size(), progettata);
+    QVERIFY(!Controllo<QWidget>(*f, "lblSuggerimenti")->isVisible());
+    return;
+  }
+  QCOMPARE(f->width(), progettata.width());
+  QVERIFY(f->height() > progettata.height());
+  QVERIFY(LstSuggerimenti(*f)->geometry().top() > Controllo<QWidget>(*f, "cmdCerca")->geometry().bottom());
+  QCOMPARE(Caption(*f, "lblSuggerimenti"), QStringLiteral("Completamenti (Alt+S):"));
+  QCOMPARE(LstSuggerimenti(*f)->accessibleName(), QStringLiteral("Completamenti"));
+  // A click searches it as if typed, in its direction.
+  QListWidgetItem* primo = LstSuggerimenti(*f)->item(0);
+  QTest::mouseClick(LstSuggerimenti(*f)->viewport(), Qt::LeftButton, {},
+                    LstSuggerimenti(*f)->visualItemRect(primo).center());
+  QTRY_COMPARE(Righe(*f), righeDopo);
+  QCOMPARE(TxtCerca(*f)->text(), completati.first().section(QStringLiteral(" ("), 0, 0));
+  QCOMPARE(Scelta(*f, "optItaIng")->isChecked(), itaIngDopo);
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(righeDopo.size()));
+  // The search's own strip, not the completions of the text it put in the box.
+  QTest::qWait(50);
+  QCOMPARE(Suggeriti(*f), QStringList{});
+  QCOMPARE(f->size(), progettata);
+}
+
+void TestFrmCerca::completamentoDaTastiera() {
+  ScriviForme(*cartella_);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  QTest::mouseClick(Scelta(*f, "optItaIng"), Qt::LeftButton);
+  ScriviTermine(*f, QStringLiteral("pe"));
+  QTRY_COMPARE(Suggeriti(*f), (QStringList{"perché", "pera"}));
+  QTest::keyClick(TxtCerca(*f), Qt::Key_S, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), LstSuggerimenti(*f));
+  QAccessibleInterface* lista = QAccessible::queryAccessibleInterface(LstSuggerimenti(*f));
+  QVERIFY(lista);
+  QCOMPARE(lista->text(QAccessible::Name), QStringLiteral("Completamenti"));
+  QCOMPARE(lista->child(1)->text(QAccessible::Name), QStringLiteral("pera"));
+  QTest::keyClick(LstSuggerimenti(*f), Qt::Key_Down);
+  QTest::keyClick(LstSuggerimenti(*f), Qt::Key_Return);
+  QCOMPARE(TxtCerca(*f)->text(), QStringLiteral("pera"));
+  QCOMPARE(Righe(*f), QStringList{"parola"});
+  QCOMPARE(QApplication::focusWidget(), TxtCerca(*f));
+  QTest::qWait(50);
+  QCOMPARE(Suggeriti(*f), QStringList{});
+  // After a search, the strip of its suggestions has its own name again.
+  Cerca(*f, QStringLiteral("gatti"), true);
+  QCOMPARE(Suggeriti(*f), QStringList{"«gatto», forma base di «gatti»"});
+  QCOMPARE(LstSuggerimenti(*f)->accessibleName(), QStringLiteral("Suggerimenti"));
+  QCOMPARE(Caption(*f, "lblSuggerimenti"), QStringLiteral("Forse cercavi (Alt+S):"));
+  // Deleting back to one character takes the completions away.
+  ScriviTermine(*f, QStringLiteral("gat"));
+  QTRY_COMPARE(Suggeriti(*f), QStringList{"gatto"});
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Backspace);
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Backspace);
+  QTRY_COMPARE(Suggeriti(*f), QStringList{});
+  QCOMPARE(f->size(), QSize(Px(5730), Px(5685)));
+}
+
+namespace {
+
+// Notes, in one sequence, each paint of the search box with its text, and
+// each time the strip's list is filled afresh.
+class PassiDigitazione : public QObject {
+ public:
+  PassiDigitazione(QLineEdit* casella, QListWidget* lista) : casella_(casella) {
+    casella->installEventFilter(this);
+    connect(lista->model(), &QAbstractItemModel::modelReset, this,
+            [this] { eventi << QStringLiteral("strip: ") + casella_->text(); });
+  }
+  QStringList eventi;
+
+ protected:
+  bool eventFilter(QObject* oggetto, QEvent* evento) override {
+    if (oggetto == casella_ && evento->type() == QEvent::Paint)
+      eventi << QStringLiteral("disegno: ") + casella_->text();
+    return false;
+  }
+
+ private:
+  QLineEdit* casella_;
+};
+
+}  // namespace
+
+void TestFrmCerca::completamentoDopoIlDisegno() {
+  ScriviForme(*cartella_);
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  QVERIFY(QTest::qWaitForWindowExposed(f));
+  TxtCerca(*f)->setFocus();
+  QTest::qWait(20);
+  PassiDigitazione passi(TxtCerca(*f), LstSuggerimenti(*f));
+  // Each key: the box shows it, then its completions come.
+  Digita(TxtCerca(*f), QStringLiteral("p"));
+  QVERIFY(passi.eventi.isEmpty());  // nothing inside the keystroke itself
+  QTRY_VERIFY(passi.eventi.contains(QStringLiteral("strip: p")));
+  Digita(TxtCerca(*f), QStringLiteral("e"));
+  QTRY_VERIFY(passi.eventi.contains(QStringLiteral("strip: pe")));
+  const qsizetype disegnato = passi.eventi.indexOf(QStringLiteral("disegno: pe"));
+  QVERIFY2(disegnato >= 0 && disegnato < passi.eventi.indexOf(QStringLiteral("strip: pe")),
+           qPrintable(passi.eventi.join(u'|')));
+  // Keys that come before their completion ran: only the last one's runs.
+  passi.eventi.clear();
+  Digita(TxtCerca(*f), QStringLiteral("rz"));
+  QTest::qWait(50);
+  QCOMPARE(passi.eventi.filter(QStringLiteral("strip: ")), QStringList{"strip: perz"});
+  QCOMPARE(Suggeriti(*f), QStringList{});
+  // Enter takes over from a completion still to come: the search's strip stays.
+  Digita(TxtCerca(*f), QStringLiteral("x"));
+  ScriviTermine(*f, QStringLiteral("gatti"));
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Return);
+  QTest::qWait(50);
+  QCOMPARE(Suggeriti(*f), QStringList{"«gatto», forma base di «gatti» (Italiano -> Inglese)"});
+}
+
+void TestFrmCerca::completamentoNonRitardaLaDigitazione() {
+  // A full dictionary, and keys typed at 20 ms from one another, each
+  // completed as it comes: every key arrives, in order.
+  QList<Voce> voci;
+  for (int r = kPrimaVoce; r <= kRecordMassimi; ++r)
+    voci.append({QStringLiteral("parola%1").arg(r), QStringLiteral("word%1").arg(r), {}});
+  cartella_->ScriviDizionario(Fixture::Dizionario(voci));
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  QCOMPARE(NumRecord, kRecordMassimi);
+  QTest::mouseClick(Scelta(*f, "optItaIng"), Qt::LeftButton);
+  TxtCerca(*f)->setFocus();
+  const QString scritto = QStringLiteral("parola12345");
+  QStringList visti;
+  connect(TxtCerca(*f), &QLineEdit::textEdited, f, [&](const QString& t) { visti << t; });
+  for (QChar c : scritto) {
+    QTest::keyClick(TxtCerca(*f), c.toLatin1());
+    QTest::qWait(20);
+  }
+  QCOMPARE(TxtCerca(*f)->text(), scritto);
+  QCOMPARE(visti.size(), scritto.size());
+  for (qsizetype i = 0; i < visti.size(); ++i) QCOMPARE(visti[i], scritto.left(i + 1));
+  QTRY_COMPARE(Suggeriti(*f), QStringList{"parola12345"});
 }
 
 QTEST_MAIN(TestFrmCerca)

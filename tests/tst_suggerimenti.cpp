@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "dictionary/FileArchivio.h"
+#include "search/Completamenti.h"
 #include "search/Forme.h"
 #include "search/Suggerimenti.h"
 #include "supporto/Fixture.h"
@@ -157,6 +158,10 @@ class TestSuggerimenti : public QObject {
   void tabellaDanneggiata();
   void descrizione_data();
   void descrizione();
+  void completamenti_data();
+  void completamenti();
+  void completamentiLimiteEFile();
+  void frequenze();
 };
 
 void TestSuggerimenti::suggerimenti_data() {
@@ -543,6 +548,127 @@ void TestSuggerimenti::descrizione() {
   QFETCH(Suggerimento, suggerimento);
   QFETCH(QString, testo);
   QCOMPARE(DescriviSuggerimento(suggerimento), testo);
+}
+
+namespace {
+
+// Entries for the completions; the comment gives what the frequency lists
+// say of each term (its place, or unknown).
+QList<Voce> VociCompletamenti() {
+  return {
+      {QStringLiteral("casetta"), QStringLiteral("cottage"), {}},       // unknown
+      {QStringLiteral("casale"), QStringLiteral("farmhouse"), {}},      // unknown
+      {QStringLiteral("caso"), QStringLiteral("case"), {}},             // 184th; case: 275th
+      {QStringLiteral("casa"), QStringLiteral("house"), {}},            // 80th
+      {QStringLiteral("Casa"), QStringLiteral("home"), {}},             // the same term again
+      {QStringLiteral("càspita"), QStringLiteral("gosh"), {}},          // unknown
+      {QStringLiteral("cane"), QStringLiteral("dog"), {}},              // 447th
+      {QStringLiteral("casa di cura"), QStringLiteral("nursing home"), {}},
+      {QStringLiteral("a casa"), QStringLiteral("at home"), {}},        // "casa" is not its start
+      {QStringLiteral("gatto"), QStringLiteral("cat"), {}},             // cat: 787th
+      {QStringLiteral("cassiere"), QStringLiteral("cashier"), {}},      // unknown, both sides
+  };
+}
+
+}  // namespace
+
+void TestSuggerimenti::completamenti_data() {
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<Direzione>("direzione");
+  QTest::addColumn<QStringList>("attesi");  // term/direction
+  const QStringList cas{"casa/ita-ing",  "caso/ita-ing",     "casale/ita-ing",
+                        "casetta/ita-ing", "càspita/ita-ing", "cassiere/ita-ing",
+                        "casa di cura/ita-ing", "case/ing-ita", "cashier/ing-ita"};
+  QTest::newRow("the frequent first, then the shortest, then the other direction")
+      << "cas" << II << cas;
+  QTest::newRow("letter case aside") << "CaS" << II << cas;
+  QTest::newRow("accents aside, typed") << "càs" << II << cas;
+  QTest::newRow("accents aside, in the entry")
+      << "casp" << II << QStringList{"càspita/ita-ing"};
+  QTest::newRow("the chosen direction first")
+      << "cas" << IIng
+      << QStringList{"case/ing-ita", "cashier/ing-ita", "casa/ita-ing", "caso/ita-ing",
+                     "casale/ita-ing", "casetta/ita-ing", "càspita/ita-ing", "cassiere/ita-ing",
+                     "casa di cura/ita-ing"};
+  QTest::newRow("two characters are enough")
+      << "ca" << IIng
+      << QStringList{"case/ing-ita", "cat/ing-ita", "cashier/ing-ita", "casa/ita-ing",
+                     "caso/ita-ing", "cane/ita-ing", "casale/ita-ing", "casetta/ita-ing",
+                     "càspita/ita-ing", "cassiere/ita-ing", "casa di cura/ita-ing"};
+  QTest::newRow("one character is not") << "c" << II << QStringList{};
+  QTest::newRow("leading spaces do not count as characters") << "  c" << II << QStringList{};
+  QTest::newRow("leading spaces aside") << " casa" << II
+                                        << QStringList{"casa/ita-ing", "casale/ita-ing", "casa di cura/ita-ing"};
+  QTest::newRow("a trailing space: the phrases that go on")
+      << "casa " << II << QStringList{"casa di cura/ita-ing"};
+  QTest::newRow("the whole term is among them") << "gatto" << II << QStringList{"gatto/ita-ing"};
+  QTest::newRow("nothing begins so") << "zz" << II << QStringList{};
+}
+
+void TestSuggerimenti::completamenti() {
+  QFETCH(QString, testo);
+  QFETCH(Direzione, direzione);
+  QFETCH(QStringList, attesi);
+  Fixture::Cartella c;
+  const QList<Voce> voci = Fixture::Dizionario(VociCompletamenti());
+  c.ScriviDizionario(voci);
+  ApriFile(kArchivio, c.Percorso());
+  const QList<Suggerimento> trovati =
+      CercaCompletamenti(kArchivio, static_cast<int>(voci.size()), testo, direzione);
+  QStringList righe;
+  for (const Suggerimento& s : trovati) {
+    righe << s.termine + (s.direzione == II ? QStringLiteral("/ita-ing") : QStringLiteral("/ing-ita"));
+    QCOMPARE(s.modo, ModoTrovato::Completamento);
+    QCOMPARE(s.forma, QString(testo).remove(QRegularExpression(QStringLiteral("^ +"))));
+  }
+  QCOMPARE(righe, attesi);
+}
+
+void TestSuggerimenti::completamentiLimiteEFile() {
+  // Twenty terms of each side: the chosen side's twelve first ones fill the
+  // list; a damaged record and the records past the count are not read.
+  QList<Voce> voci;
+  for (int i = 0; i < 20; ++i)
+    voci.append({QStringLiteral("tav%1").arg(i, 2, 10, QLatin1Char('0')),
+                 QStringLiteral("tab%1").arg(i, 2, 10, QLatin1Char('0')), {}});
+  voci.append({QStringLiteral("tavolo"), QStringLiteral("table"), {}});  // the list knows it
+  Fixture::Cartella c;
+  const QList<Voce> dizionario = Fixture::Dizionario(voci);
+  QByteArray file = Fixture::File(dizionario);
+  QByteArray rotto = Fixture::Slot({QStringLiteral("tazza"), QStringLiteral("cup"), {}});
+  rotto[0] = char(200);  // its first length runs past the slot
+  file += rotto;
+  file += Fixture::Slot({QStringLiteral("tartaruga"), QStringLiteral("turtle"), {}});
+  Fixture::Scrivi(c.Percorso(), file);
+  ApriFile(kArchivio, c.Percorso());
+  const int n = static_cast<int>(dizionario.size());
+  QList<Suggerimento> molti = CercaCompletamenti(kArchivio, n, QStringLiteral("ta"), II);
+  QCOMPARE(molti.size(), kCompletamentiMassimi);
+  QCOMPARE(molti.first().termine, QStringLiteral("tavolo"));  // the one the list knows
+  QCOMPARE(molti[1].termine, QStringLiteral("tav00"));
+  QCOMPARE(molti.last().termine, QStringLiteral("tav10"));
+  for (const Suggerimento& s : molti) QCOMPARE(s.direzione, II);
+  QCOMPARE(CercaCompletamenti(kArchivio, n + 2, QStringLiteral("taz"), II), Attesi{});
+  QCOMPARE(CercaCompletamenti(kArchivio, n + 1, QStringLiteral("tart"), II), Attesi{});
+  QCOMPARE(CercaCompletamenti(kArchivio, n + 2, QStringLiteral("tart"), II).size(), 1);
+}
+
+void TestSuggerimenti::frequenze() {
+  // The lists compiled into the program, as the build found them.
+  QCOMPARE(RangoFrequenza(LinguaForme::Italiano, QStringLiteral("e")), 0);
+  QVERIFY(RangoFrequenza(LinguaForme::Italiano, QStringLiteral("essere")) >= 0);
+  QVERIFY(RangoFrequenza(LinguaForme::Italiano, QStringLiteral("essere")) <
+          RangoFrequenza(LinguaForme::Italiano, QStringLiteral("cantare")));
+  QCOMPARE(RangoFrequenza(LinguaForme::Italiano, QStringLiteral("Casa")),
+           RangoFrequenza(LinguaForme::Italiano, QStringLiteral("casa")));
+  QCOMPARE(RangoFrequenza(LinguaForme::Inglese, QStringLiteral("you")), 0);
+  QVERIFY(RangoFrequenza(LinguaForme::Inglese, QStringLiteral("house")) > 0);
+  // Each language its own list; a comment line is no lemma.
+  QCOMPARE(RangoFrequenza(LinguaForme::Inglese, QStringLiteral("essere")), -1);
+  QCOMPARE(RangoFrequenza(LinguaForme::Italiano, QStringLiteral("casetta")), -1);
+  QCOMPARE(RangoFrequenza(LinguaForme::Italiano,
+                          QStringLiteral("# The 3000 most frequent Italian lemmas, most frequent first.")),
+           -1);
 }
 
 QTEST_GUILESS_MAIN(TestSuggerimenti)

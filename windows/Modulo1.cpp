@@ -4,6 +4,7 @@
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
+#include "search/Completamenti.h"
 #include "search/Forme.h"
 
 void Modulo1::Reimposta() {
@@ -238,4 +239,8 @@ QString DescriviEsito(const EsitoRicerca& esito) {
 
 QList<Suggerimento> SuggerimentiNelDizionario(const QString& testo, Direzione direzione) {
   return CercaSuggerimenti(kArchivio, Modulo1::NumRecord, testo, direzione, FormeDelProgramma());
+}
+
+QList<Suggerimento> CompletamentiNelDizionario(const QString& testo, Direzione direzione) {
+  return CercaCompletamenti(kArchivio, Modulo1::NumRecord, testo, direzione);
 }

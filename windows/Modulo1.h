@@ -126,3 +126,7 @@ QString DescriviEsito(const EsitoRicerca& esito);
 // table of word forms beside the program is opened the first time it is
 // needed; without it there are no base forms, and nothing is said.
 QList<Suggerimento> SuggerimentiNelDizionario(const QString& testo, Direzione direzione);
+
+// The terms of the dictionary open as kArchivio, up to NumRecord, that begin
+// with `testo`, the direction's own first (CercaCompletamenti).
+QList<Suggerimento> CompletamentiNelDizionario(const QString& testo, Direzione direzione);

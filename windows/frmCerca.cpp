@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 
+#include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
 #include "windows/Modulo1.h"
 #include "windows/frmModifica.h"
@@ -65,6 +66,11 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
   lstSuggerimenti->setToolTip(
       QStringLiteral("Clic o Invio su un suggerimento per cercarlo al posto del termine scritto"));
   lstSuggerimenti->installEventFilter(this);
+  tmrCompletamento = new QTimer(this);
+  tmrCompletamento->setObjectName(QStringLiteral("tmrCompletamento"));
+  tmrCompletamento->setSingleShot(true);
+  tmrCompletamento->setInterval(0);  // after the events already queued: the box's repaint
+  connect(tmrCompletamento, &QTimer::timeout, this, [this] { EseguiEvento([this] { Completa(); }); });
   lblSuggerimenti->hide();
   lstSuggerimenti->hide();
   // Alt+S reaches the suggestions from wherever the focus is.
@@ -123,8 +129,13 @@ bool FrmCerca::eventFilter(QObject* oggetto, QEvent* evento) {
   return Finestra::eventFilter(oggetto, evento);
 }
 
-void FrmCerca::MostraSuggerimenti(const QList<Suggerimento>& suggerimenti) {
+void FrmCerca::MostraSuggerimenti(const QList<Suggerimento>& suggerimenti, bool completamenti) {
   suggerimenti_ = suggerimenti;
+  completando_ = completamenti && !suggerimenti.isEmpty();
+  lblSuggerimenti->ImpostaCaption(completamenti ? QStringLiteral("Completamenti (Alt+S):")
+                                                : QStringLiteral("Forse cercavi (Alt+S):"));
+  lstSuggerimenti->setAccessibleName(completamenti ? QStringLiteral("Completamenti")
+                                                   : QStringLiteral("Suggerimenti"));
   lstSuggerimenti->clear();
   for (const Suggerimento& s : suggerimenti) {
     QString riga = DescriviSuggerimento(s);
@@ -141,6 +152,18 @@ void FrmCerca::MostraSuggerimenti(const QList<Suggerimento>& suggerimenti) {
   lblSuggerimenti->setVisible(mostra);
   lstSuggerimenti->setVisible(mostra);
   resize(width(), Px(mostra ? kAltezzaConSuggerimenti : kAltezzaProgettata));
+}
+
+void FrmCerca::Completa() {
+  const Direzione direzione = optItaIng->isChecked() ? Direzione::ItaIng : Direzione::IngIta;
+  QList<Suggerimento> completamenti;
+  try {
+    completamenti = CompletamentiNelDizionario(txtCerca->text(), direzione);
+  } catch (const ErroreArchivio&) {
+    // No message box in the middle of typing, which would take the next
+    // keys: the search the user runs next reads the file and says why.
+  }
+  MostraSuggerimenti(completamenti, true);
 }
 
 void FrmCerca::CercaSuggerimento(int riga) {
@@ -189,6 +212,7 @@ void FrmCerca::MostraEditor(FrmModifica& editor) {
 void FrmCerca::DopoRiapertura() {
   // Their record numbers would lead into the new file, and the suggestions
   // were found in the old one.
+  tmrCompletamento->stop();
   lstTrad->clear();
   MostraSuggerimenti({});
   lblStatus->ImpostaCaption(QString());
@@ -217,8 +241,11 @@ void FrmCerca::cmdCerca_Click() { Cerca(); }
 
 void FrmCerca::txtCerca_Change() {
   lstTrad->clear();
-  // They were for the text that was there.
-  if (!suggerimenti_.isEmpty()) MostraSuggerimenti({});
+  // A search's suggestions were for the text that was there; completions
+  // stay until the next ones replace them, so that the window does not
+  // shrink and grow at every key.
+  if (!suggerimenti_.isEmpty() && !completando_) MostraSuggerimenti({});
+  tmrCompletamento->start();
 }
 
 void FrmCerca::txtCerca_KeyPress(qint16 codice) {
@@ -234,6 +261,7 @@ void FrmCerca::optItaIng_KeyPress(qint16 codice) {
 }
 
 void FrmCerca::Cerca() {
+  tmrCompletamento->stop();  // the search's own suggestions take the strip
   lstTrad->clear();
   lblStatus->ImpostaCaption(QStringLiteral("Ricerca in corso"));
   lblStatus->repaint();  // the window is not repainted while the scan runs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QTimer>
 
 #include "search/Suggerimenti.h"
 #include "ui/Controlli.h"
@@ -26,10 +27,14 @@ class FrmCerca : public Finestra {
   Etichetta* lblStatus;
   Etichetta* lblNota;
   // Shown below the designed controls, the window growing to hold them, only
-  // while a search has something to suggest: near terms when it found
-  // nothing, the other terms of a form when it found some.
+  // while there is something to offer: while typing, the terms that begin
+  // with the text; after a search, near terms when it found nothing, the other
+  // terms of a form when it found some.
   Etichetta* lblSuggerimenti;
   QListWidget* lstSuggerimenti;
+  // Completes the text once the keystroke has been drawn; each keystroke
+  // starts it again, so only the last one's completion runs.
+  QTimer* tmrCompletamento;
 
  protected:
   void Load() override;
@@ -49,8 +54,12 @@ class FrmCerca : public Finestra {
   void NominaDirezioni();
   // The dictionary was replaced on disk: the results were the old file's.
   void DopoRiapertura();
-  // Offers `suggerimenti` below the designed controls; none: the window as designed.
-  void MostraSuggerimenti(const QList<Suggerimento>& suggerimenti);
+  // Offers `suggerimenti` below the designed controls, as completions of the
+  // text being typed or as a search's suggestions; none: the window as designed.
+  void MostraSuggerimenti(const QList<Suggerimento>& suggerimenti, bool completamenti = false);
+  // Offers the terms that begin with the text typed so far.
+  void Completa();
+  bool completando_ = false;  // the strip holds completions
   // Searches suggestion `riga` in its direction, as if typed.
   void CercaSuggerimento(int riga);
   bool eventFilter(QObject* oggetto, QEvent* evento) override;
