@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -228,8 +229,8 @@ void RicercaConAltreForme(benchmark::State& stato, const QString& tabella, int a
   stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
 }
 
-// The completion of one keystroke: two letters that begin about one field in
-// twenty (thousands of terms to rank), and a whole word.
+// The completion of one keystroke: the two letters that begin the most
+// Italian fields of the file (thousands of terms to rank), and a whole word.
 void Completamento(benchmark::State& stato, const QString& scritto) {
   ApriFile(1, percorsoArchivio);
   for (auto _ : stato) {
@@ -242,6 +243,25 @@ void Completamento(benchmark::State& stato, const QString& scritto) {
 }
 
 QString percorsoOmografo;
+
+// The two letters, lower case, that begin the most first fields of the file.
+QString PrefissoPiuComune() {
+  QFile file(percorsoArchivio);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray byte = file.readAll();
+  QHash<QByteArray, int> quanti;
+  for (qsizetype slot = qsizetype{kRecordIntestazione} * kDimensioneSlot;
+       slot + kDimensioneSlot <= byte.size(); slot += kDimensioneSlot) {
+    const int lunghezza = LeggiLunghezza(reinterpret_cast<const unsigned char*>(byte.constData()) + slot);
+    if (lunghezza >= 2) ++quanti[byte.mid(slot + kByteLunghezza, 2).toLower()];
+  }
+  QByteArray migliore;
+  for (auto it = quanti.cbegin(); it != quanti.cend(); ++it)
+    if (migliore.isEmpty() || it.value() > quanti[migliore] ||
+        (it.value() == quanti[migliore] && it.key() < migliore))
+      migliore = it.key();
+  return QString::fromLatin1(migliore);
+}
 
 BENCHMARK(Riferimento)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LetturaSemplice)->Unit(benchmark::kMicrosecond);
@@ -262,7 +282,6 @@ BENCHMARK_CAPTURE(Suggerimenti, Contrazione, QStringLiteral("hasn't"), 0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RicercaConAltreForme, NessunaAltra, QStringLiteral(QUIRLO_FORME), 0)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Completamento, DueLettere, QStringLiteral("ca"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Completamento, Parola, QStringLiteral("tempo"))->Unit(benchmark::kMicrosecond);
 BENCHMARK(LetturaPerRecord)->Unit(benchmark::kMicrosecond);
 
@@ -337,6 +356,10 @@ int main(int argc, char** argv) {
   }
   benchmark::RegisterBenchmark("RicercaConAltreForme/Omografo", [](benchmark::State& s) {
     RicercaConAltreForme(s, percorsoOmografo, 0);
+  })->Unit(benchmark::kMicrosecond);
+  static const QString prefisso = PrefissoPiuComune();
+  benchmark::RegisterBenchmark("Completamento/DueLettere", [](benchmark::State& s) {
+    Completamento(s, prefisso);
   })->Unit(benchmark::kMicrosecond);
   // The file layer reads again a file changed in the last two seconds, whose
   // times could still hide a change: the rows measure a file left alone.
