@@ -4,6 +4,7 @@
 #include <QShortcut>
 
 #include "dictionary/FileArchivio.h"
+#include "windows/Ascolto.h"
 #include "windows/Modulo1.h"
 #include "windows/frmModifica.h"
 #include "search/CercaTermine.h"
@@ -109,6 +110,7 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
                 this, [this, n] { EseguiEvento([this, n] { CercaSuggerimento(n); }); },
                 Qt::QueuedConnection);
           });
+  PreparaAscolto(*this);
 }
 
 bool FrmCerca::eventFilter(QObject* oggetto, QEvent* evento) {
