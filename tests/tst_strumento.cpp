@@ -44,6 +44,7 @@ struct Condizioni {
   QByteArray ingresso;   // its standard input, closed once written
   QString fileIngresso;  // else a file or folder opened as its standard input
   QString programma;     // a copy of the tool to run instead of the built one
+  QString path;          // its PATH; empty: the test's own
 };
 
 Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
@@ -60,6 +61,11 @@ Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
     if (chiuso) ::close(STDOUT_FILENO);
   });
   if (!c.cartella.isEmpty()) p.setWorkingDirectory(c.cartella);
+  if (!c.path.isEmpty()) {
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("PATH"), c.path);
+    p.setProcessEnvironment(ambiente);
+  }
   if (!c.fileIngresso.isEmpty()) p.setStandardInputFile(c.fileIngresso);
   p.start(c.programma.isEmpty() ? QStringLiteral(QUIRLO_TOOL) : c.programma, argomenti);
   if (c.fileIngresso.isEmpty()) {
@@ -322,6 +328,11 @@ class TestStrumento : public QObject {
   void cercaRispondeSubito();
   void cercaIngresso_data();
   void cercaIngresso();
+  void cercaIpa_data();
+  void cercaIpa();
+  void cercaIpaUnaChiamataPerTermine_data();
+  void cercaIpaUnaChiamataPerTermine();
+  void cercaIpaSenzaEspeak();
 
   void dizionarioSpedito();
   void pacchettiDebian();
@@ -886,8 +897,11 @@ void TestStrumento::aiutoEVersione_data() {
       << "Uso: quirlo-tool repair [--tieni-vuote] FILE.dat -o RIPARATO.dat";
   QTest::newRow("--help of cerca")
       << QStringList{"cerca", "--help"} << 0
-      << "Uso: quirlo-tool cerca [--ita-ing | --ing-ita] [--forme TABELLA] DIZIONARIO.dat "
+      << "Uso: quirlo-tool cerca [--ita-ing | --ing-ita] [--forme TABELLA] [--ipa] DIZIONARIO.dat "
          "[TERMINE...]";
+  QTest::newRow("--help of cerca names --ipa")
+      << QStringList{"cerca", "--help"} << 0
+      << "  --ipa              in fondo a ogni riga la pronuncia IPA (serve espeak-ng)";
   QTest::newRow("--help of cerca names how a term was found")
       << QStringList{"cerca", "--help"} << 0
       << "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"
@@ -1686,6 +1700,112 @@ void TestStrumento::cercaIngresso() {
   QCOMPARE(u.err, errore);
   QCOMPARE(u.out, RigheDiCerca(righe));
   QCOMPARE(u.codice, codice);
+}
+
+void TestStrumento::cercaIpa_data() {
+  QTest::addColumn<QStringList>("argomenti");  // after "cerca --ipa DIZ"
+  QTest::addColumn<QStringList>("righe");
+  // The stress, which Italian spelling does not show, is what a learner looks for.
+  QTest::newRow("Italian, with its stress")
+      << QStringList{"--ita-ing", "mangiare", "perché"}
+      << QStringList{"mangiare\tesatto\tmangiare\tto eat\t\\-\tmandʒˈare",
+                     "perché\tesatto\tperché\twhy\t\\-\tperkˈe"};
+  QTest::newRow("English, in the English voice")
+      << QStringList{"house", "why"}
+      << QStringList{"house\tesatto\thouse\tcasa\t\\-\thˈaʊs",
+                     "why\tesatto\twhy\tperché\t\\-\twˈaɪ"};
+  QTest::newRow("a form: the pronunciation of the term found, not of the one typed")
+      << QStringList{"--ita-ing", "cani"}
+      << QStringList{"cani\tforma base\tcane\tdog\tanimale\\ndomestico\tkˈane"};
+}
+
+void TestStrumento::cercaIpa() {
+  QFETCH(QStringList, argomenti);
+  QFETCH(QStringList, righe);
+  if (QStandardPaths::findExecutable(QStringLiteral("espeak-ng")).isEmpty())
+    QSKIP("espeak-ng is not installed (tools/installa-dipendenze)");
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  const Uscita u = Esegui(QStringList{"cerca", "--ipa", file["DIZ"]} + argomenti);
+  QCOMPARE(u.err, QString());
+  QCOMPARE(u.out, RigheDiCerca(righe));
+  QCOMPARE(u.codice, 0);
+}
+
+void TestStrumento::cercaIpaUnaChiamataPerTermine_data() {
+  QTest::addColumn<QString>("lingua1");        // in the header
+  QTest::addColumn<QStringList>("argomenti");  // after "cerca --ipa DIZ"
+  QTest::addColumn<QStringList>("righe");
+  QTest::addColumn<QStringList>("chiamate");  // of espeak-ng, its arguments each
+  QTest::addColumn<QString>("avviso");        // in stderr, once; empty: nothing there
+  QTest::newRow("each term once, whatever found it")
+      << "Italiano" << QStringList{"--ita-ing", "cane", "cani", "cane"}
+      << QStringList{"cane\tesatto\tcane\tdog\tanimale\\ndomestico\t[cane] riga",
+                     "cani\tforma base\tcane\tdog\tanimale\\ndomestico\t[cane] riga",
+                     "cane\tesatto\tcane\tdog\tanimale\\ndomestico\t[cane] riga"}
+      << QStringList{"--ipa -q -v it -- cane"} << "";
+  QTest::newRow("the second language, English")
+      << "Italiano" << QStringList{"dog", "to eat"}
+      << QStringList{"dog\tesatto\tdog\tcane\tanimale\\ndomestico\t[dog] riga",
+                     "to eat\tesatto\tto eat\tmangiare\t\\-\t[to eat] riga"}
+      << QStringList{"--ipa -q -v en -- dog", "--ipa -q -v en -- to eat"} << "";
+  QTest::newRow("a language without a voice: the default one, said once")
+      << "Klingon" << QStringList{"--ita-ing", "cane", "casa"}
+      << QStringList{"cane\tesatto\tcane\tdog\tanimale\\ndomestico\t[cane] riga",
+                     "casa\tesatto\tcasa\thouse\t\\-\t\\-"}
+      << QStringList{"--ipa -q -- cane", "--ipa -q -- casa"}
+      << "La lingua «Klingon» non ha una voce nota";
+}
+
+void TestStrumento::cercaIpaUnaChiamataPerTermine() {
+  QFETCH(QString, lingua1);
+  QFETCH(QStringList, argomenti);
+  QFETCH(QStringList, righe);
+  QFETCH(QStringList, chiamate);
+  QFETCH(QString, avviso);
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  QList<Voce> dizionario = Fixture::Dizionario(kVociCerca);
+  dizionario[0].Ita = lingua1;
+  Fixture::Scrivi(file["DIZ"], Fixture::File(dizionario));
+  // An espeak-ng that notes each call and answers in two lines; "casa" it cannot say.
+  QDir(d.path()).mkdir(QStringLiteral("bin"));
+  const QString registro = d.filePath("chiamate");
+  const QString espeak = d.filePath("bin/espeak-ng");
+  Fixture::Scrivi(espeak, QByteArrayLiteral("#!/bin/sh\necho \"$*\" >> '") + registro.toUtf8() +
+                              "'\nfor t; do :; done\n[ \"$t\" = casa ] && exit 1\n"
+                              "printf ' [%s]\\n riga \\n' \"$t\"\n");
+  QFile::setPermissions(espeak, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  Condizioni c;
+  c.path = d.filePath("bin");
+  const Uscita u = Esegui(QStringList{"cerca", "--ipa", file["DIZ"]} + argomenti, c);
+  QCOMPARE(u.out, RigheDiCerca(righe));
+  QCOMPARE(QString::fromUtf8(Fixture::Leggi(registro)), RigheDiCerca(chiamate));
+  if (avviso.isEmpty()) {
+    QCOMPARE(u.err, QString());
+  } else {
+    QCOMPARE(u.err.count(avviso), 1);
+    QCOMPARE(u.err.count(u'\n'), 1);
+  }
+  QCOMPARE(u.codice, 0);
+}
+
+void TestStrumento::cercaIpaSenzaEspeak() {
+  QTemporaryDir d;
+  const QHash<QString, QString> file = FileDiCerca(d.path());
+  QDir(d.path()).mkdir(QStringLiteral("bin"));
+  Condizioni c;
+  c.path = d.filePath("bin");
+  const Uscita u = Esegui({"cerca", "--ipa", "--ita-ing", file["DIZ"], "cane"}, c);
+  QCOMPARE(u.codice, 1);
+  QCOMPARE(u.out, QString());
+  QVERIFY2(u.err.startsWith(QStringLiteral("--ipa ha bisogno di espeak-ng")), qPrintable(u.err));
+  QVERIFY2(u.err.contains(QStringLiteral("apt install espeak-ng")), qPrintable(u.err));
+  QCOMPARE(u.err.count(u'\n'), 1);
+  // Without --ipa the same search needs no espeak-ng.
+  const Uscita senza = Esegui({"cerca", "--ita-ing", file["DIZ"], "cane"}, c);
+  QCOMPARE(senza.codice, 0);
+  QCOMPARE(senza.out, QStringLiteral("cane\tesatto\tcane\tdog\tanimale\\ndomestico\n"));
 }
 
 void TestStrumento::dizionarioSpedito() {

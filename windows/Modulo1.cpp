@@ -21,6 +21,7 @@ void Modulo1::Reimposta() {
   Risultati = {};
   AnomalieConteggio = {};
   GiaSegnalati = {};
+  LingueSenzaVoce.clear();
 }
 
 qint16 ContaRecord(int handle) {

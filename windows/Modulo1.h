@@ -54,6 +54,10 @@ struct Segnalati {
 };
 inline Segnalati GiaSegnalati;
 
+// The language names whose text was spoken by the default voice, the user
+// having been told so: once a run is enough.
+inline QSet<QString> LingueSenzaVoce;
+
 // Back to the values that hold before the first window loads.
 void Reimposta();
 

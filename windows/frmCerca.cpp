@@ -5,6 +5,7 @@
 
 #include "dictionary/ErroreArchivio.h"
 #include "dictionary/FileArchivio.h"
+#include "windows/Ascolto.h"
 #include "windows/Modulo1.h"
 #include "windows/frmModifica.h"
 #include "search/CercaTermine.h"
@@ -115,6 +116,7 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
                 this, [this, n] { EseguiEvento([this, n] { CercaSuggerimento(n); }); },
                 Qt::QueuedConnection);
           });
+  PreparaAscolto(*this);
 }
 
 bool FrmCerca::eventFilter(QObject* oggetto, QEvent* evento) {

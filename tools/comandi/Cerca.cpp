@@ -17,6 +17,7 @@
 #include "dictionary/FileArchivio.h"
 #include "search/CercaTermine.h"
 #include "search/Forme.h"
+#include "search/Pronuncia.h"
 #include "search/Suggerimenti.h"
 #include "tools/Sorgenti.h"
 #include "tools/comandi/Comune.h"
@@ -26,17 +27,20 @@ namespace {
 const QString kOpzioneItaIng = QStringLiteral("ita-ing");
 const QString kOpzioneIngIta = QStringLiteral("ing-ita");
 const QString kOpzioneForme = QStringLiteral("forme");
+const QString kOpzioneIpa = QStringLiteral("ipa");
 
 QList<QCommandLineOption> OpzioniCerca() {
   return {QCommandLineOption(kOpzioneItaIng), QCommandLineOption(kOpzioneIngIta),
-          QCommandLineOption(kOpzioneForme, {}, QStringLiteral("TABELLA"))};
+          QCommandLineOption(kOpzioneForme, {}, QStringLiteral("TABELLA")),
+          QCommandLineOption(kOpzioneIpa)};
 }
 
 QString AiutoCerca() {
   return QStringLiteral(
       "  --ing-ita          dalla seconda lingua alla prima, come la finestra (predefinita)\n"
       "  --ita-ing          dalla prima lingua alla seconda\n"
-      "  --forme TABELLA    la tabella delle forme base, al posto di quirlo-forme.dat\n");
+      "  --forme TABELLA    la tabella delle forme base, al posto di quirlo-forme.dat\n"
+      "  --ipa              in fondo a ogni riga la pronuncia IPA (serve espeak-ng)\n");
 }
 
 QString DirezioniInsieme(const QCommandLineParser& parser) {
@@ -86,13 +90,15 @@ QString ComeTrovato(const Suggerimento& s) {
 // lines written, and its messages, as soon as it has been searched.
 class Ricerche {
  public:
+  // With `ipa`, each line ends with the IPA of the term that matched.
   Ricerche(int handle, const FileRecord& dizionario, Direzione direzione, const TabellaForme* forme,
-           const ChiamataComando& chiamata)
+           const ChiamataComando& chiamata, TrascrizioniIpa* ipa = nullptr)
       : handle_(handle),
         dizionario_(dizionario),
         direzione_(direzione),
         forme_(forme),
-        chiamata_(chiamata) {}
+        chiamata_(chiamata),
+        ipa_(ipa) {}
 
   // Searches `termine` as the window does; false when it found nothing.
   bool Cerca(const QString& termine) {
@@ -140,14 +146,25 @@ class Ricerche {
     for (const RigaRisultati& riga : esito.righe) {
       const Voce& voce = dizionario_.record[riga.Record - 1];
       const QString& confrontato = direzione == Direzione::ItaIng ? voce.Ita : voce.Ing;
-      righe_ << QStringList{CampoTesto(termine), come, CampoTesto(confrontato),
-                            CampoTesto(riga.Testo), CampoTesto(voce.Nota)}
-                    .join(u'\t');
+      QStringList campi{CampoTesto(termine), come, CampoTesto(confrontato), CampoTesto(riga.Testo),
+                        CampoTesto(voce.Nota)};
+      if (ipa_) campi << CampoTesto(Ipa(confrontato, direzione));
+      righe_ << campi.join(u'\t');
     }
     if (esito.troncata)
       messaggi_ << QStringLiteral("%1 ha più di %2 traduzioni: sono scritte solo le prime %2.")
                        .arg(Citato(cercato))
                        .arg(kRisultatiMassimi);
+  }
+
+  // The IPA of `testo`, a term compared in `direzione`, in the header's language of it.
+  QString Ipa(const QString& testo, Direzione direzione) {
+    const Voce& intestazione = dizionario_.record[0];
+    QString avviso;
+    const QString ipa = ipa_->Trascrivi(
+        testo, LinguaDelTesto(intestazione.Ita, intestazione.Ing, direzione, false), &avviso);
+    if (!avviso.isEmpty()) messaggi_ << avviso;
+    return ipa;
   }
 
   // One term's answer, its lines then its messages, so that a program that
@@ -165,6 +182,7 @@ class Ricerche {
   Direzione direzione_;
   const TabellaForme* forme_;
   const ChiamataComando& chiamata_;
+  TrascrizioniIpa* ipa_;
   QStringList righe_;
   QStringList messaggi_;
   bool uscitaScritta_ = true;
@@ -257,6 +275,17 @@ bool CercaDaStandardInput(Ricerche& ricerche) {
 }
 
 Esito EseguiCerca(const ChiamataComando& c) {
+  std::optional<TrascrizioniIpa> ipa;
+  if (c.parser.isSet(kOpzioneIpa)) {
+    const QString espeak = TrovaProgrammaPronuncia();
+    // Refused before the first line: whoever asks for the IPA reads it on every line.
+    if (espeak.isEmpty())
+      return {1,
+              {},
+              {QStringLiteral("--ipa ha bisogno di espeak-ng, che non è installato: si "
+                              "installa con «sudo apt install espeak-ng».")}};
+    ipa.emplace(espeak);
+  }
   const QString& percorso = c.file[0];
   const FileRecord dizionario = LeggiFileRecord(percorso);
   RichiediIntestazione(dizionario, QStringLiteral("Le voci di un file di esportazione si cercano "
@@ -278,7 +307,7 @@ Esito EseguiCerca(const ChiamataComando& c) {
   }
   const Direzione direzione =
       c.parser.isSet(kOpzioneItaIng) ? Direzione::ItaIng : Direzione::IngIta;
-  Ricerche ricerche(handle, dizionario, direzione, forme.get(), c);
+  Ricerche ricerche(handle, dizionario, direzione, forme.get(), c, ipa ? &*ipa : nullptr);
   bool tutti = true;
   const QStringList termini = c.file.mid(1);
   if (termini.isEmpty())
@@ -294,7 +323,8 @@ Esito EseguiCerca(const ChiamataComando& c) {
 
 const Comando kCerca{
     .nome = "cerca",
-    .sintassi = "cerca [--ita-ing | --ing-ita] [--forme TABELLA] DIZIONARIO.dat [TERMINE...]",
+    .sintassi =
+        "cerca [--ita-ing | --ing-ita] [--forme TABELLA] [--ipa] DIZIONARIO.dat [TERMINE...]",
     .breve = "cerca termini come la finestra di ricerca, con i suggerimenti",
     .descrizione =
         "Cerca ogni TERMINE come la finestra di ricerca: il termine intero e, se non trova\n"
@@ -311,7 +341,11 @@ const Comando kCerca{
         "anche forma di; dopo le ultime due, quando la tabella lo sa, che cosa è la forma:\n"
         "«forma base: futuro», «forma base: plurale», «forma base: diminutivo»), termine\n"
         "trovato, traduzione e nota, separati da tabulazioni e scritti come li scrive dump\n"
-        "(\\n un a capo, \\t una tabulazione, \\- un testo vuoto).\n\n"
+        "(\\n un a capo, \\t una tabulazione, \\- un testo vuoto). Con --ipa ogni riga ha un\n"
+        "campo in più, l'ultimo: la pronuncia del termine trovato in IPA, scritta da\n"
+        "«espeak-ng --ipa» con la voce della sua lingua (italiano o inglese, dai nomi delle\n"
+        "lingue nel dizionario; per un'altra lingua la voce predefinita, e lo dice una volta);\n"
+        "\\- se espeak-ng non ha saputo scriverla. Senza espeak-ng, --ipa esce subito con 1.\n\n"
         "Le forme base vengono dalla tabella quirlo-forme.dat accanto al dizionario o, se lì\n"
         "non c'è, accanto a quirlo-tool; senza tabella non ci sono forme base.\n\n"
         "Esce con 0 se ogni termine ha trovato qualcosa, con 1 se qualcuno non ha trovato\n"
