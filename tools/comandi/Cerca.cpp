@@ -54,31 +54,6 @@ QStringList TabellaData(const QCommandLineParser& parser) {
   return {parser.value(kOpzioneForme)};
 }
 
-// The table given with --forme, which must be one; else the one beside the
-// dictionary, else the one installed with the tool; else none, and no word
-// about it, as in the window.
-std::unique_ptr<TabellaForme> ApriTabellaForme(const QCommandLineParser& parser,
-                                               const QString& dizionario) {
-  if (parser.isSet(kOpzioneForme)) {
-    const QString percorso = parser.value(kOpzioneForme);
-    Ingresso leggibile(percorso);  // throws, saying why, when it cannot be read
-    std::unique_ptr<TabellaForme> tabella = TabellaForme::Apri(percorso);
-    if (!tabella)
-      throw ErroreArchivio(
-          QStringLiteral("Il file %1 non è una tabella delle forme di Quirlo: non comincia con la "
-                         "riga «%2» o non finisce con un a capo.")
-              .arg(Citato(PercorsoNativo(percorso)), QString::fromLatin1(kMagiaTabellaForme)),
-          ErroreArchivio::Causa::TipoSbagliato);
-    return tabella;
-  }
-  for (const QString& cartella :
-       {QFileInfo(dizionario).absolutePath(), QCoreApplication::applicationDirPath()})
-    if (std::unique_ptr<TabellaForme> tabella =
-            TabellaForme::Apri(QDir(cartella).filePath(QString::fromLatin1(kNomeTabellaForme))))
-      return tabella;
-  return nullptr;
-}
-
 // How a suggestion was found, with what the typed form is of it where the
 // table says so: "forma base: futuro", "anche forma di: participio".
 QString ComeTrovato(const Suggerimento& s) {
@@ -291,7 +266,10 @@ Esito EseguiCerca(const ChiamataComando& c) {
   RichiediIntestazione(dizionario, QStringLiteral("Le voci di un file di esportazione si cercano "
                                                   "dopo averle unite a un dizionario con "
                                                   "«quirlo-tool merge»."));
-  const std::unique_ptr<TabellaForme> forme = ApriTabellaForme(c.parser, percorso);
+  const std::unique_ptr<TabellaForme> forme = ApriTabellaFormeDi(
+      c.parser.isSet(kOpzioneForme) ? std::optional<QString>(c.parser.value(kOpzioneForme))
+                                    : std::nullopt,
+      percorso);
   // Read only and never locked: Quirlo may have the file open meanwhile.
   const int handle = FileLibero();
   ApriFileInLettura(handle, percorso);
