@@ -20,9 +20,11 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QImageWriter>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -119,12 +121,36 @@ class Fotografo {
 
   // Grabs `finestra` with its caption as "<nome>.png", in an 8-bit palette.
   void Fotografa(QWidget& finestra, const QString& nome) {
-    // The platform activates a window some time after it is shown, and only
-    // the active window draws its focus.
+    AttendiAttiva(finestra, nome);
+    Salva(ConBarraTitolo(finestra.grab().toImage(), finestra.windowTitle(), finestra.windowIcon()),
+          nome);
+  }
+
+  // As Fotografa, with the popup menu `menu` drawn where it stands over the
+  // window: offscreen, a popup is a window of its own, which no grab of the
+  // window under it shows. The menu must lie within the window.
+  void FotografaConMenu(QWidget& finestra, QWidget& menu, const QString& nome) {
+    AttendiAttiva(finestra, nome);
+    QImage corpo = finestra.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint dove = menu.mapToGlobal(QPoint(0, 0)) - finestra.mapToGlobal(QPoint(0, 0));
+    const QImage tendina = menu.grab().toImage();
+    Verifica(corpo.rect().contains(QRect(dove, tendina.size())),
+             QStringLiteral("%1: il menu esce dalla finestra").arg(nome));
+    QPainter(&corpo).drawImage(dove, tendina);
+    Salva(ConBarraTitolo(corpo, finestra.windowTitle(), finestra.windowIcon()), nome);
+  }
+
+  QStringList Scattate() const { return scattate_; }
+
+ private:
+  // The platform activates a window some time after it is shown, and only
+  // the active window draws its focus.
+  static void AttendiAttiva(QWidget& finestra, const QString& nome) {
     Verifica(QTest::qWaitFor([&] { return finestra.isActiveWindow(); }),
              QStringLiteral("%1: la finestra non è diventata attiva").arg(nome));
-    const QImage immagine =
-        ConBarraTitolo(finestra.grab().toImage(), finestra.windowTitle(), finestra.windowIcon());
+  }
+
+  void Salva(const QImage& immagine, const QString& nome) {
     const QString percorso = QDir(cartella_).filePath(nome + QStringLiteral(".png"));
     QImageWriter scrittore(percorso, "png");
     scrittore.setQuality(0);  // the smallest file: zlib at its highest level
@@ -133,9 +159,6 @@ class Fotografo {
     scattate_ << nome;
   }
 
-  QStringList Scattate() const { return scattate_; }
-
- private:
   QString cartella_;
   QStringList scattate_;
 };
@@ -516,6 +539,57 @@ class Regia : public QObject {
                QStringLiteral("la nota di «camera» = «room» non è visibile"));
     });
     Foto<FrmCerca>(QStringLiteral("readme-ricerca"));
+    // Each picture below in a search window of its own, with no status or
+    // note left from the one before.
+    Passo([] { Aperta<FrmCerca>().close(); });
+
+    // Completion while typing: a few letters, no Enter, and the strip lists the
+    // terms that begin with them once the keystroke has been drawn.
+    Passo([] { Clic(Aperta<FrmMain>().cmdCerca); });
+    Passo([] {
+      FrmCerca& cerca = Aperta<FrmCerca>();
+      Clic(cerca.optIngIta);
+      Digita(cerca.txtCerca, QStringLiteral("temp"));
+      Verifica(QTest::qWaitFor([&] { return cerca.lstSuggerimenti->isVisible(); }) &&
+                   cerca.lblSuggerimenti->Caption() == QStringLiteral("Completamenti (Alt+S):") &&
+                   cerca.lstSuggerimenti->count() > 0 &&
+                   cerca.lstSuggerimenti->item(0)->text().startsWith(QStringLiteral("temp")) &&
+                   cerca.lstTrad->count() == 0,
+               QStringLiteral("«temp» scritto non mostra i completamenti"));
+    });
+    Foto<FrmCerca>(QStringLiteral("completamenti"));
+    Passo([] { Aperta<FrmCerca>().close(); });
+
+    // The pronunciation item, in the menu of a translation's right click.
+    Passo([] { Clic(Aperta<FrmMain>().cmdCerca); });
+    Passo([this] {
+      FrmCerca& cerca = Aperta<FrmCerca>();
+      Cerca(cerca, QStringLiteral("telefono"), true);
+      // A left click first, as a user chooses the row: its note shows, if any.
+      ClicRiga(cerca, QStringLiteral("telephone"), false);
+      const QList<QListWidgetItem*> righe =
+          cerca.lstTrad->findItems(QStringLiteral("telephone"), Qt::MatchExactly);
+      // Near the row's left end, so that the menu opens within the window.
+      const QRect rettangolo = cerca.lstTrad->visualItemRect(righe.first());
+      const QPoint punto(rettangolo.left() + rettangolo.width() / 5, rettangolo.center().y());
+      // As the platform delivers a right click, to the window.
+      QTest::mouseClick(cerca.windowHandle(), Qt::RightButton, {},
+                        cerca.lstTrad->viewport()->mapTo(&cerca, punto));
+      Verifica(QTest::qWaitFor([&] {
+                 menu_ = cerca.findChild<QMenu*>(QStringLiteral("mnuTrad"));
+                 return menu_ && menu_->isVisible();
+               }),
+               QStringLiteral("il clic destro su «telephone» non apre il menu"));
+      auto* voce = menu_->findChild<QAction*>(QStringLiteral("mnuAscolta"));
+      Verifica(voce && cerca.lstTrad->Text() == QStringLiteral("telephone"),
+               QStringLiteral("il menu non ha «Ascolta la pronuncia» per «telephone»"));
+      menu_->setActiveAction(voce);  // as under the pointer about to choose it
+    });
+    Passo([this] {
+      Verifica(!menu_.isNull(), QStringLiteral("il menu si è chiuso prima della foto"));
+      foto_.FotografaConMenu(Aperta<FrmCerca>(), *menu_, QStringLiteral("pronuncia"));
+      menu_->close();
+    });
     Passo([] { Aperta<FrmCerca>().close(); });
     Chiudi();
 
@@ -546,6 +620,7 @@ class Regia : public QObject {
   bool fermata_ = false;
   QTimer bloccato_;
   std::unique_ptr<QTemporaryDir> scenario_;
+  QPointer<QMenu> menu_;  // the popup open for the next picture; it deletes itself on closing
   // As root, the permissions of a user, so that a read-only file is one.
   std::unique_ptr<PermessiDaUtente> permessi_;
 };
