@@ -550,7 +550,7 @@ class Regia : public QObject {
       FrmCerca& cerca = Aperta<FrmCerca>();
       Clic(cerca.optIngIta);
       Digita(cerca.txtCerca, QStringLiteral("temp"));
-      Verifica(QTest::qWaitFor([&] { return cerca.lstSuggerimenti->isVisible(); }) &&
+      Verifica(QTest::qWaitFor([&] { return cerca.lstSuggerimenti->isVisible(); }, kBloccoMs / 2) &&
                    cerca.lblSuggerimenti->Caption() == QStringLiteral("Completamenti (Alt+S):") &&
                    cerca.lstSuggerimenti->count() > 0 &&
                    cerca.lstSuggerimenti->item(0)->text().startsWith(QStringLiteral("temp")) &&
@@ -575,10 +575,12 @@ class Regia : public QObject {
       // As the platform delivers a right click, to the window.
       QTest::mouseClick(cerca.windowHandle(), Qt::RightButton, {},
                         cerca.lstTrad->viewport()->mapTo(&cerca, punto));
-      Verifica(QTest::qWaitFor([&] {
-                 menu_ = cerca.findChild<QMenu*>(QStringLiteral("mnuTrad"));
-                 return menu_ && menu_->isVisible();
-               }),
+      Verifica(QTest::qWaitFor(
+                   [&] {
+                     menu_ = cerca.findChild<QMenu*>(QStringLiteral("mnuTrad"));
+                     return menu_ && menu_->isVisible();
+                   },
+                   kBloccoMs / 2),
                QStringLiteral("il clic destro su «telephone» non apre il menu"));
       auto* voce = menu_->findChild<QAction*>(QStringLiteral("mnuAscolta"));
       Verifica(voce && cerca.lstTrad->Text() == QStringLiteral("telephone"),
