@@ -229,6 +229,19 @@ void RicercaConAltreForme(benchmark::State& stato, const QString& tabella, int a
   stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
 }
 
+// The phrases offered after a search, a scan of their own once the rows are
+// shown: every field with a space is looked at word by word, for a word
+// looked for as it is and for an Italian infinitive also cut short.
+void Espressioni(benchmark::State& stato, const QStringList& parole) {
+  ApriFile(1, percorsoArchivio);
+  for (auto _ : stato) {
+    const QList<Suggerimento> e = CercaEspressioni(1, kRecord, parole, Direzione::ItaIng);
+    benchmark::DoNotOptimize(e.size());
+  }
+  ChiudiFile(1);
+  stato.SetBytesProcessed(stato.iterations() * kRecord * kDimensioneSlot);
+}
+
 // The completion of one keystroke: the two letters that begin the most
 // Italian fields of the file (thousands of terms to rank), and a whole word.
 void Completamento(benchmark::State& stato, const QString& scritto) {
@@ -283,6 +296,10 @@ BENCHMARK_CAPTURE(Suggerimenti, Contrazione, QStringLiteral("hasn't"), 0)
 BENCHMARK_CAPTURE(RicercaConAltreForme, NessunaAltra, QStringLiteral(QUIRLO_FORME), 0)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Completamento, Parola, QStringLiteral("tempo"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Espressioni, Parola, QStringList{QStringLiteral("tempo")})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Espressioni, Infinito, QStringList{QStringLiteral("fare"), QStringLiteral("fatto")})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(LetturaPerRecord)->Unit(benchmark::kMicrosecond);
 
 // Keeps each benchmark's CPU time per iteration for the ratios printed at the
@@ -383,6 +400,8 @@ int main(int argc, char** argv) {
   StampaRapporto(raccoglitore, "Suggerimenti/Contrazione", 3, "Ricerca/ItaIng");
   StampaRapporto(raccoglitore, "RicercaConAltreForme/NessunaAltra", 1.1, "Ricerca/ItaIng");
   StampaRapporto(raccoglitore, "RicercaConAltreForme/Omografo", 1.1, "Ricerca/ItaIng");
+  StampaRapporto(raccoglitore, "Espressioni/Parola", 0, "Ricerca/ItaIng");
+  StampaRapporto(raccoglitore, "Espressioni/Infinito", 0, "Ricerca/ItaIng");
   StampaTempo(raccoglitore, "Completamento/DueLettere", 5);
   StampaTempo(raccoglitore, "Completamento/Parola", 5);
   return 0;

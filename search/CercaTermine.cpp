@@ -99,6 +99,20 @@ bool UgualeInMaiuscolo(const unsigned char* byte, int lunghezza, const QString& 
   return p == maiuscolo.size();
 }
 
+int PrefissoInMaiuscolo(const unsigned char* byte, int lunghezza, const QString& maiuscolo) {
+  const std::array<QString, 256>& maiuscole = Maiuscole();
+  const QChar* c = maiuscolo.constData();
+  qsizetype p = 0;
+  int i = 0;
+  for (; i < lunghezza && p < maiuscolo.size(); ++i) {
+    const QString& m = maiuscole[byte[i]];
+    if (p + m.size() > maiuscolo.size()) return -1;
+    for (QChar x : m)
+      if (x != c[p++]) return -1;
+  }
+  return p == maiuscolo.size() ? i : -1;
+}
+
 EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzione direzione) {
   return CercaTermine(handle, ultimo, testo, direzione, SguardoRecord{});
 }

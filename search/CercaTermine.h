@@ -108,3 +108,8 @@ EsitoRicerca CercaTermine(int handle, int ultimo, const QString& testo, Direzion
 // QString::toUpper() does, equal `maiuscolo`, a text already upper-cased.
 // Builds no string.
 bool UgualeInMaiuscolo(const unsigned char* byte, int lunghezza, const QString& maiuscolo);
+
+// How many of the `lunghezza` code-page bytes at `byte` spell `maiuscolo`, a
+// text already upper-cased, from their start once upper-cased as
+// UgualeInMaiuscolo does; -1 when they do not. Builds no string.
+int PrefissoInMaiuscolo(const unsigned char* byte, int lunghezza, const QString& maiuscolo);

@@ -473,6 +473,117 @@ QList<Suggerimento> AltreForme::Trovate() const {
   return trovate;
 }
 
+QStringList ParoleDelleEspressioni(bool trovato, const QString& testo, Direzione direzione,
+                                   const TabellaForme* forme,
+                                   const QList<Suggerimento>& suggerimenti) {
+  QStringList parole;
+  const auto Aggiungi = [&](const QString& parola) {
+    if (!parola.isEmpty() && !parole.contains(parola, Qt::CaseInsensitive)) parole << parola;
+  };
+  if (trovato) {
+    const QString parola = testo.trimmed();
+    Aggiungi(parola);
+    const LinguaForme lingua =
+        direzione == Direzione::ItaIng ? LinguaForme::Italiano : LinguaForme::Inglese;
+    if (forme && !parola.isEmpty())
+      for (const BaseForma& b : forme->BasiConTipo(lingua, parola))
+        if (!FormaDerivata(b.tipo)) Aggiungi(b.testo);
+  } else {
+    for (const Suggerimento& s : suggerimenti)
+      if (s.modo == ModoTrovato::FormaBase && s.direzione == direzione) Aggiungi(s.termine);
+  }
+  return parole;
+}
+
+namespace {
+
+// Whether a byte of the code page is a letter or a digit: what is not ends a word.
+const std::array<bool, 256>& LetteraPerByte() {
+  static const std::array<bool, 256> tabella = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b)
+      t[b] = QChar(CarattereDaByte1252(static_cast<unsigned char>(b))).isLetterOrNumber();
+    return t;
+  }();
+  return tabella;
+}
+
+}  // namespace
+
+QList<Suggerimento> CercaEspressioni(int handle, int ultimo, const QStringList& parole,
+                                     Direzione direzione) {
+  struct Parola {
+    QString maiuscolo;  // as looked for
+    QString forma;      // as shown
+  };
+  QList<Parola> cercate;
+  QStringList intere;  // the words upper-cased, which are no phrase of themselves
+  const auto Aggiungi = [&](const QString& cercata, const QString& forma) {
+    const QString maiuscolo = cercata.toUpper();
+    for (const Parola& p : cercate)
+      if (p.maiuscolo == maiuscolo) return;
+    cercate.append({maiuscolo, forma});
+  };
+  for (const QString& parola : parole) {
+    const QString f = parola.trimmed();
+    if (f.isEmpty()) continue;
+    intere << f.toUpper();
+    Aggiungi(f, f);
+    if (direzione == Direzione::ItaIng && f.size() >= 4 && f.endsWith(QStringLiteral("re")))
+      Aggiungi(f.chopped(1), f);
+  }
+  if (cercate.isEmpty() || ultimo < kPrimaVoce) return {};
+  // The bytes a word looked for may begin with: most bytes of a field are none.
+  std::array<bool, 256> iniziali{};
+  for (int b = 0; b < 256; ++b) {
+    const QString maiuscola =
+        QString(QChar(CarattereDaByte1252(static_cast<unsigned char>(b)))).toUpper();
+    for (const Parola& p : cercate) iniziali[b] = iniziali[b] || p.maiuscolo.front() == maiuscola.front();
+  }
+  const std::array<bool, 256>& lettera = LetteraPerByte();
+  const int confrontato = direzione == Direzione::ItaIng ? 0 : 1;
+  QList<Suggerimento> trovate;
+  QStringList maiuscole;  // of trovate, to keep each once
+  ScorriRecord(handle, kPrimaVoce, ultimo, [&](const RecordGrezzo& r) {
+    if (r.danneggiato) return true;
+    const CampoGrezzo& campo = r.campi[confrontato];
+    // No space, no phrase: most fields end here.
+    if (campo.lunghezza < 2 || !std::memchr(campo.byte, ' ', campo.lunghezza)) return true;
+    for (int i = 0; i < campo.lunghezza; ++i) {
+      // Not the start of a word, or of none looked for.
+      if (!iniziali[campo.byte[i]] || (i > 0 && lettera[campo.byte[i - 1]])) continue;
+      for (const Parola& p : cercate) {
+        const int n = PrefissoInMaiuscolo(campo.byte + i, campo.lunghezza - i, p.maiuscolo);
+        if (n <= 0 || (i + n < campo.lunghezza && lettera[campo.byte[i + n]])) continue;
+        const QString termine = campo.Testo();
+        const QString maiuscolo = termine.toUpper();
+        const QString intero = maiuscolo.trimmed();
+        if (!intero.contains(u' ') || intere.contains(intero) || maiuscole.contains(maiuscolo) ||
+            (direzione == Direzione::IngIta && intero == QStringLiteral("TO ") + p.maiuscolo))
+          return true;
+        maiuscole.append(maiuscolo);
+        trovate.append({termine, direzione, ModoTrovato::Espressione, p.forma});
+        return true;
+      }
+    }
+    return true;
+  });
+  QList<int> indici(trovate.size());
+  std::iota(indici.begin(), indici.end(), 0);
+  std::stable_sort(indici.begin(), indici.end(), [&](int a, int b) {
+    const QString& ta = trovate[a].termine;
+    const QString& tb = trovate[b].termine;
+    if (ta.size() != tb.size()) return ta.size() < tb.size();
+    return maiuscole[a] < maiuscole[b];
+  });
+  QList<Suggerimento> offerte;
+  for (int i : indici) {
+    if (offerte.size() == kEspressioniMassime) break;
+    offerte.append(trovate[i]);
+  }
+  return offerte;
+}
+
 EsitoConAltreForme CercaTermineEAltreForme(int handle, int ultimo, const QString& testo,
                                            Direzione direzione, const TabellaForme* forme) {
   AltreForme altre(testo, direzione, forme);

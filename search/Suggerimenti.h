@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -109,8 +110,32 @@ struct EsitoConAltreForme {
 EsitoConAltreForme CercaTermineEAltreForme(int handle, int ultimo, const QString& testo,
                                            Direzione direzione, const TabellaForme* forme);
 
+// The words whose phrases are offered after a search of `testo`: when it
+// found rows, the text and its base forms (not the derived ones, whose
+// phrases are another word's); when it found none, the base forms that its
+// `suggerimenti` offer in `direzione`, each once.
+QStringList ParoleDelleEspressioni(bool trovato, const QString& testo, Direzione direzione,
+                                   const TabellaForme* forme,
+                                   const QList<Suggerimento>& suggerimenti);
+
+// At most this many phrases are offered after one search.
+constexpr int kEspressioniMassime = 12;
+
+// One scan, apart from the search's own, for the entries of several words
+// that hold one of `parole` as a whole word, in the compared field of
+// `direzione` (stare: «stare bene», «stare per»; course: «of course»), letter
+// case aside and accents kept, as the search compares. An Italian infinitive
+// is also looked for cut short, as phrases list it (avere: «aver paura»). No
+// entry equal to one of `parole`, nor, into Italian, "to" and the word: that
+// is the English verb itself. Suggerimenti of kind Espressione whose `forma`
+// is the word they hold: the shortest first, then in alphabetical order of
+// their upper case; each term once, as its first entry spells it; at most
+// kEspressioniMassime.
+QList<Suggerimento> CercaEspressioni(int handle, int ultimo, const QStringList& parole,
+                                     Direzione direzione);
+
 // The suggestion as the search window offers it, in Italian: «cane», forma
 // base di «cani»; «essere», futuro di «sarà»; «veloce»: «velocemente» ne è
-// l'avverbio; «fare»: «fatto» ne è anche una forma; a completion as the term
-// alone: casa.
+// l'avverbio; «fare»: «fatto» ne è anche una forma; «stare bene»,
+// espressione con «stare»; a completion as the term alone: casa.
 QString DescriviSuggerimento(const Suggerimento& suggerimento);

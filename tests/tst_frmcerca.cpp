@@ -206,6 +206,9 @@ class TestFrmCerca : public QObject {
   void completamentoDaTastiera();
   void completamentoDopoIlDisegno();
   void completamentoNonRitardaLaDigitazione();
+  void espressioni_data();
+  void espressioni();
+  void espressioniDopoLaRicerca();
 
  private:
   std::unique_ptr<Fixture::Cartella> cartella_;
@@ -1572,6 +1575,92 @@ void TestFrmCerca::completamentoNonRitardaLaDigitazione() {
   QCOMPARE(visti.size(), scritto.size());
   for (qsizetype i = 0; i < visti.size(); ++i) QCOMPARE(visti[i], scritto.left(i + 1));
   QTRY_COMPARE(Suggeriti(*f), QStringList{"parola12345"});
+}
+
+void TestFrmCerca::espressioni_data() {
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<QStringList>("righe");
+  QTest::addColumn<QStringList>("suggeriti");
+  const QStringList frasi{"«star male», espressione con «stare»",
+                          "«stare per», espressione con «stare»",
+                          "«stare bene», espressione con «stare»"};
+  QTest::newRow("found: its phrases, the shortest first") << "stare" << QStringList{"to stay"}
+                                                          << frasi;
+  QTest::newRow("not found: those of the base form offered")
+      << "sta" << QStringList{} << QStringList{"«stare», presente di «sta»"} + frasi;
+  QTest::newRow("a whole word only") << "bene" << QStringList{"well"}
+                                     << QStringList{"«stare bene», espressione con «bene»"};
+  QTest::newRow("not found, no base form: none") << "per" << QStringList{} << QStringList{};
+}
+
+void TestFrmCerca::espressioni() {
+  QFETCH(QString, testo);
+  QFETCH(QStringList, righe);
+  QFETCH(QStringList, suggeriti);
+  cartella_->ScriviDizionario(Fixture::Dizionario({
+      {QStringLiteral("stare bene"), QStringLiteral("to be well"), {}},
+      {QStringLiteral("stare per"), QStringLiteral("to be about to"), {}},
+      {QStringLiteral("star male"), QStringLiteral("to feel ill"), {}},
+      {QStringLiteral("stare"), QStringLiteral("to stay"), {}},
+      {QStringLiteral("bene"), QStringLiteral("well"), {}},
+      {QStringLiteral("benessere fisico"), QStringLiteral("physical wellbeing"), {}},
+      {QStringLiteral("uomo dabbene"), QStringLiteral("decent man"), {}},
+  }));
+  Fixture::Scrivi(cartella_->Percorso(QString::fromLatin1(kNomeTabellaForme)),
+                  Fixture::TabellaForme({"i	sta	stare|pres"}));
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  Cerca(*f, testo, true);
+  QCOMPARE(Righe(*f), righe);
+  QCOMPARE(Caption(*f, "lblStatus"), Stato(righe.size()));
+  QCOMPARE(Caption(*f, "lblNota"), kIstruzioni);
+  // The phrases come from a scan of their own, once the search is on the screen.
+  auto* timer = f->findChild<QTimer*>(QStringLiteral("tmrEspressioni"));
+  QVERIFY(timer);
+  QTRY_VERIFY(!timer->isActive());
+  QCOMPARE(Suggeriti(*f), suggeriti);
+  if (suggeriti.isEmpty()) return;
+  // Taking the last one searches it.
+  QListWidgetItem* ultima = LstSuggerimenti(*f)->item(LstSuggerimenti(*f)->count() - 1);
+  QTest::mouseClick(LstSuggerimenti(*f)->viewport(), Qt::LeftButton, {},
+                    LstSuggerimenti(*f)->visualItemRect(ultima).center());
+  QTRY_COMPARE(TxtCerca(*f)->text(), QStringLiteral("stare bene"));
+  QCOMPARE(Righe(*f), QStringList{"to be well"});
+}
+
+// The phrases wait for the search to be drawn; the text changed, or another
+// search, before they are found, leaves them out.
+void TestFrmCerca::espressioniDopoLaRicerca() {
+  const QString frase = QStringLiteral("«stare bene», espressione con «stare»");
+  cartella_->ScriviDizionario(Fixture::Dizionario({
+      {QStringLiteral("stare bene"), QStringLiteral("to be well"), {}},
+      {QStringLiteral("stare"), QStringLiteral("to stay"), {}},
+      {QStringLiteral("gatto"), QStringLiteral("cat"), {}},
+  }));
+  FrmCerca* f = ApriRicerca();
+  QVERIFY(f);
+  auto* timer = f->findChild<QTimer*>(QStringLiteral("tmrEspressioni"));
+  QVERIFY(timer);
+  Cerca(*f, QStringLiteral("stare"), true);
+  // Not yet: the search's own rows first.
+  QCOMPARE(Righe(*f), QStringList{"to stay"});
+  QVERIFY(timer->isActive());
+  QCOMPARE(Suggeriti(*f), QStringList{});
+  QTRY_COMPARE(Suggeriti(*f), QStringList{frase});
+  // Typed over before they came: none.
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Return);
+  QVERIFY(timer->isActive());
+  QTest::keyClick(TxtCerca(*f), Qt::Key_Backspace);
+  QVERIFY(!timer->isActive());
+  QTest::qWait(50);
+  QVERIFY(!Suggeriti(*f).contains(frase));
+  // Another search before they came: that one's, none here.
+  Cerca(*f, QStringLiteral("stare"), true);
+  QVERIFY(timer->isActive());
+  Cerca(*f, QStringLiteral("gatto"), true);
+  QCOMPARE(Righe(*f), QStringList{"cat"});
+  QTRY_VERIFY(!timer->isActive());
+  QCOMPARE(Suggeriti(*f), QStringList{});
 }
 
 QTEST_MAIN(TestFrmCerca)

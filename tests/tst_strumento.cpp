@@ -905,7 +905,8 @@ void TestStrumento::aiutoEVersione_data() {
   QTest::newRow("--help of cerca names how a term was found")
       << QStringList{"cerca", "--help"} << 0
       << "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"
-         "anche forma di; dopo le ultime due, quando la tabella lo sa, che cosa è la forma:\n"
+         "anche forma di, espressione; dopo forma base e anche forma di, quando la tabella lo\n"
+         "sa, che cosa è la forma:\n"
          "«forma base: futuro»";
   QTest::newRow("--help of anki")
       << QStringList{"anki", "--help"} << 0
@@ -1446,10 +1447,19 @@ void TestStrumento::cercaPassi_data() {
   QTest::addColumn<QStringList>("righe");
   QTest::newRow("found, and a form of another verb: its rows after")
       << QStringList{"--ita-ing", "fatto"}
-      << QStringList{"fatto\tesatto\tfatto\tfact\t\\-", "fatto\tanche forma di: participio\tfare\tto do\t\\-"};
+      << QStringList{"fatto\tesatto\tfatto\tfact\t\\-", "fatto\tanche forma di: participio\tfare\tto do\t\\-",
+                     // then the phrases of it and of its base, the shortest first
+                     "fatto\tespressione\tdi fatto\tin fact\t\\-",
+                     "fatto\tespressione\tfare male\tto hurt\t\\-",
+                     "fatto\tespressione\tfar finta di\tto pretend\t\\-"};
   QTest::newRow("found, and a form of another English verb")
       << QStringList{"saw"}
-      << QStringList{"saw\tesatto\tsaw\tsega\t\\-", "saw\tanche forma di: passato\tto see\tvedere\t\\-"};
+      << QStringList{"saw\tesatto\tsaw\tsega\t\\-", "saw\tanche forma di: passato\tto see\tvedere\t\\-",
+                     // "to see" is the verb, no phrase
+                     "saw\tespressione\tto wait and see\tstare a vedere\t\\-"};
+  QTest::newRow("found: the phrases that hold it")
+      << QStringList{"--ita-ing", "casa"}
+      << QStringList{"casa\tesatto\tcasa\thouse\t\\-", "casa\tespressione\ta casa\tat home\t\\-"};
   QTest::newRow("found, no other lemma: its rows only")
       << QStringList{"--ita-ing", "gatto"} << QStringList{"gatto\tesatto\tgatto\tcat\t\\-"};
   QTest::newRow("pasted with its punctuation")
@@ -1471,7 +1481,10 @@ void TestStrumento::cercaPassi_data() {
       << QStringList{"ha paura di\tforma base\tavere paura di\tto be afraid of\t\\-"};
   QTest::newRow("the base of what was typed before another accent")
       << QStringList{"--ita-ing", "farò"}
-      << QStringList{"farò\tforma base: futuro\tfare\tto do\t\\-", "farò\taccenti\tfaro\tlighthouse\t\\-"};
+      << QStringList{"farò\tforma base: futuro\tfare\tto do\t\\-", "farò\taccenti\tfaro\tlighthouse\t\\-",
+                     // not found: the phrases of the base form offered
+                     "farò\tespressione\tfare male\tto hurt\t\\-",
+                     "farò\tespressione\tfar finta di\tto pretend\t\\-"};
 }
 
 void TestStrumento::cercaPassi() {
@@ -1492,7 +1505,12 @@ void TestStrumento::cercaPassi() {
                                                                  {"raccogliere", "to pick up", {}},
                                                                  {"casa", "house", {}},
                                                                  {"gatto", "cat", {}},
-                                                                 {"avere paura di", "to be afraid of", {}}})));
+                                                                 {"avere paura di", "to be afraid of", {}},
+                                                                 {"far finta di", "to pretend", {}},
+                                                                 {"fare male", "to hurt", {}},
+                                                                 {"di fatto", "in fact", {}},
+                                                                 {"stare a vedere", "to wait and see", {}},
+                                                                 {"a casa", "at home", {}}})));
   Fixture::Scrivi(d.filePath("quirlo-forme.dat"),
                   TestoTabella({"i\tfatto\tfatto\tfare|part", "e\tsaw\tsaw\tsee|pass",
                                 "e\tpicked\tpick|pass", "i\tè\tessere|pres", "i\tha\tavere|pres",

@@ -162,6 +162,11 @@ class TestSuggerimenti : public QObject {
   void completamenti();
   void completamentiLimiteEFile();
   void frequenze();
+  void espressioni_data();
+  void espressioni();
+  void espressioniLimite();
+  void paroleDelleEspressioni_data();
+  void paroleDelleEspressioni();
 };
 
 void TestSuggerimenti::suggerimenti_data() {
@@ -669,6 +674,138 @@ void TestSuggerimenti::frequenze() {
   QCOMPARE(RangoFrequenza(LinguaForme::Italiano,
                           QStringLiteral("# The 3000 most frequent Italian lemmas, most frequent first.")),
            -1);
+}
+
+void TestSuggerimenti::espressioni_data() {
+  QTest::addColumn<QStringList>("parole");
+  QTest::addColumn<Direzione>("direzione");
+  QTest::addColumn<Attesi>("attesi");
+  using M = ModoTrovato;
+  QTest::newRow("whole words, shortest first, then alphabetical, case aside")
+      << QStringList{"stare"} << II
+      << Attesi{S("star male", II, M::Espressione, "stare"), S("stare per", II, M::Espressione, "stare"),
+                S("STARE BENE", II, M::Espressione, "stare"),
+                S("non stare bene", II, M::Espressione, "stare"),
+                S("stare a vedere", II, M::Espressione, "stare")};
+  QTest::newRow("inside a word is no word of it")
+      << QStringList{"bene"} << II
+      << Attesi{S("STARE BENE", II, M::Espressione, "bene"),
+                S("non stare bene", II, M::Espressione, "bene")};
+  QTest::newRow("accents kept")
+      << QStringList{"perché"} << II << Attesi{S("ma perché", II, M::Espressione, "perché")};
+  QTest::newRow("no accent, no match with one")
+      << QStringList{"perche"} << II << Attesi{};
+  QTest::newRow("an infinitive cut short, shown whole")
+      << QStringList{"avere"} << II
+      << Attesi{S("aver paura", II, M::Espressione, "avere"),
+                S("l'avere fretta", II, M::Espressione, "avere")};
+  QTest::newRow("several words, each entry once")
+      << QStringList{"stare", "bene"} << II
+      << Attesi{S("star male", II, M::Espressione, "stare"), S("stare per", II, M::Espressione, "stare"),
+                S("STARE BENE", II, M::Espressione, "stare"),
+                S("non stare bene", II, M::Espressione, "stare"),
+                S("stare a vedere", II, M::Espressione, "stare")};
+  QTest::newRow("a phrase searched is no phrase of itself")
+      << QStringList{"stare per"} << II << Attesi{};
+  QTest::newRow("English: the verb with to is the word itself")
+      << QStringList{"see"} << IIng << Attesi{S("to wait and see", IIng, M::Espressione, "see")};
+  QTest::newRow("English words are not cut") << QStringList{"care"} << IIng
+                                             << Attesi{S("take care", IIng, M::Espressione, "care")};
+  QTest::newRow("the compared field only") << QStringList{"well"} << II << Attesi{};
+  QTest::newRow("no words: none") << QStringList{} << II << Attesi{};
+}
+
+void TestSuggerimenti::espressioni() {
+  QFETCH(QStringList, parole);
+  QFETCH(Direzione, direzione);
+  QFETCH(Attesi, attesi);
+  Fixture::Cartella c;
+  const QList<Voce> voci = Fixture::Dizionario({
+      {QStringLiteral("non stare bene"), QStringLiteral("to be unwell"), {}},
+      {QStringLiteral("STARE BENE"), QStringLiteral("to be well"), {}},
+      {QStringLiteral("stare bene"), QStringLiteral("to feel well"), {}},
+      {QStringLiteral("stare per"), QStringLiteral("to be about to"), {}},
+      {QStringLiteral("star male"), QStringLiteral("to feel ill"), {}},
+      {QStringLiteral("stare"), QStringLiteral("to stay"), {}},
+      {QStringLiteral("benessere fisico"), QStringLiteral("physical wellbeing"), {}},
+      {QStringLiteral("uomo dabbene"), QStringLiteral("decent man"), {}},
+      {QStringLiteral("ma perché"), QStringLiteral("but why"), {}},
+      {QStringLiteral("aver paura"), QStringLiteral("to be afraid"), {}},
+      {QStringLiteral("l'avere fretta"), QStringLiteral("being in a hurry"), {}},
+      {QStringLiteral("avercela"), QStringLiteral("to be cross"), {}},
+      {QStringLiteral("vedere"), QStringLiteral("to see"), {}},
+      {QStringLiteral("stare a vedere"), QStringLiteral("to wait and see"), {}},
+      {QStringLiteral("badare"), QStringLiteral("take care"), {}},
+      {QStringLiteral("parcheggio"), QStringLiteral("car park"), {}},
+  });
+  c.ScriviDizionario(voci);
+  ApriFile(kArchivio, c.Percorso());
+  const QList<Suggerimento> trovate =
+      CercaEspressioni(kArchivio, static_cast<int>(voci.size()), parole, direzione);
+  QCOMPARE(Scrivi(trovate), Scrivi(attesi));
+  QVERIFY(trovate == attesi);
+}
+
+// The shortest twelve of more, and none past the last record asked for.
+void TestSuggerimenti::espressioniLimite() {
+  Fixture::Cartella c;
+  QList<Voce> elenco;
+  QStringList attese;
+  for (int i = 0; i < kEspressioniMassime + 3; ++i) {
+    const QString frase = QStringLiteral("dare ") + QString(kEspressioniMassime + 3 - i, u'a');
+    elenco.append({frase, QStringLiteral("to give"), {}});
+    attese.prepend(frase);
+  }
+  attese = attese.mid(0, kEspressioniMassime);
+  const QList<Voce> voci = Fixture::Dizionario(elenco);
+  c.ScriviDizionario(voci);
+  ApriFile(kArchivio, c.Percorso());
+  QStringList trovate;
+  for (const Suggerimento& s :
+       CercaEspressioni(kArchivio, static_cast<int>(voci.size()), {QStringLiteral("dare")}, II))
+    trovate << s.termine;
+  QCOMPARE(trovate, attese);
+  // Up to the first two entries only: the two longest phrases.
+  trovate.clear();
+  for (const Suggerimento& s : CercaEspressioni(kArchivio, kPrimaVoce + 1, {QStringLiteral("dare")}, II))
+    trovate << s.termine;
+  QCOMPARE(trovate, (QStringList{elenco[1].Ita, elenco[0].Ita}));
+}
+
+void TestSuggerimenti::paroleDelleEspressioni_data() {
+  QTest::addColumn<bool>("trovato");
+  QTest::addColumn<QString>("testo");
+  QTest::addColumn<Direzione>("direzione");
+  QTest::addColumn<Attesi>("suggerimenti");
+  QTest::addColumn<QStringList>("parole");
+  using M = ModoTrovato;
+  using T = TipoForma;
+  QTest::newRow("found: the text, trimmed, and its base")
+      << true << " fatto " << II << Attesi{} << QStringList{"fatto", "fare"};
+  QTest::newRow("found: a derived word's base is another word")
+      << true << "velocemente" << II << Attesi{} << QStringList{"velocemente"};
+  QTest::newRow("found: the other language's table is not read")
+      << true << "fatto" << IIng << Attesi{} << QStringList{"fatto"};
+  QTest::newRow("not found: the base forms offered in the direction, each once")
+      << false << "farò" << II
+      << Attesi{S("fare", II, M::FormaBase, "farò", T::Futuro), S("faro", II, M::Accenti),
+                S("Fare", II, M::FormaBase, "farò"), S("fare", IIng, M::FormaBase, "farò")}
+      << QStringList{"fare"};
+  QTest::newRow("not found, no base form: none")
+      << false << "xyz" << II << Attesi{S("xy", II, M::Accenti)} << QStringList{};
+}
+
+void TestSuggerimenti::paroleDelleEspressioni() {
+  QFETCH(bool, trovato);
+  QFETCH(QString, testo);
+  QFETCH(Direzione, direzione);
+  QFETCH(Attesi, suggerimenti);
+  QFETCH(QStringList, parole);
+  Fixture::Cartella c;
+  Fixture::Scrivi(c.Percorso(QString::fromLatin1(kNomeTabellaForme)), TabellaPassi());
+  const auto forme = TabellaForme::Apri(c.Percorso(QString::fromLatin1(kNomeTabellaForme)));
+  QVERIFY(forme);
+  QCOMPARE(ParoleDelleEspressioni(trovato, testo, direzione, forme.get(), suggerimenti), parole);
 }
 
 QTEST_GUILESS_MAIN(TestSuggerimenti)

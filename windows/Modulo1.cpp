@@ -245,3 +245,13 @@ QList<Suggerimento> SuggerimentiNelDizionario(const QString& testo, Direzione di
 QList<Suggerimento> CompletamentiNelDizionario(const QString& testo, Direzione direzione) {
   return CercaCompletamenti(kArchivio, Modulo1::NumRecord, testo, direzione);
 }
+
+QStringList ParoleDelleEspressioniNelDizionario(bool trovato, const QString& testo,
+                                                Direzione direzione,
+                                                const QList<Suggerimento>& suggerimenti) {
+  return ParoleDelleEspressioni(trovato, testo, direzione, FormeDelProgramma(), suggerimenti);
+}
+
+QList<Suggerimento> EspressioniNelDizionario(const QStringList& parole, Direzione direzione) {
+  return CercaEspressioni(kArchivio, Modulo1::NumRecord, parole, direzione);
+}

@@ -134,3 +134,14 @@ QList<Suggerimento> SuggerimentiNelDizionario(const QString& testo, Direzione di
 // The terms of the dictionary open as kArchivio, up to NumRecord, that begin
 // with `testo`, the direction's own first (CercaCompletamenti).
 QList<Suggerimento> CompletamentiNelDizionario(const QString& testo, Direzione direzione);
+
+// The words whose phrases a search of `testo` in `direzione` offers
+// (ParoleDelleEspressioni), with the table of word forms beside the program:
+// `trovato`, whether it found rows; `suggerimenti`, what it offered.
+QStringList ParoleDelleEspressioniNelDizionario(bool trovato, const QString& testo,
+                                                Direzione direzione,
+                                                const QList<Suggerimento>& suggerimenti);
+
+// The phrases that hold one of `parole` in the dictionary open as kArchivio,
+// up to NumRecord (CercaEspressioni): a scan of its own, apart from the search.
+QList<Suggerimento> EspressioniNelDizionario(const QStringList& parole, Direzione direzione);

@@ -72,6 +72,12 @@ FrmCerca::FrmCerca() : Finestra("frmCerca") {
   tmrCompletamento->setSingleShot(true);
   tmrCompletamento->setInterval(0);  // after the events already queued: the box's repaint
   connect(tmrCompletamento, &QTimer::timeout, this, [this] { EseguiEvento([this] { Completa(); }); });
+  tmrEspressioni = new QTimer(this);
+  tmrEspressioni->setObjectName(QStringLiteral("tmrEspressioni"));
+  tmrEspressioni->setSingleShot(true);
+  tmrEspressioni->setInterval(0);  // after the rows and the suggestions are painted
+  connect(tmrEspressioni, &QTimer::timeout, this,
+          [this] { EseguiEvento([this] { AggiungiEspressioni(); }); });
   lblSuggerimenti->hide();
   lstSuggerimenti->hide();
   // Alt+S reaches the suggestions from wherever the focus is.
@@ -168,6 +174,17 @@ void FrmCerca::Completa() {
   MostraSuggerimenti(completamenti, true);
 }
 
+void FrmCerca::AggiungiEspressioni() {
+  QList<Suggerimento> espressioni;
+  try {
+    espressioni = EspressioniNelDizionario(paroleEspressioni_, direzioneEspressioni_);
+  } catch (const ErroreArchivio&) {
+    // The search just read the file; the next one says what went wrong.
+  }
+  if (espressioni.isEmpty()) return;
+  MostraSuggerimenti(suggerimenti_ + espressioni);
+}
+
 void FrmCerca::CercaSuggerimento(int riga) {
   if (riga < 0 || riga >= suggerimenti_.size()) return;
   const Suggerimento s = suggerimenti_[riga];
@@ -215,6 +232,7 @@ void FrmCerca::DopoRiapertura() {
   // Their record numbers would lead into the new file, and the suggestions
   // were found in the old one.
   tmrCompletamento->stop();
+  tmrEspressioni->stop();
   lstTrad->clear();
   MostraSuggerimenti({});
   lblStatus->ImpostaCaption(QString());
@@ -247,6 +265,7 @@ void FrmCerca::txtCerca_Change() {
   // stay until the next ones replace them, so that the window does not
   // shrink and grow at every key.
   if (!suggerimenti_.isEmpty() && !completando_) MostraSuggerimenti({});
+  tmrEspressioni->stop();
   tmrCompletamento->start();
 }
 
@@ -264,6 +283,7 @@ void FrmCerca::optItaIng_KeyPress(qint16 codice) {
 
 void FrmCerca::Cerca() {
   tmrCompletamento->stop();  // the search's own suggestions take the strip
+  tmrEspressioni->stop();    // the last search's phrases are not this one's
   lstTrad->clear();
   lblStatus->ImpostaCaption(QStringLiteral("Ricerca in corso"));
   lblStatus->repaint();  // the window is not repainted while the scan runs
@@ -277,11 +297,18 @@ void FrmCerca::Cerca() {
   const QString avviso = DescriviEsito(esito);
   if (!avviso.isEmpty()) MsgBox(avviso, vbOKOnly | vbExclamation);
   // Found: the other terms it is also a form of, beside the rows; not found: what is near.
-  if (!esito.righe.isEmpty())
+  const bool trovato = !esito.righe.isEmpty();
+  if (trovato)
     MostraSuggerimenti(altreForme);
   else
     MostraSuggerimenti(esito.troncata ? QList<Suggerimento>()
                                       : SuggerimentiNelDizionario(txtCerca->text(), direzione));
+  // Then the phrases of the term, or of the base form offered, from a scan
+  // of their own once this is on the screen.
+  paroleEspressioni_ =
+      ParoleDelleEspressioniNelDizionario(trovato, txtCerca->text(), direzione, suggerimenti_);
+  direzioneEspressioni_ = direzione;
+  if (!paroleEspressioni_.isEmpty()) tmrEspressioni->start();
 
   if (Modulo1::ModoAggiunta != Modulo1::Vero || lstTrad->count() != 0) return;
   const int risposta =

@@ -35,6 +35,9 @@ class FrmCerca : public Finestra {
   // Completes the text once the keystroke has been drawn; each keystroke
   // starts it again, so only the last one's completion runs.
   QTimer* tmrCompletamento;
+  // Adds a search's phrases to the strip once its rows and suggestions have
+  // been drawn, a scan of its own; typing or another search stops it.
+  QTimer* tmrEspressioni;
 
  protected:
   void Load() override;
@@ -60,6 +63,10 @@ class FrmCerca : public Finestra {
   // Offers the terms that begin with the text typed so far.
   void Completa();
   bool completando_ = false;  // the strip holds completions
+  // Appends to the strip the phrases of the words of the last search.
+  void AggiungiEspressioni();
+  QStringList paroleEspressioni_;  // of the last search
+  Direzione direzioneEspressioni_ = Direzione::ItaIng;
   // Searches suggestion `riga` in its direction, as if typed.
   void CercaSuggerimento(int riga);
   bool eventFilter(QObject* oggetto, QEvent* evento) override;

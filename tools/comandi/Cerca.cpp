@@ -104,15 +104,29 @@ class Ricerche {
       for (const Suggerimento& s : intero.altreForme)
         Scrivi(termine, ComeTrovato(s), s.termine, s.direzione,
                CercaTermine(handle_, ultimo, s.termine, s.direzione));
+      ScriviEspressioni(termine, ParoleDelleEspressioni(true, termine, direzione_, forme_, {}));
       return true;
     }
     bool trovato = false;
-    for (const Suggerimento& s : CercaSuggerimenti(handle_, ultimo, termine, direzione_, forme_)) {
+    const QList<Suggerimento> suggerimenti =
+        CercaSuggerimenti(handle_, ultimo, termine, direzione_, forme_);
+    for (const Suggerimento& s : suggerimenti) {
       const EsitoRicerca esito = CercaTermine(handle_, ultimo, s.termine, s.direzione);
       Scrivi(termine, ComeTrovato(s), s.termine, s.direzione, esito);
       trovato = trovato || !esito.righe.isEmpty();
     }
+    ScriviEspressioni(termine,
+                      ParoleDelleEspressioni(false, termine, direzione_, forme_, suggerimenti));
     return trovato;
+  }
+
+  // The phrases of `parole`, after the term's other lines: their own rows.
+  void ScriviEspressioni(const QString& termine, const QStringList& parole) {
+    if (parole.isEmpty()) return;
+    const int ultimo = static_cast<int>(dizionario_.record.size());
+    for (const Suggerimento& s : CercaEspressioni(handle_, ultimo, parole, direzione_))
+      Scrivi(termine, ComeTrovato(s), s.termine, s.direzione,
+             CercaTermine(handle_, ultimo, s.termine, s.direzione));
   }
 
   // The rows `esito` found for `cercato`, searched in `direzione` for `termine`.
@@ -310,13 +324,17 @@ const Comando kCerca{
         "intorno, con altri accenti, con o senza «to», senza l'elisione, le parole di una\n"
         "contrazione inglese, le forme base, anche di ogni parola di più parole), ciascuno\n"
         "nella sua direzione. Se il termine c'è ed è anche una forma di un altro termine\n"
-        "(fatto di fare), dopo le sue righe scrive anche quelle dell'altro. Senza TERMINE legge\n"
-        "un termine per riga dallo standard input (UTF-8) e risponde a ogni riga appena la\n"
-        "legge; una riga di più di 4096 byte non viene cercata. Legge il dizionario senza\n"
-        "bloccarlo: si può cercare anche mentre Quirlo è aperto.\n\n"
+        "(fatto di fare), dopo le sue righe scrive anche quelle dell'altro. Poi, se il termine\n"
+        "c'è o ne è suggerita la forma base, le voci di più parole che lo contengono come\n"
+        "parola intera, o ne contengono la forma base (stare: stare bene, stare per), le più\n"
+        "corte prima, al più 12. Senza TERMINE legge un termine per riga dallo standard input\n"
+        "(UTF-8) e risponde a ogni riga appena la legge; una riga di più di 4096 byte non viene\n"
+        "cercata. Legge il dizionario senza bloccarlo: si può cercare anche mentre Quirlo è\n"
+        "aperto.\n\n"
         "Scrive una riga per traduzione trovata: termine cercato, come è stato trovato\n"
         "(esatto, spazi, punteggiatura, accenti, to, elisione, contrazione, forma base,\n"
-        "anche forma di; dopo le ultime due, quando la tabella lo sa, che cosa è la forma:\n"
+        "anche forma di, espressione; dopo forma base e anche forma di, quando la tabella lo\n"
+        "sa, che cosa è la forma:\n"
         "«forma base: futuro», «forma base: plurale», «forma base: diminutivo»), termine\n"
         "trovato, traduzione e nota, separati da tabulazioni e scritti come li scrive dump\n"
         "(\\n un a capo, \\t una tabulazione, \\- un testo vuoto). Con --ipa ogni riga ha un\n"
