@@ -233,29 +233,6 @@ qsizetype InizioDati(const QByteArray& tabella) {
   return indice + tabella.mid(dimensione, indice - dimensione - 1).toLongLong();
 }
 
-// `pezzo` `volte` times over, gzip-compressed a piece at a time: a list that
-// expands to far more than the test ever holds.
-QByteArray GzipRipetuto(const QByteArray& pezzo, int volte) {
-  z_stream zs{};
-  deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  QByteArray uscita;
-  char buffer[1 << 16];
-  for (int i = 0; i < volte; ++i) {
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(pezzo.constData()));
-    zs.avail_in = static_cast<uInt>(pezzo.size());
-    const int flush = i + 1 == volte ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      zs.next_out = reinterpret_cast<Bytef*>(buffer);
-      zs.avail_out = sizeof buffer;
-      deflate(&zs, flush);
-      uscita.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
-    } while (zs.avail_out == 0);
-  }
-  deflateEnd(&zs);
-  return uscita;
-}
-
-QByteArray Gzip(const QByteArray& dati) { return GzipRipetuto(dati, 1); }
 
 }  // namespace
 
@@ -936,11 +913,11 @@ void TestForme::elenchiLetti_data() {
   QTest::newRow("plain list") << "elenco.tsv" << cani << 0 << "Tabella delle forme"
                               << "cani"
                               << "cane";
-  QTest::newRow("gzip list") << "elenco.tsv.gz" << Gzip(cani) << 0 << "Tabella delle forme"
+  QTest::newRow("gzip list") << "elenco.tsv.gz" << Fixture::Gzip(cani) << 0 << "Tabella delle forme"
                              << "cani"
                              << "cane";
   QTest::newRow("gzip list of two members, as cat a.gz b.gz makes: both read")
-      << "elenco.tsv.gz" << Gzip(cani) + Gzip("gatti\tgatto\tN\n") << 0 << "Tabella delle forme"
+      << "elenco.tsv.gz" << Fixture::Gzip(cani) + Fixture::Gzip("gatti\tgatto\tN\n") << 0 << "Tabella delle forme"
       << "gatti"
       << "gatto";
   QTest::newRow("a line not UTF-8, told with its file and line")
@@ -953,7 +930,7 @@ void TestForme::elenchiLetti_data() {
       << "elenco.tsv" << QByteArray("ca\0ni\tcane\tN\n", 13) << 1
       << "elenco.tsv, riga 1: c'è un byte nullo." << QString() << QString();
   QTest::newRow("a line not UTF-8 in a gzip list")
-      << "elenco.tsv.gz" << Gzip(cani + cani + "can\xe8\tcane\n") << 1
+      << "elenco.tsv.gz" << Fixture::Gzip(cani + cani + "can\xe8\tcane\n") << 1
       << "elenco.tsv.gz, riga 3: il testo non è in UTF-8." << QString() << QString();
   QTest::newRow("a NUL byte in a lemma of WordNet's index")
       << "wordnet/index.noun" << QByteArray("ca\0t n 1 0 1 0 02121620\n", 25) << 1
@@ -962,12 +939,12 @@ void TestForme::elenchiLetti_data() {
       << "elenco.tsv.gz" << cani << 1 << "«%1/elenco.tsv.gz» non è un file gzip valido" << QString()
       << QString();
   QTest::newRow("a gzip list cut short")
-      << "elenco.tsv.gz" << Gzip(cani.repeated(1000)).chopped(12) << 1
+      << "elenco.tsv.gz" << Fixture::Gzip(cani.repeated(1000)).chopped(12) << 1
       << "«%1/elenco.tsv.gz» non è un file gzip valido o è incompleto" << QString() << QString();
   // 80 MiB of good lines from a few hundred KiB: refused as it expands.
   const QByteArray pezzo = cani.repeated(1 << 16);
   QTest::newRow("a gzip list that expands past the bound")
-      << "elenco.tsv.gz" << GzipRipetuto(pezzo, static_cast<int>((80 << 20) / pezzo.size())) << 1
+      << "elenco.tsv.gz" << Fixture::Gzip(pezzo, static_cast<int>((80 << 20) / pezzo.size())) << 1
       << "«%1/elenco.tsv.gz» si espande oltre i 64 MiB" << QString() << QString();
 }
 

@@ -81,42 +81,6 @@ Uscita Esegui(const QStringList& argomenti, const Condizioni& c = {}) {
   return u;
 }
 
-QByteArray Gzip(const QByteArray& dati) {
-  z_stream zs{};
-  deflateInit2(&zs, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  QByteArray uscita(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(dati.size()))), 0);
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dati.constData()));
-  zs.avail_in = static_cast<uInt>(dati.size());
-  zs.next_out = reinterpret_cast<Bytef*>(uscita.data());
-  zs.avail_out = static_cast<uInt>(uscita.size());
-  deflate(&zs, Z_FINISH);
-  uscita.resize(static_cast<qsizetype>(zs.total_out));
-  deflateEnd(&zs);
-  return uscita;
-}
-
-// `mebibyte` MiB of zeros, gzip-compressed a MiB at a time: a bomb as small
-// as the format allows, made without holding what it expands to.
-QByteArray GzipDiZeri(int mebibyte) {
-  z_stream zs{};
-  deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  QByteArray zeri(1 << 20, '\0'), uscita;
-  char buffer[1 << 16];
-  for (int i = 0; i < mebibyte; ++i) {
-    zs.next_in = reinterpret_cast<Bytef*>(zeri.data());
-    zs.avail_in = static_cast<uInt>(zeri.size());
-    const int flush = i + 1 == mebibyte ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      zs.next_out = reinterpret_cast<Bytef*>(buffer);
-      zs.avail_out = sizeof buffer;
-      deflate(&zs, flush);
-      uscita.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
-    } while (zs.avail_out == 0);
-  }
-  deflateEnd(&zs);
-  return uscita;
-}
-
 QByteArray Base64Dictd(qint64 n) {
   static const char kCifre[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   QByteArray s;
@@ -140,7 +104,7 @@ void ScriviDictd(const QString& base, const QList<std::pair<QByteArray, QByteArr
     indice += parola + '\t' + Base64Dictd(inizio) + '\t' + Base64Dictd(testo.size()) + '\n';
   }
   Fixture::Scrivi(base + ".index", indice);
-  Fixture::Scrivi(base + ".dict.dz", Gzip(dati));
+  Fixture::Scrivi(base + ".dict.dz", Fixture::Gzip(dati));
 }
 
 const QByteArray kInfo =
@@ -470,7 +434,7 @@ void TestStrumento::buildErrori() {
   QTemporaryDir d;
   Fixture::Scrivi(d.filePath("bad.tsv"), "cane\tdog\ngatto cat\n");
   Fixture::Scrivi(d.filePath("oltre-ita-eng.index"), "cane\tBAAA\tZ\n");
-  Fixture::Scrivi(d.filePath("oltre-ita-eng.dict.dz"), Gzip("cane\ndog\n"));
+  Fixture::Scrivi(d.filePath("oltre-ita-eng.dict.dz"), Fixture::Gzip("cane\ndog\n"));
   Fixture::Scrivi(d.filePath("nongzip-ita-eng.index"), "cane\tA\tJ\n");
   Fixture::Scrivi(d.filePath("nongzip-ita-eng.dict.dz"), "cane\ndog\n");
   const QString dati = d.filePath("copia-ita-eng.dict.dz");
@@ -1182,7 +1146,7 @@ void TestStrumento::bombaGzip() {
   if (memoria && kSenzaLimiteDiMemoria)
     QSKIP("Memory running out needs an address-space limit, which a sanitizer build cannot take");
   QTemporaryDir d;
-  Fixture::Scrivi(d.filePath("bomba-ita-eng.dict.dz"), GzipDiZeri(mebibyte));
+  Fixture::Scrivi(d.filePath("bomba-ita-eng.dict.dz"), Fixture::Gzip(QByteArray(1 << 20, '\0'), mebibyte));
   Fixture::Scrivi(d.filePath("bomba-ita-eng.index"), "cane\tA\tJ\n");
   QVERIFY(QFileInfo(d.filePath("bomba-ita-eng.dict.dz")).size() < 1 << 20);
   Condizioni c;

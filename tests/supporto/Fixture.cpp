@@ -1,6 +1,7 @@
 #include "supporto/Fixture.h"
 
 #include <grp.h>
+#include <zlib.h>
 #include <linux/capability.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -103,6 +104,26 @@ QByteArray TabellaForme(QList<QByteArray> righe) {
   const QByteArray indice = righe.isEmpty() ? QByteArray() : QByteArray("\t0\n");
   return QByteArray(kMagiaTabellaForme) + '\n' + QByteArray::number(indice.size()) + '\n' +
          indice + dati;
+}
+
+QByteArray Gzip(const QByteArray& dati, int volte) {
+  z_stream zs{};
+  deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  QByteArray uscita;
+  char buffer[1 << 16];
+  for (int i = 0; i < volte; ++i) {
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dati.constData()));
+    zs.avail_in = static_cast<uInt>(dati.size());
+    const int flush = i + 1 == volte ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      zs.next_out = reinterpret_cast<Bytef*>(buffer);
+      zs.avail_out = sizeof buffer;
+      deflate(&zs, flush);
+      uscita.append(buffer, static_cast<qsizetype>(sizeof buffer - zs.avail_out));
+    } while (zs.avail_out == 0);
+  }
+  deflateEnd(&zs);
+  return uscita;
 }
 
 QByteArray Leggi(const QString& percorso) {

@@ -47,6 +47,10 @@ QList<Voce> ConRecord2(const QList<Voce>& voci, const QString& record2);
 // A table of word forms holding the data lines `righe` (L<TAB>forma<TAB>basi...),
 // sorted as the table wants them, in one block.
 QByteArray TabellaForme(QList<QByteArray> righe);
+
+// `dati` `volte` times over, gzip-compressed a piece at a time: also a list or
+// a bomb that expands to far more than a test ever holds.
+QByteArray Gzip(const QByteArray& dati, int volte = 1);
 // Every name in a folder, hidden ones too, sorted.
 QStringList Contenuto(const QString& cartella);
 
