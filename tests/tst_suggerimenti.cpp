@@ -108,6 +108,24 @@ QByteArray TabellaPassi() {
   });
 }
 
+// A dictionary of `voci` (after the usual header) and a table of word forms
+// in a folder of its own, the dictionary open as kArchivio; `forme` is null
+// when the table does not open.
+struct Prova {
+  Prova(const QList<Voce>& voci, const QByteArray& tabella) {
+    const QList<Voce> dizionario = Fixture::Dizionario(voci);
+    cartella.ScriviDizionario(dizionario);
+    const QString percorso = cartella.Percorso(QString::fromLatin1(kNomeTabellaForme));
+    Fixture::Scrivi(percorso, tabella);
+    forme = TabellaForme::Apri(percorso);
+    ApriFile(kArchivio, cartella.Percorso());
+    ultimo = static_cast<int>(dizionario.size());
+  }
+  Fixture::Cartella cartella;
+  std::unique_ptr<TabellaForme> forme;
+  int ultimo = 0;
+};
+
 using Attesi = QList<Suggerimento>;
 constexpr Direzione II = Direzione::ItaIng;
 constexpr Direzione IIng = Direzione::IngIta;
@@ -240,15 +258,10 @@ void TestSuggerimenti::suggerimenti() {
   QFETCH(QString, testo);
   QFETCH(Direzione, direzione);
   QFETCH(Attesi, attesi);
-  Fixture::Cartella c;
-  const QList<Voce> voci = Fixture::Dizionario(Voci());
-  c.ScriviDizionario(voci);
-  Fixture::Scrivi(c.Percorso(QString::fromLatin1(kNomeTabellaForme)), Tabella());
-  const auto forme = TabellaForme::Apri(c.Percorso(QString::fromLatin1(kNomeTabellaForme)));
-  QVERIFY(forme);
-  ApriFile(kArchivio, c.Percorso());
+  const Prova p(Voci(), Tabella());
+  QVERIFY(p.forme);
   const QList<Suggerimento> trovati =
-      CercaSuggerimenti(kArchivio, static_cast<int>(voci.size()), testo, direzione, forme.get());
+      CercaSuggerimenti(kArchivio, p.ultimo, testo, direzione, p.forme.get());
   QCOMPARE(Scrivi(trovati), Scrivi(attesi));
   QVERIFY(trovati == attesi);
 }
@@ -378,15 +391,10 @@ void TestSuggerimenti::passi() {
   QFETCH(QString, testo);
   QFETCH(Direzione, direzione);
   QFETCH(Attesi, attesi);
-  Fixture::Cartella c;
-  const QList<Voce> voci = Fixture::Dizionario(VociPassi());
-  c.ScriviDizionario(voci);
-  Fixture::Scrivi(c.Percorso(QString::fromLatin1(kNomeTabellaForme)), TabellaPassi());
-  const auto forme = TabellaForme::Apri(c.Percorso(QString::fromLatin1(kNomeTabellaForme)));
-  QVERIFY(forme);
-  ApriFile(kArchivio, c.Percorso());
+  const Prova p(VociPassi(), TabellaPassi());
+  QVERIFY(p.forme);
   const QList<Suggerimento> trovati =
-      CercaSuggerimenti(kArchivio, static_cast<int>(voci.size()), testo, direzione, forme.get());
+      CercaSuggerimenti(kArchivio, p.ultimo, testo, direzione, p.forme.get());
   QCOMPARE(Scrivi(trovati), Scrivi(attesi));
   QVERIFY(trovati == attesi);
 }
@@ -422,16 +430,11 @@ void TestSuggerimenti::altreForme() {
   QFETCH(Direzione, direzione);
   QFETCH(QStringList, righe);
   QFETCH(Attesi, attesi);
-  Fixture::Cartella c;
-  const QList<Voce> voci = Fixture::Dizionario(VociPassi());
-  c.ScriviDizionario(voci);
-  Fixture::Scrivi(c.Percorso(QString::fromLatin1(kNomeTabellaForme)), TabellaPassi());
-  const auto forme = TabellaForme::Apri(c.Percorso(QString::fromLatin1(kNomeTabellaForme)));
-  QVERIFY(forme);
-  ApriFile(kArchivio, c.Percorso());
-  const int ultimo = static_cast<int>(voci.size());
+  const Prova p(VociPassi(), TabellaPassi());
+  QVERIFY(p.forme);
+  const int ultimo = p.ultimo;
   const EsitoConAltreForme esito =
-      CercaTermineEAltreForme(kArchivio, ultimo, testo, direzione, forme.get());
+      CercaTermineEAltreForme(kArchivio, ultimo, testo, direzione, p.forme.get());
   // The search itself is the one without the table.
   const EsitoRicerca solo = CercaTermine(kArchivio, ultimo, testo, direzione);
   QStringList trovate;
