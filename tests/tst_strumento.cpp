@@ -273,6 +273,8 @@ class TestStrumento : public QObject {
   void troppiRecord();
   void bombaGzip_data();
   void bombaGzip();
+  void righeSbagliateContate_data();
+  void righeSbagliateContate();
   void ingressoNonNormale_data();
   void ingressoNonNormale();
   void motivoVero_data();
@@ -1137,6 +1139,46 @@ void TestStrumento::bombaGzip_data() {
   QTest::addColumn<QString>("messaggio");
   QTest::newRow("far past what a dictionary could hold") << 80 << 0 << "si espande oltre i 64 MiB";
   QTest::newRow("within the bound, memory runs out") << 60 << 100 << "memoria insufficiente";
+}
+
+// Of many bad lines in one input, the first 20 are told with their place and
+// the rest only counted, whichever reader found them.
+void TestStrumento::righeSbagliateContate_data() {
+  QTest::addColumn<QString>("comando");  // build, errata or forme
+  QTest::addColumn<QByteArray>("riga");  // a bad line, 25 times
+  QTest::addColumn<QString>("ventesima");
+  QTest::addColumn<QString>("ventunesima");
+  QTest::newRow("entries of build") << "build" << QByteArray("\xff\tdog\t\n")
+                                    << "elenco.tsv, riga 20: il testo non è in UTF-8"
+                                    << "elenco.tsv, riga 21:";
+  QTest::newRow("errata") << "errata" << QByteArray("togli\tparte\n") << "errata.tsv:20: servono"
+                          << "errata.tsv:21:";
+  QTest::newRow("list of forms") << "forme" << QByteArray("can\xe8\tcane\n")
+                                 << "elenco.tsv, riga 20: il testo non è in UTF-8"
+                                 << "elenco.tsv, riga 21:";
+}
+
+void TestStrumento::righeSbagliateContate() {
+  QFETCH(QString, comando);
+  QFETCH(QByteArray, riga);
+  QFETCH(QString, ventesima);
+  QFETCH(QString, ventunesima);
+  QTemporaryDir d;
+  const QString elenco = d.filePath("elenco.tsv"), errata = d.filePath("errata.tsv");
+  Fixture::Scrivi(comando == "errata" ? errata : elenco, riga.repeated(25));
+  if (comando == "errata") Fixture::Scrivi(elenco, "cane\tdog\t\n");
+  QStringList argomenti;
+  if (comando == "forme")
+    argomenti = {"forme", "-o", d.filePath("f.dat"), elenco};
+  else if (comando == "errata")
+    argomenti = {"build", "--errata", errata, "-o", d.filePath("x.dat"), elenco};
+  else
+    argomenti = {"build", "-o", d.filePath("x.dat"), elenco};
+  const Uscita u = Esegui(argomenti);
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains(ventesima), qPrintable(u.err));
+  QVERIFY2(!u.err.contains(ventunesima), qPrintable(u.err));
+  QVERIFY2(u.err.contains("... e altre 5 righe con errori."), qPrintable(u.err));
 }
 
 void TestStrumento::bombaGzip() {

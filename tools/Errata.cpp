@@ -67,8 +67,7 @@ QList<RigaErrata> LeggiErrata(const QString& percorso) {
   const QString nome = QFileInfo(percorso).fileName();
   QList<RigaErrata> errata;
   QHash<QString, QString> viste;  // pair -> where first
-  QStringList errori;
-  int erroriTotali = 0;
+  ErroriRighe errori;
   for (qsizetype i = 0; i < righe.size(); ++i) {
     QByteArray byte = righe[i];
     if (byte.endsWith('\r')) byte.chop(1);
@@ -96,14 +95,9 @@ QList<RigaErrata> LeggiErrata(const QString& percorso) {
       errata << riga;
       continue;
     }
-    if (++erroriTotali <= kErroriElencati)
-      errori << QStringLiteral("%1: %2.").arg(riga.dove, problema);
+    errori.Aggiungi(riga.dove, problema);
   }
-  if (erroriTotali > kErroriElencati)
-    errori
-        << QStringLiteral("... e altre %1 righe con errori.").arg(erroriTotali - kErroriElencati);
-  if (!errori.isEmpty())
-    throw ErroreArchivio(errori.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
+  errori.Fine();
   return errata;
 }
 

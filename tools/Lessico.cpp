@@ -23,8 +23,7 @@ namespace {
 QStringList RigheValide(const QString& percorso) {
   const QByteArray byte = LeggiFileLessico(percorso);
   QStringList righe;
-  QStringList errori;
-  int erroriTotali = 0;
+  ErroriRighe errori;
   // Line by line in place: a copy of each as bytes would double what a long
   // list takes.
   for (qsizetype inizio = 0, i = 0; inizio <= byte.size(); ++i) {
@@ -40,17 +39,11 @@ QStringList RigheValide(const QString& percorso) {
       problema = QStringLiteral("il testo non è in UTF-8");
     else if (riga.contains('\0'))
       problema = QStringLiteral("c'è un byte nullo");
-    if (!problema.isEmpty() && ++erroriTotali <= kErroriElencati)
-      errori << QStringLiteral("%1, riga %2: %3.")
-                    .arg(PercorsoNativo(percorso))
-                    .arg(i + 1)
-                    .arg(problema);
+    if (!problema.isEmpty())
+      errori.Aggiungi(QStringLiteral("%1, riga %2").arg(PercorsoNativo(percorso)).arg(i + 1),
+                      problema);
   }
-  if (erroriTotali > kErroriElencati)
-    errori
-        << QStringLiteral("... e altre %1 righe con errori.").arg(erroriTotali - kErroriElencati);
-  if (!errori.isEmpty())
-    throw ErroreArchivio(errori.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
+  errori.Fine();
   return righe;
 }
 

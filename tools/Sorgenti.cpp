@@ -281,14 +281,25 @@ QByteArray LeggiTutto(const QString& percorso) {
 
 }  // namespace
 
+void ErroriRighe::Aggiungi(const QString& dove, const QString& problema) {
+  if (++totali_ <= kErroriElencati) errori_ << QStringLiteral("%1: %2.").arg(dove, problema);
+}
+
+void ErroriRighe::Fine() const {
+  if (totali_ == 0) return;
+  QStringList testo = errori_;
+  if (totali_ > kErroriElencati)
+    testo << QStringLiteral("... e altre %1 righe con errori.").arg(totali_ - kErroriElencati);
+  throw ErroreArchivio(testo.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
+}
+
 SorgenteTesto LeggiTesto(const QString& percorso) {
   SorgenteTesto sorgente;
   DescrizioneFonte& fonte = sorgente.fonte;
   fonte.etichetta = QFileInfo(percorso).fileName();
   const QList<QByteArray> righe = LeggiTutto(percorso).split('\n');
   const QString nome = QFileInfo(percorso).fileName();
-  QStringList errori;
-  int erroriTotali = 0;
+  ErroriRighe errori;
   static const QRegularExpression kIntestazione(QStringLiteral("^#@record([123])\t"));
   for (qsizetype i = 0; i < righe.size(); ++i) {
     QByteArray byte = righe[i];
@@ -318,17 +329,10 @@ SorgenteTesto LeggiTesto(const QString& percorso) {
       sorgente.righe.append(QStringLiteral("%1, riga %2").arg(nome).arg(i + 1));
       continue;
     }
-    if (++erroriTotali <= kErroriElencati)
-      errori << QStringLiteral("%1, riga %2: %3.")
-                    .arg(PercorsoNativo(percorso))
-                    .arg(i + 1)
-                    .arg(problema);
+    errori.Aggiungi(QStringLiteral("%1, riga %2").arg(PercorsoNativo(percorso)).arg(i + 1),
+                    problema);
   }
-  if (erroriTotali > kErroriElencati)
-    errori
-        << QStringLiteral("... e altre %1 righe con errori.").arg(erroriTotali - kErroriElencati);
-  if (!errori.isEmpty())
-    throw ErroreArchivio(errori.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
+  errori.Fine();
   return sorgente;
 }
 

@@ -16,6 +16,19 @@ QString Citato(const QString& testo);
 // Past this many, further bad lines of an input are only counted.
 constexpr int kErroriElencati = 20;
 
+// The bad lines of one input as they are told: the first kErroriElencati in
+// full, each "where: problem.", the rest counted.
+class ErroriRighe {
+ public:
+  void Aggiungi(const QString& dove, const QString& problema);
+  // Throws them all as one ErroreArchivio (DatiNonValidi), if there are any.
+  void Fine() const;
+
+ private:
+  QStringList errori_;
+  int totali_ = 0;
+};
+
 // The sources `quirlo-tool build` reads, and the text form of the entries
 // that `dump` writes and `build` reads back.
 
