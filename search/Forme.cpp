@@ -239,6 +239,8 @@ QString NomeTipoForma(TipoForma tipo) {
     case TipoForma::Avverbio: return QStringLiteral("avverbio");
     case TipoForma::Diminutivo: return QStringLiteral("diminutivo");
     case TipoForma::Accrescitivo: return QStringLiteral("accrescitivo");
+    case TipoForma::GrafiaAmericana: return QStringLiteral("grafia americana");
+    case TipoForma::GrafiaBritannica: return QStringLiteral("grafia britannica");
   }
   return {};
 }

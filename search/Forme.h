@@ -53,14 +53,16 @@ enum class TipoForma {
   Avverbio,
   Diminutivo,
   Accrescitivo,
+  GrafiaAmericana,   // the American spelling of a British entry: color of colour
+  GrafiaBritannica,  // the British spelling of an American entry: labour of labor
 };
 
 // The code of each kind in the table's lines, in TipoForma's order; an empty
 // code for Nessuno, which is written as a base with no '|'.
 inline constexpr const char* kCodiciTipoForma[] = {
     "",     "pl",   "f",   "fpl",  "pres", "impf", "pr",  "fut", "cond", "cong", "imp",
-    "part", "ger",  "pro", "pass", "3s",   "comp", "sup", "avv", "dim",  "accr"};
-static_assert(std::size(kCodiciTipoForma) == static_cast<size_t>(TipoForma::Accrescitivo) + 1);
+    "part", "ger",  "pro", "pass", "3s",   "comp", "sup", "avv", "dim",  "accr", "us", "gb"};
+static_assert(std::size(kCodiciTipoForma) == static_cast<size_t>(TipoForma::GrafiaBritannica) + 1);
 
 // The kind's code as the table writes it, and the kind of a code (Nessuno for
 // one it does not know).
@@ -70,7 +72,9 @@ TipoForma TipoDaCodice(std::string_view codice);
 // "futuro", "passato remoto", "diminutivo"; empty for Nessuno.
 QString NomeTipoForma(TipoForma tipo);
 // Whether a form of this kind is a word of its own made from its base.
-inline bool FormaDerivata(TipoForma tipo) { return tipo >= TipoForma::Avverbio; }
+inline bool FormaDerivata(TipoForma tipo) {
+  return tipo >= TipoForma::Avverbio && tipo <= TipoForma::Accrescitivo;
+}
 
 // One base of a form, and what the form is of it.
 struct BaseForma {

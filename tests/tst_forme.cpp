@@ -107,12 +107,16 @@ const char* const kIndici[][2] = {
      "dog n 1 1 @ 1 0 02084071\nbox n 1 0 1 0 02883344\ncity n 1 0 1 0 08524735\n"
      "child n 1 0 1 0 09917593\nwoman n 1 0 1 0 10787470\nhuman n 1 0 1 0 02472293\n"
      "potato n 1 0 1 0 07710616\nhot_dog n 1 0 1 0 07697537\nboxe n 1 0 1 0 00432245\n"
-     "crisis n 1 0 1 0 14422488\nha n 1 0 1 0 13650447\nseed n 1 0 1 0 11683989\n"},
+     "crisis n 1 0 1 0 14422488\nha n 1 0 1 0 13650447\nseed n 1 0 1 0 11683989\n"
+     // Spellings: WordNet's are mostly American; tor is a hill.
+     "color n 1 0 1 0 04956594\ncenter n 1 0 1 0 08523483\ntheater n 1 0 1 0 04417809\n"
+     "labor n 1 0 1 0 00575741\ntor n 1 0 1 0 09455640\n"},
     {"verb",
      "run v 1 0 1 0 01926311\nwalk v 1 0 1 0 01904930\nstop v 1 0 1 0 01860795\n"
      "go v 1 0 1 0 01835496\nsee v 1 0 1 0 02129289\nwork v 1 0 1 0 02413480\n"
      "learn v 1 0 1 0 00599992\nleave v 1 0 1 0 02009433\nbear v 1 0 1 0 02297142\n"
-     "select v 1 0 1 0 00674607\nbegin v 1 0 1 0 00345761\n"},
+     "select v 1 0 1 0 00674607\nbegin v 1 0 1 0 00345761\nrealize v 1 0 1 0 00588888\n"
+     "capsize v 1 0 1 0 01909978\n"},
     {"adj",
      "big a 1 0 1 0 01382086\ngood a 1 0 1 0 01123148\nnice a 1 0 1 0 01586342\n"
      "happy a 1 0 1 0 01148283\nbeautiful a 1 0 1 0 00217728\nbetter a 1 0 1 0 00230335\n"
@@ -164,6 +168,11 @@ IngressiForme ScriviIngressi(const QDir& d) {
        {"albero", "carta", "caso", "casa", "veloce", "ultimo", "gatto", "gattone", "naso", "donna", "ape", "forte", "bello", "Cane",
         "brutto", "ricco", "simpatico", "chiaro", "dolce", "grande", "superiore", "blu"})
     voci.append({QString::fromUtf8(t), QStringLiteral("x"), {}});
+  // English words in one spelling (colour, labor), in both (theatre, theater),
+  // and words that no spelling rule must touch (tour, capsize).
+  for (const char* t :
+       {"colour", "centre", "realise", "labor", "grey", "theatre", "theater", "tour", "capsize"})
+    voci.append({QStringLiteral("x"), QString::fromUtf8(t), {}});
   Fixture::Scrivi(d.filePath("diz.dat"), Fixture::File(Fixture::Dizionario(voci)));
   Fixture::Scrivi(d.filePath("non-derivati.txt"),
                   "# prova\ncartone\tcarta\t# cardboard, not a big carta\n"
@@ -174,6 +183,7 @@ IngressiForme ScriviIngressi(const QDir& d) {
   // fossa before essere in the list of forms; "well" before "good".
   Fixture::Scrivi(d.filePath("freq-it.txt"), "# prova\nessere\nstare\ncantare\n");
   Fixture::Scrivi(d.filePath("freq-en.txt"), "well\ngood\n");
+  Fixture::Scrivi(d.filePath("grafie.tsv"), "# prova\ngrey\tgray\n");
   IngressiForme i;
   i.italiani = {d.filePath("it.tsv")};
   i.wordnet = d.filePath("wordnet");
@@ -183,6 +193,7 @@ IngressiForme ScriviIngressi(const QDir& d) {
   i.avverbiEsclusi = d.filePath("non-derivati-en.txt");
   i.frequenzeIt = d.filePath("freq-it.txt");
   i.frequenzeEn = d.filePath("freq-en.txt");
+  i.grafie = d.filePath("grafie.tsv");
   return i;
 }
 
@@ -190,7 +201,7 @@ QStringList ArgomentiIngressi(const IngressiForme& i) {
   return {"--wordnet",         i.wordnet,        "--inglesi",      i.inglesi[0],
           "--dizionario",      i.dizionario,     "--non-derivati", i.derivatiEsclusi,
           "--non-derivati-en", i.avverbiEsclusi, "--frequenze-it", i.frequenzeIt,
-          "--frequenze-en",    i.frequenzeEn};
+          "--frequenze-en",    i.frequenzeEn,    "--grafie",       i.grafie};
 }
 
 struct Uscita {
@@ -516,6 +527,19 @@ void TestForme::tipiCostruiti_data() {
   QTest::newRow("no adverb that is an adjective of its own") << en << "likely" << Basi{};
   QTest::newRow("hand-written plural of a pronoun")
       << en << "others" << Basi{{"other", T::Plurale}};
+  QTest::newRow("American spelling of a British entry")
+      << en << "color" << Basi{{"colour", T::GrafiaAmericana}};
+  QTest::newRow("a form of the American spelling")
+      << en << "colors" << Basi{{"color", T::Plurale}, {"colour", T::GrafiaAmericana}};
+  QTest::newRow("-ter for -tre") << en << "center" << Basi{{"centre", T::GrafiaAmericana}};
+  QTest::newRow("-ize for -ise, and its past")
+      << en << "realized" << Basi{{"realize", T::Passato}, {"realise", T::GrafiaAmericana}};
+  QTest::newRow("British spelling of an American entry WordNet lacks")
+      << en << "labour" << Basi{{"labor", T::GrafiaBritannica}};
+  QTest::newRow("hand-written pair") << en << "gray" << Basi{{"grey", T::GrafiaAmericana}};
+  QTest::newRow("no spelling link when both are entries") << en << "theater" << Basi{};
+  QTest::newRow("no -or of a short -our word") << en << "tor" << Basi{};
+  QTest::newRow("no -ise of a word spelt only -ize") << en << "capsise" << Basi{};
 }
 
 void TestForme::tipiCostruiti() {
@@ -934,7 +958,7 @@ void TestForme::elenchiLetti_data() {
       << "elenco.tsv.gz, riga 3: il testo non è in UTF-8." << QString() << QString();
   QTest::newRow("a NUL byte in a lemma of WordNet's index")
       << "wordnet/index.noun" << QByteArray("ca\0t n 1 0 1 0 02121620\n", 25) << 1
-      << "index.noun, riga 14: c'è un byte nullo." << QString() << QString();
+      << "index.noun, riga 19: c'è un byte nullo." << QString() << QString();
   QTest::newRow("a plain file named .gz")
       << "elenco.tsv.gz" << cani << 1 << "«%1/elenco.tsv.gz» non è un file gzip valido" << QString()
       << QString();

@@ -238,6 +238,9 @@ class TestStrumento : public QObject {
   void buildDictd();
   void buildDictdResoconto();
   void buildTesto();
+  void buildGeneri_data();
+  void buildGeneri();
+  void buildGeneriErrati();
   void buildErrori_data();
   void buildErrori();
   void sostituzioneConForce();
@@ -395,6 +398,73 @@ void TestStrumento::buildTesto() {
   QCOMPARE(r[5].Ita, QStringLiteral("Alsazia-Lorena"));
   QCOMPARE(r[2].Ita, QStringLiteral("mie.tsv + FreeDict ita-eng 0.2"));
   QVERIFY2(u.err.contains("U+0141") && u.err.contains("mie.tsv, riga 4"), qPrintable(u.err));
+}
+
+// The genders' tables: the lists' one and the corrections read after it.
+const QByteArray kGeneriLista =
+    "# from the lists\n"
+    "ago\tm., pl. -ghi\tsolo\n"
+    "casa\tf.\tsolo\n"
+    "italiano\tm.\tanche\n"
+    "fine\tm.\tanche\n"
+    "moto\tm. inv.\tsolo\n";
+const QByteArray kGeneriCorrezioni =
+    "fine\t-\tanche\n"
+    "moto\tf. inv.\tsolo\n";
+
+void TestStrumento::buildGeneri_data() {
+  QTest::addColumn<QString>("riga");  // a line of the word list
+  QTest::addColumn<QString>("nota");  // the note the dictionary gives it
+  QTest::newRow("no note") << "ago\tneedle" << "m., pl. -ghi";
+  QTest::newRow("before the note") << "casa\thouse\tedificio" << "f.; edificio";
+  QTest::newRow("the correction wins") << "moto\tmotorbike" << "f. inv.";
+  QTest::newRow("gender that changes the sense: none") << "fine\tend\tla fine" << "la fine";
+  QTest::newRow("also an adjective, the noun's row") << "italiano\tItalian\tsostantivo, la lingua"
+                                                     << "m.; sostantivo, la lingua";
+  QTest::newRow("also an adjective, another row") << "italiano\tItalian\taggettivo"
+                                                  << "aggettivo";
+  QTest::newRow("the note already says it") << "casa\thome\tsostantivo femminile"
+                                            << "sostantivo femminile";
+  QTest::newRow("a plural already given") << "ago\tneedles\tpl. aghi" << "pl. aghi";
+  QTest::newRow("an English plural is no Italian one")
+      << "casa\thouse\tplurale inglese: houses" << "f.; plurale inglese: houses";
+  QTest::newRow("only the exact term") << "Casa\tHouse" << "";
+  QTest::newRow("no room in the record")
+      << "ago\tneedle\t" + QString(122 - 9, u'x') << QString(122 - 9, u'x');
+}
+
+void TestStrumento::buildGeneri() {
+  QFETCH(QString, riga);
+  QFETCH(QString, nota);
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("mie.tsv"), riga.toUtf8() + "\n");
+  Fixture::Scrivi(d.filePath("generi.tsv"), kGeneriLista);
+  Fixture::Scrivi(d.filePath("correzioni.tsv"), kGeneriCorrezioni);
+  const Uscita u = Esegui({"build", "--generi", d.filePath("generi.tsv"), "--generi",
+                           d.filePath("correzioni.tsv"), "-o", d.filePath("x.dat"),
+                           d.filePath("mie.tsv")});
+  QVERIFY2(u.codice == 0, qPrintable(u.err));
+  const QList<Voce> r = Record(d.filePath("x.dat"));
+  QCOMPARE(r.size(), 4);
+  QCOMPARE(r[3].Nota, nota);
+  const bool data = nota != riga.section(u'\t', 2);
+  QVERIFY2(u.err.contains(QStringLiteral("Note con il genere dei nomi italiani: %1.").arg(data ? 1 : 0)),
+           qPrintable(u.err));
+  QCOMPARE(u.err.contains("non entrerebbe nel record: 1."), QTest::currentDataTag() == QByteArray("no room in the record"));
+}
+
+// A bad line of a genders' table stops the build, naming the file and the line.
+void TestStrumento::buildGeneriErrati() {
+  QTemporaryDir d;
+  Fixture::Scrivi(d.filePath("mie.tsv"), "ago\tneedle\n");
+  Fixture::Scrivi(d.filePath("generi.tsv"), "ago\tm.\n\ncasa\tf.\tforse\n\xff\tm.\tsolo\n");
+  const Uscita u = Esegui({"build", "--generi", d.filePath("generi.tsv"), "-o",
+                           d.filePath("x.dat"), d.filePath("mie.tsv")});
+  QCOMPARE(u.codice, 1);
+  QVERIFY2(u.err.contains("generi.tsv:1:") && u.err.contains("generi.tsv:3:") &&
+               u.err.contains("generi.tsv:4: il testo non è in UTF-8"),
+           qPrintable(u.err));
+  QVERIFY(!QFile::exists(d.filePath("x.dat")));
 }
 
 void TestStrumento::buildErrori_data() {

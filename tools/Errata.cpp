@@ -61,28 +61,13 @@ QString LeggiCampi(const QStringList& campi, RigaErrata& riga) {
 }  // namespace
 
 QList<RigaErrata> LeggiErrata(const QString& percorso) {
-  // Opened like every other input: without blocking, and only a regular file.
-  const Ingresso file(percorso);
-  const QList<QByteArray> righe = file.Leggi(0, file.Dimensione()).split('\n');
-  const QString nome = QFileInfo(percorso).fileName();
   QList<RigaErrata> errata;
   QHash<QString, QString> viste;  // pair -> where first
   ErroriRighe errori;
-  for (qsizetype i = 0; i < righe.size(); ++i) {
-    QByteArray byte = righe[i];
-    if (byte.endsWith('\r')) byte.chop(1);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString testo = utf8.decode(byte);
+  for (const auto& [dove, testo] : RigheElenco(percorso, errori)) {
     RigaErrata riga;
-    riga.dove = QStringLiteral("%1:%2").arg(nome).arg(i + 1);
-    QString problema;
-    if (utf8.hasError()) {
-      problema = QStringLiteral("il testo non è in UTF-8");
-    } else if (testo.trimmed().isEmpty() || testo.startsWith(u'#')) {
-      continue;
-    } else {
-      problema = LeggiCampi(testo.split(u'\t'), riga);
-    }
+    riga.dove = dove;
+    QString problema = LeggiCampi(testo.split(u'\t'), riga);
     if (problema.isEmpty()) {
       const QString chiave = Chiave(riga.ita, riga.ing);
       if (viste.contains(chiave))

@@ -293,6 +293,23 @@ void ErroriRighe::Fine() const {
   throw ErroreArchivio(testo.join(u'\n'), ErroreArchivio::Causa::DatiNonValidi);
 }
 
+QList<RigaElenco> RigheElenco(const QString& percorso, ErroriRighe& errori) {
+  const QList<QByteArray> righe = LeggiIngresso(percorso, false).split('\n');
+  const QString nome = QFileInfo(percorso).fileName();
+  QList<RigaElenco> lette;
+  for (qsizetype i = 0; i < righe.size(); ++i) {
+    QByteArray byte = righe[i];
+    if (byte.endsWith('\r')) byte.chop(1);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    RigaElenco riga{QStringLiteral("%1:%2").arg(nome).arg(i + 1), utf8.decode(byte)};
+    if (utf8.hasError())
+      errori.Aggiungi(riga.dove, QStringLiteral("il testo non è in UTF-8"));
+    else if (!riga.testo.trimmed().isEmpty() && !riga.testo.startsWith(u'#'))
+      lette << riga;
+  }
+  return lette;
+}
+
 SorgenteTesto LeggiTesto(const QString& percorso) {
   SorgenteTesto sorgente;
   DescrizioneFonte& fonte = sorgente.fonte;

@@ -29,6 +29,17 @@ class ErroriRighe {
   int totali_ = 0;
 };
 
+// A line of a list the tool reads, and where it stands ("file:N").
+struct RigaElenco {
+  QString dove;
+  QString testo;
+};
+
+// The lines of a list (read by LeggiIngresso, not compressed), without the
+// blank ones, those starting with '#', and a final CR; a line that is not
+// UTF-8 is told to `errori` and left out.
+QList<RigaElenco> RigheElenco(const QString& percorso, ErroriRighe& errori);
+
 // The sources `quirlo-tool build` reads, and the text form of the entries
 // that `dump` writes and `build` reads back.
 

@@ -1,11 +1,13 @@
 #include "tools/comandi/Build.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <array>
 #include <optional>
 
 #include "dictionary/ErroreArchivio.h"
 #include "tools/Errata.h"
+#include "tools/Generi.h"
 #include "tools/Sorgenti.h"
 #include "tools/comandi/Comune.h"
 
@@ -15,6 +17,7 @@ const QString kAutore = QStringLiteral("autore");
 const QString kFonte = QStringLiteral("fonte");
 const QString kLicenza = QStringLiteral("licenza");
 const QString kErrata = QStringLiteral("errata");
+const QString kGeneri = QStringLiteral("generi");
 
 Voce Intestazione1(const QString& autore) {
   return {QStringLiteral("Italiano"), QStringLiteral("Inglese"), autore};
@@ -81,7 +84,11 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
   QList<RigaErrata> errata;
   for (const QString& f : opzioni.errata) errata += LeggiErrata(f);
   const ResocontoCorrezioni correzioni = CorreggiDictd(righeDictd, errata);
+  const GeneriItaliani generi = LeggiGeneri(opzioni.generi);
+  QList<qsizetype> date;  // entries each source gave, after the repeats
   for (qsizetype n = 0, r = 0; n < testi.size(); ++n) {
+    const qsizetype prima = raccolta.voci.size();
+    const auto contaDate = qScopeGuard([&] { date << raccolta.voci.size() - prima; });
     if (!testi[n]) {
       for (; r < righeDictd.size() && righeDictd[r].sorgente == n; ++r)
         raccolta.Aggiungi(righeDictd[r].voce, righeDictd[r].dove);
@@ -96,6 +103,7 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
     for (qsizetype i = 0; i < testo.voci.size(); ++i)
       raccolta.Aggiungi(testo.voci[i], testo.righe[i]);
   }
+  const ResocontoGeneri conGenere = AggiungiGeneri(raccolta.voci, generi);
   ControllaDimensione(raccolta.voci.size(), QStringLiteral("Il dizionario"));
   const int voci = static_cast<int>(raccolta.voci.size());
 
@@ -134,6 +142,19 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
   esito.messaggi << QStringLiteral("Dizionario %1 creato: %2 voci.")
                         .arg(Citato(PercorsoNativo(uscita)))
                         .arg(voci);
+  if (sorgenti.size() > 1)
+    for (qsizetype n = 0; n < sorgenti.size(); ++n)
+      esito.messaggi << QStringLiteral("  %1 voci da %2")
+                            .arg(date[n])
+                            .arg(Citato(QFileInfo(sorgenti[n]).fileName()));
+  if (!opzioni.generi.isEmpty()) {
+    esito.messaggi << QStringLiteral("Note con il genere dei nomi italiani: %1.").arg(conGenere.date);
+    if (conGenere.troppoLunghe)
+      esito.messaggi << QStringLiteral(
+                            "Voci rimaste senza il genere perché la nota non entrerebbe nel "
+                            "record: %1.")
+                            .arg(conGenere.troppoLunghe);
+  }
   if (conDictd) esito.messaggi << correzioni.Messaggi();
   if (raccolta.doppioni)
     esito.messaggi
@@ -160,7 +181,8 @@ QList<QCommandLineOption> Opzioni() {
   return {{kAutore, {}, QStringLiteral("NOME")},
           {kFonte, {}, QStringLiteral("TESTO")},
           {kLicenza, {}, QStringLiteral("TESTO")},
-          {kErrata, {}, QStringLiteral("FILE")}};
+          {kErrata, {}, QStringLiteral("FILE")},
+          {kGeneri, {}, QStringLiteral("FILE")}};
 }
 
 QString Aiuto() {
@@ -171,16 +193,20 @@ QString Aiuto() {
              "  --licenza TESTO    licenza dei dati nel record 3 (predefinita: quella delle "
              "sorgenti dictd)\n"
              "  --errata FILE.tsv  errata delle coppie dictd, righe «togli» o «correggi» "
-             "di 7 campi\n")
+             "di 7 campi\n"
+             "  --generi FILE.tsv  genere e plurale dei nomi italiani, da mettere nelle note "
+             "(nome, forma breve, solo o anche)\n")
       .arg(kAutorePredefinito);
 }
 
-QStringList Errata(const QCommandLineParser& parser) { return parser.values(kErrata); }
+QStringList Errata(const QCommandLineParser& parser) {
+  return parser.values(kErrata) + parser.values(kGeneri);
+}
 
 Esito EseguiBuild(const ChiamataComando& c) {
   return Costruisci(c.file, c.uscita,
                     {c.parser.value(kAutore), c.parser.value(kFonte), c.parser.value(kLicenza),
-                     Errata(c.parser)});
+                     c.parser.values(kErrata), c.parser.values(kGeneri)});
 }
 
 }  // namespace
@@ -188,7 +214,8 @@ Esito EseguiBuild(const ChiamataComando& c) {
 const Comando kBuild{
     .nome = "build",
     .sintassi =
-        "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] [--errata FILE.tsv] -o NUOVO.dat "
+        "build [--autore NOME] [--fonte TESTO] [--licenza TESTO] [--errata FILE.tsv] "
+        "[--generi FILE.tsv] -o NUOVO.dat "
         "SORGENTE...",
     .breve = "crea un dizionario da file di testo e da dizionari dictd",
     .descrizione =

@@ -10,6 +10,7 @@ struct OpzioniCostruzione {
   QString fonte;       // text of record 3's Ita; empty: named after the sources
   QString licenza;     // text of record 3's Ing; empty: the one the sources name
   QStringList errata;  // errata files for the dictd sources (Errata.h)
+  QStringList generi;  // tables of the Italian nouns' genders (Generi.h), later ones winning
 };
 
 // A source is a dictd index when its name ends in ".index", a text file

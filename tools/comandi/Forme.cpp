@@ -456,9 +456,8 @@ QSet<QString> AvverbiEsclusi(const QString& percorso) {
   return avverbi;
 }
 
-void LeggiInglese(FormeLingua& forme, const QString& cartella, const QSet<QString>& esclusi) {
-  Lessico lessico;
-  CaricaWordNet(lessico, cartella);
+void LeggiInglese(FormeLingua& forme, const Lessico& lessico, const QString& cartella,
+                  const QSet<QString>& esclusi) {
   const auto Lemma = [&](const QString& p) {
     return std::any_of(std::begin(lessico.lemmiEn), std::end(lessico.lemmiEn),
                        [&](const QSet<QString>& l) { return l.contains(p); });
@@ -534,6 +533,90 @@ void LeggiInglese(FormeLingua& forme, const QString& cartella, const QSet<QStrin
   // A form that is also a lemma is also its own base ("better", "left").
   for (auto it = forme.begin(); it != forme.end(); ++it)
     if (Lemma(it.key())) AggiungiBase(it.value(), it.key(), false);
+}
+
+// The English terms of a dictionary, lower case, of one word each.
+QSet<QString> TerminiIngleseDizionario(const QString& percorso) {
+  const FileRecord f = LeggiFileRecord(percorso);
+  RifiutaDanni(f);
+  QSet<QString> termini;
+  for (qsizetype i = 3; i < f.record.size(); ++i) {
+    const QString t = f.record[i].Ing.toLower();
+    if (!t.isEmpty() && !t.contains(u' ')) termini.insert(t);
+  }
+  return termini;
+}
+
+// British and American spellings of one word by the regular rules: each
+// (British ending, American ending); a rule applies at the end of the word.
+struct RegolaGrafia {
+  const char* britannica;
+  const char* americana;
+  int lunghezzaMinima;  // of the British word: "four", "hour", "tour" are no -our words
+};
+constexpr RegolaGrafia kRegoleGrafia[] = {
+    {"our", "or", 5},         {"ours", "ors", 6},       {"ise", "ize", 6},
+    {"ised", "ized", 7},      {"ises", "izes", 7},      {"ising", "izing", 8},
+    {"isation", "ization", 9}, {"yse", "yze", 6},        {"tre", "ter", 5},
+    {"tres", "ters", 6},      {"bre", "ber", 5},        {"ogue", "og", 6},
+    {"ence", "ense", 6},      {"lled", "led", 6},       {"lling", "ling", 7},
+    {"ller", "ler", 6},       {"llers", "lers", 7},     {"llor", "lor", 7},
+};
+// -ize words that have no -ise spelling (a prise is a lever, not a prize).
+const QSet<QString> kSoloIze{QStringLiteral("size"),    QStringLiteral("prize"),
+                             QStringLiteral("seize"),   QStringLiteral("capsize"),
+                             QStringLiteral("downsize"), QStringLiteral("resize"),
+                             QStringLiteral("maize"),   QStringLiteral("oversize")};
+
+// The other spellings of the dictionary's English words: an American form
+// leads to a British entry and the reverse, when it is no entry itself and
+// the rules give a word WordNet knows (or the hand-written list pairs them).
+// The forms of each spelling go with it: "colors" to "colour" as "color" does.
+void AggiungiGrafie(FormeLingua& en, const QSet<QString>& termini, const Lessico& lessico,
+                    const QString& elenco) {
+  const auto Parola = [&](const QString& p) {
+    return lessico.flesseEn.contains(p) ||
+           std::any_of(std::begin(lessico.lemmiEn), std::end(lessico.lemmiEn),
+                       [&](const QSet<QString>& l) { return l.contains(p); });
+  };
+  QList<std::pair<QString, QString>> coppie;  // (British, American), from the list first
+  if (!elenco.isEmpty())
+    for (const QString& riga : RigheLessico(elenco)) {
+      const QStringList campi = riga.split(u'\t');
+      if (campi.size() != 2 || campi[0].isEmpty() || campi[1].isEmpty() || campi[0] == campi[1])
+        throw ErroreElenco(elenco, riga, QStringLiteral("non ha grafia britannica e americana"));
+      coppie.append({campi[0].toLower(), campi[1].toLower()});
+    }
+  for (const QString& t : termini)
+    for (const RegolaGrafia& r : kRegoleGrafia) {
+      const QString gb = QString::fromLatin1(r.britannica), us = QString::fromLatin1(r.americana);
+      if (t.endsWith(gb) && t.size() >= r.lunghezzaMinima) {
+        const QString altra = t.chopped(gb.size()) + us;
+        if (Parola(altra)) coppie.append({t, altra});
+      }
+      if (t.endsWith(us) && t.size() - us.size() + gb.size() >= r.lunghezzaMinima &&
+          !kSoloIze.contains(t)) {
+        const QString altra = t.chopped(us.size()) + gb;
+        // WordNet spells most words the American way: a British -ise or -our
+        // form it lacks is taken when the American word is one of its lemmas.
+        if (Parola(t) || Parola(altra)) coppie.append({altra, t});
+      }
+    }
+  // Each spelling's forms, found once: form -> the spellings it is a form of.
+  QHash<QString, QStringList> formeDi;
+  for (auto it = en.cbegin(); it != en.cend(); ++it)
+    for (const BaseRaccolta& b : it.value())
+      if (b.testo != it.key()) formeDi[b.testo.toLower()] << it.key();
+  for (const auto& [gb, us] : coppie) {
+    const bool voceGb = termini.contains(gb), voceUs = termini.contains(us);
+    if (voceGb == voceUs) continue;  // both entries, or neither
+    const QString& voce = voceGb ? gb : us;
+    const QString& altra = voceGb ? us : gb;
+    const TipoForma tipo = voceGb ? TipoForma::GrafiaAmericana : TipoForma::GrafiaBritannica;
+    AggiungiBase(en, altra, voce, false, tipo);
+    for (const QString& forma : formeDi.value(altra))
+      if (!termini.contains(forma)) AggiungiBase(en, forma, voce, false, tipo);
+  }
 }
 
 // Hand-written English forms: forma<TAB>base<TAB>kind (others -> other).
@@ -629,9 +712,14 @@ Esito CostruisciForme(const IngressiForme& ingressi, const QString& uscita, int 
     AggiungiDerivati(it, nomi, termini, escluse);
   }
   TogliDerivatiEsclusi(it, escluse);
-  if (!ingressi.wordnet.isEmpty())
-    LeggiInglese(en, ingressi.wordnet, AvverbiEsclusi(ingressi.avverbiEsclusi));
+  Lessico wordnet;
+  if (!ingressi.wordnet.isEmpty()) {
+    CaricaWordNet(wordnet, ingressi.wordnet);
+    LeggiInglese(en, wordnet, ingressi.wordnet, AvverbiEsclusi(ingressi.avverbiEsclusi));
+  }
   for (const QString& f : ingressi.inglesi) LeggiIngleseAggiunte(en, f);
+  if (!ingressi.dizionario.isEmpty())
+    AggiungiGrafie(en, TerminiIngleseDizionario(ingressi.dizionario), wordnet, ingressi.grafie);
   QList<QByteArray> righe;
   const qsizetype righeIt = AggiungiRighe(righe, 'i', it, Frequenze(ingressi.frequenzeIt));
   const qsizetype righeEn = AggiungiRighe(righe, 'e', en, Frequenze(ingressi.frequenzeEn));
@@ -655,12 +743,13 @@ const QString kNonDerivatiEn = QStringLiteral("non-derivati-en");
 const QString kInglesi = QStringLiteral("inglesi");
 const QString kFrequenzeIt = QStringLiteral("frequenze-it");
 const QString kFrequenzeEn = QStringLiteral("frequenze-en");
+const QString kGrafie = QStringLiteral("grafie");
 
 QList<QCommandLineOption> OpzioniForme() {
   return {{kWordNet, {}, QStringLiteral("CARTELLA")},    {kInglesi, {}, QStringLiteral("FILE")},
           {kDizionario, {}, QStringLiteral("FILE.dat")}, {kNonDerivati, {}, QStringLiteral("FILE")},
           {kNonDerivatiEn, {}, QStringLiteral("FILE")},  {kFrequenzeIt, {}, QStringLiteral("FILE")},
-          {kFrequenzeEn, {}, QStringLiteral("FILE")}};
+          {kFrequenzeEn, {}, QStringLiteral("FILE")},    {kGrafie, {}, QStringLiteral("FILE")}};
 }
 
 QString AiutoForme() {
@@ -683,13 +772,18 @@ QString AiutoForme() {
       "  --frequenze-it FILE, --frequenze-en FILE\n"
       "                     i lemmi più comuni, uno per riga, il più comune primo: le basi\n"
       "                     di una forma nel loro ordine («fosse»: «essere» prima di\n"
-      "                     «fossa»), quelle che non ci sono dopo\n");
+      "                     «fossa»), quelle che non ci sono dopo\n"
+      "  --grafie FILE      coppie grafia britannica, tabulazione, grafia americana che le\n"
+      "                     regole non danno («grey», «gray»); con --dizionario, una parola\n"
+      "                     inglese che non è una voce va alla sua altra grafia che lo è\n"
+      "                     («color» → «colour», «labour» → «labor»)\n");
 }
 
 QStringList FileOpzioniForme(const QCommandLineParser& parser) {
   QStringList file = parser.isSet(kWordNet) ? FileWordNet(parser.value(kWordNet)) : QStringList();
   file << parser.values(kInglesi);
-  for (const QString& o : {kDizionario, kNonDerivati, kNonDerivatiEn, kFrequenzeIt, kFrequenzeEn})
+  for (const QString& o :
+       {kDizionario, kNonDerivati, kNonDerivatiEn, kFrequenzeIt, kFrequenzeEn, kGrafie})
     if (parser.isSet(o)) file << parser.value(o);
   return file;
 }
@@ -704,6 +798,7 @@ Esito EseguiForme(const ChiamataComando& c) {
   ingressi.avverbiEsclusi = c.parser.value(kNonDerivatiEn);
   ingressi.frequenzeIt = c.parser.value(kFrequenzeIt);
   ingressi.frequenzeEn = c.parser.value(kFrequenzeEn);
+  ingressi.grafie = c.parser.value(kGrafie);
   return CostruisciForme(ingressi, c.uscita);
 }
 

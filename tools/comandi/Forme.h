@@ -20,8 +20,12 @@ struct IngressiForme {
   // Hand-written English forms: `forma<TAB>base<TAB>tipo` lines.
   QStringList inglesi;
   // The shipped dictionary, or empty: Italian diminutives, augmentatives and
-  // superlatives in -issimo are made only for its entries.
+  // superlatives in -issimo are made only for its entries, and the other
+  // spellings (British or American) only of its English words.
   QString dizionario;
+  // Hand-written `britannica<TAB>americana` spellings the rules do not give
+  // (grey, gray), or empty.
+  QString grafie;
   // `derivato<TAB>base` pairs that look derived and are not, or empty.
   QString derivatiEsclusi;
   // One English adverb in -ly a line whose sense is not its adjective's, or
