@@ -198,7 +198,9 @@ void TestLessico::vocabolarioDelProgetto() {
   Lessico l;
   const QString lessico = Risorse() + "/lessico";
   for (const QString& f : FileIn(lessico, "forme-it-*.tsv*")) CaricaFormeIt(l, f);
-  for (const QString& f : FileIn(lessico, "chiuse-en*.txt")) CaricaChiuseEn(l, f);
+  // The English words WordNet lacks: the closed-class ones and the others.
+  for (const QString& f : FileIn(lessico, "chiuse-en*.txt") + FileIn(lessico, "parole-en*.txt"))
+    CaricaChiuseEn(l, f);
   CaricaWordNet(l, wordnet);
   QStringList file;
   for (const QString& f : FileIn(Risorse(), "*.tsv"))
@@ -215,7 +217,7 @@ void TestLessico::vocabolarioDelProgetto() {
            qPrintable(QStringLiteral("%1 problemi nelle liste del progetto (elencati sopra): "
                                      "correggete la riga, o aggiungete una parola vera a "
                                      "resources/lessico/forme-it-aggiunte-vocabolario.tsv o "
-                                     "chiuse-en-vocabolario.txt")
+                                     "parole-en-vocabolario.txt")
                           .arg(problemi.size())));
 }
 
