@@ -42,13 +42,19 @@ QString Descrivi(const Voce& v) {
   return QStringLiteral("%1 / %2 [%3]").arg(v.Ita, v.Ing, v.Nota);
 }
 
+// The entries for which `sbagliata` holds.
+template <typename Condizione>
+QStringList Errate(const QList<Voce>& voci, Condizione sbagliata) {
+  QStringList errate;
+  for (const Voce& v : voci)
+    if (sbagliata(v)) errate << Descrivi(v);
+  return errate;
+}
+
 // One term for one grammar point: "invariabile", never "invariato".
 QStringList UnSoloTermine(const QList<Voce>& voci) {
   static const QRegularExpression kInvariato(QStringLiteral("\\binvariat[oaie]\\b"));
-  QStringList errate;
-  for (const Voce& v : voci)
-    if (kInvariato.match(v.Nota).hasMatch()) errate << Descrivi(v);
-  return errate;
+  return Errate(voci, [](const Voce& v) { return kInvariato.match(v.Nota).hasMatch(); });
 }
 
 // A register label says which of the two words it is about: "inglese
@@ -59,8 +65,7 @@ QStringList RegistriConLaLingua(const QList<Voce>& voci) {
       QStringLiteral("\\b(formale|informale|colloquiale|letterario|volgare|antiquato|gergale|"
                      "poetico|spregiativo|scherzoso|infantile)\\b"),
       QRegularExpression::UseUnicodePropertiesOption);
-  QStringList errate;
-  for (const Voce& v : voci) {
+  return Errate(voci, [](const Voce& v) {
     for (auto m = kRegistro.globalMatch(v.Nota); m.hasNext();) {
       const QRegularExpressionMatch r = m.next();
       const QString prima = v.Nota.left(r.capturedStart());
@@ -74,13 +79,10 @@ QStringList RegistriConLaLingua(const QList<Voce>& voci) {
             if (prima.endsWith(t + legame, Qt::CaseInsensitive)) return true;
         return false;
       }();
-      if (!lingua && !parola) {
-        errate << Descrivi(v);
-        break;
-      }
+      if (!lingua && !parola) return true;
     }
-  }
-  return errate;
+    return false;
+  });
 }
 
 // No pair twice with only capitals between them (Antartico and antartico).
@@ -105,10 +107,9 @@ QStringList NessunaContrazione(const QList<Voce>& voci) {
       QStringLiteral("(n['\u2019]t|['\u2019](re|m|ll|ve|d))\\b|"
                      "\\b(it|that|what|he|she|there|here|who|where|how|let)['\u2019]s\\b"),
       QRegularExpression::CaseInsensitiveOption);
-  QStringList errate;
-  for (const Voce& v : voci)
-    if (!v.Ing.contains(u' ') && kContrazione.match(v.Ing).hasMatch()) errate << Descrivi(v);
-  return errate;
+  return Errate(voci, [](const Voce& v) {
+    return !v.Ing.contains(u' ') && kContrazione.match(v.Ing).hasMatch();
+  });
 }
 
 const QList<std::pair<const char*, Regola>> kRegole{
