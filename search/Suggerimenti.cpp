@@ -473,6 +473,29 @@ QList<Suggerimento> AltreForme::Trovate() const {
   return trovate;
 }
 
+namespace {
+
+// Whether a search that found nothing offers no base form in its direction,
+// only the text itself in the other one.
+bool SoloNellAltraDirezione(bool trovato, Direzione direzione,
+                            const QList<Suggerimento>& suggerimenti) {
+  if (trovato) return false;
+  bool altra = false;
+  for (const Suggerimento& s : suggerimenti) {
+    if (s.modo == ModoTrovato::FormaBase && s.direzione == direzione) return false;
+    altra = altra || (s.modo == ModoTrovato::Esatto && s.direzione != direzione);
+  }
+  return altra;
+}
+
+}  // namespace
+
+Direzione DirezioneDelleEspressioni(bool trovato, Direzione direzione,
+                                    const QList<Suggerimento>& suggerimenti) {
+  if (!SoloNellAltraDirezione(trovato, direzione, suggerimenti)) return direzione;
+  return direzione == Direzione::ItaIng ? Direzione::IngIta : Direzione::ItaIng;
+}
+
 QStringList ParoleDelleEspressioni(bool trovato, const QString& testo, Direzione direzione,
                                    const TabellaForme* forme,
                                    const QList<Suggerimento>& suggerimenti) {
@@ -480,11 +503,13 @@ QStringList ParoleDelleEspressioni(bool trovato, const QString& testo, Direzione
   const auto Aggiungi = [&](const QString& parola) {
     if (!parola.isEmpty() && !parole.contains(parola, Qt::CaseInsensitive)) parole << parola;
   };
-  if (trovato) {
+  if (trovato || SoloNellAltraDirezione(trovato, direzione, suggerimenti)) {
     const QString parola = testo.trimmed();
     Aggiungi(parola);
     const LinguaForme lingua =
-        direzione == Direzione::ItaIng ? LinguaForme::Italiano : LinguaForme::Inglese;
+        DirezioneDelleEspressioni(trovato, direzione, suggerimenti) == Direzione::ItaIng
+            ? LinguaForme::Italiano
+            : LinguaForme::Inglese;
     if (forme && !parola.isEmpty())
       for (const BaseForma& b : forme->BasiConTipo(lingua, parola))
         if (!FormaDerivata(b.tipo)) Aggiungi(b.testo);

@@ -113,10 +113,16 @@ EsitoConAltreForme CercaTermineEAltreForme(int handle, int ultimo, const QString
 // The words whose phrases are offered after a search of `testo`: when it
 // found rows, the text and its base forms (not the derived ones, whose
 // phrases are another word's); when it found none, the base forms that its
-// `suggerimenti` offer in `direzione`, each once.
+// `suggerimenti` offer in `direzione`, each once; when they offer none but
+// the text as it is in the other direction ("ragione" searched from English),
+// that text and its base forms, whose phrases are then of that direction.
 QStringList ParoleDelleEspressioni(bool trovato, const QString& testo, Direzione direzione,
                                    const TabellaForme* forme,
                                    const QList<Suggerimento>& suggerimenti);
+// The direction those phrases are looked for in: `direzione`, or the other
+// one in the last case above.
+Direzione DirezioneDelleEspressioni(bool trovato, Direzione direzione,
+                                    const QList<Suggerimento>& suggerimenti);
 
 // At most this many phrases are offered after one search.
 constexpr int kEspressioniMassime = 12;

@@ -1538,6 +1538,9 @@ void TestStrumento::cercaPassi_data() {
       << QStringList{"casa\tesatto\tcasa\thouse\t\\-", "casa\tespressione\ta casa\tat home\t\\-"};
   QTest::newRow("found, no other lemma: its rows only")
       << QStringList{"--ita-ing", "gatto"} << QStringList{"gatto\tesatto\tgatto\tcat\t\\-"};
+  QTest::newRow("found only in the other direction: the phrases of that direction")
+      << QStringList{"casa"}
+      << QStringList{"casa\tesatto\tcasa\thouse\t\\-", "casa\tespressione\ta casa\tat home\t\\-"};
   QTest::newRow("pasted with its punctuation")
       << QStringList{"--ita-ing", "«casa»,"}
       << QStringList{"«casa»,\tpunteggiatura\tcasa\thouse\t\\-"};

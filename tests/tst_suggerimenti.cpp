@@ -796,6 +796,13 @@ void TestSuggerimenti::paroleDelleEspressioni_data() {
       << QStringList{"fare"};
   QTest::newRow("not found, no base form: none")
       << false << "xyz" << II << Attesi{S("xy", II, M::Accenti)} << QStringList{};
+  QTest::newRow("not found, only in the other direction: the text and its bases there")
+      << false << " fatto " << IIng << Attesi{S("fatto", II, M::Esatto)}
+      << QStringList{"fatto", "fare"};
+  QTest::newRow("not found, a base form in the direction wins over the other direction")
+      << false << "farò" << II
+      << Attesi{S("farò", IIng, M::Esatto), S("fare", II, M::FormaBase, "farò", T::Futuro)}
+      << QStringList{"fare"};
 }
 
 void TestSuggerimenti::paroleDelleEspressioni() {
@@ -809,6 +816,10 @@ void TestSuggerimenti::paroleDelleEspressioni() {
   const auto forme = TabellaForme::Apri(c.Percorso(QString::fromLatin1(kNomeTabellaForme)));
   QVERIFY(forme);
   QCOMPARE(ParoleDelleEspressioni(trovato, testo, direzione, forme.get(), suggerimenti), parole);
+  // The phrases are looked for where those words were found.
+  const bool altra = QByteArray(QTest::currentDataTag()).contains("only in the other direction");
+  QCOMPARE(DirezioneDelleEspressioni(trovato, direzione, suggerimenti),
+           altra ? (direzione == II ? IIng : II) : direzione);
 }
 
 QTEST_GUILESS_MAIN(TestSuggerimenti)

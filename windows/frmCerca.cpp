@@ -307,7 +307,7 @@ void FrmCerca::Cerca() {
   // of their own once this is on the screen.
   paroleEspressioni_ =
       ParoleDelleEspressioniNelDizionario(trovato, txtCerca->text(), direzione, suggerimenti_);
-  direzioneEspressioni_ = direzione;
+  direzioneEspressioni_ = DirezioneDelleEspressioni(trovato, direzione, suggerimenti_);
   if (!paroleEspressioni_.isEmpty()) tmrEspressioni->start();
 
   if (Modulo1::ModoAggiunta != Modulo1::Vero || lstTrad->count() != 0) return;

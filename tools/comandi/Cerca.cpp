@@ -104,7 +104,8 @@ class Ricerche {
       for (const Suggerimento& s : intero.altreForme)
         Scrivi(termine, ComeTrovato(s), s.termine, s.direzione,
                CercaTermine(handle_, ultimo, s.termine, s.direzione));
-      ScriviEspressioni(termine, ParoleDelleEspressioni(true, termine, direzione_, forme_, {}));
+      ScriviEspressioni(termine, ParoleDelleEspressioni(true, termine, direzione_, forme_, {}),
+                        direzione_);
       return true;
     }
     bool trovato = false;
@@ -116,15 +117,16 @@ class Ricerche {
       trovato = trovato || !esito.righe.isEmpty();
     }
     ScriviEspressioni(termine,
-                      ParoleDelleEspressioni(false, termine, direzione_, forme_, suggerimenti));
+                      ParoleDelleEspressioni(false, termine, direzione_, forme_, suggerimenti),
+                      DirezioneDelleEspressioni(false, direzione_, suggerimenti));
     return trovato;
   }
 
   // The phrases of `parole`, after the term's other lines: their own rows.
-  void ScriviEspressioni(const QString& termine, const QStringList& parole) {
+  void ScriviEspressioni(const QString& termine, const QStringList& parole, Direzione direzione) {
     if (parole.isEmpty()) return;
     const int ultimo = static_cast<int>(dizionario_.record.size());
-    for (const Suggerimento& s : CercaEspressioni(handle_, ultimo, parole, direzione_))
+    for (const Suggerimento& s : CercaEspressioni(handle_, ultimo, parole, direzione))
       Scrivi(termine, ComeTrovato(s), s.termine, s.direzione,
              CercaTermine(handle_, ultimo, s.termine, s.direzione));
   }
