@@ -153,6 +153,8 @@ void TestLessico::controllo_data() {
   QTest::newRow("an English verb with to")
       << QByteArray("mangiare\tto eat\n") << QByteArray()
       << QStringList{"uno.tsv:1: verbo inglese scritto con «to»: «to eat»"};
+  QTest::newRow("a phrase that starts with to, no verb")
+      << QByteArray("da casa\tto the house\n") << QByteArray() << QStringList{};
   QTest::newRow("a line that is not a row")
       << QByteArray("casa house\ncasa\thouse\tnota\taltro\n") << QByteArray()
       << QStringList{"uno.tsv:1: servono 2 o 3 campi separati da tabulazioni, ce ne sono 1",

@@ -673,9 +673,9 @@ void TestSuggerimenti::frequenze() {
   QVERIFY(RangoFrequenza(LinguaForme::Inglese, QStringLiteral("house")) > 0);
   // Each language its own list; a comment line is no lemma.
   QCOMPARE(RangoFrequenza(LinguaForme::Inglese, QStringLiteral("essere")), -1);
-  QCOMPARE(RangoFrequenza(LinguaForme::Italiano, QStringLiteral("casetta")), -1);
+  QCOMPARE(RangoFrequenza(LinguaForme::Italiano, QStringLiteral("zuzzurellone")), -1);
   QCOMPARE(RangoFrequenza(LinguaForme::Italiano,
-                          QStringLiteral("# The 3000 most frequent Italian lemmas, most frequent first.")),
+                          QStringLiteral("# The 10000 most frequent Italian lemmas, most frequent first.")),
            -1);
 }
 

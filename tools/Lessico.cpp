@@ -235,7 +235,9 @@ QList<ProblemaLessico> ControllaVocabolario(const Lessico& lessico, const QStrin
                      .arg(*it, Citato(ita), Citato(ing)));
       else
         coppie.insert(chiave, dove);
-      if (kVerboConTo.match(ing).hasMatch())
+      // "to" before a verb, not before the rest of a phrase ("to some extent").
+      if (kVerboConTo.match(ing).hasMatch() &&
+          lessico.lemmiEn[1].contains(ing.section(u' ', 1, 1, QString::SectionSkipEmpty).toLower()))
         Problema(QStringLiteral("verbo inglese scritto con «to»: %1 (si scrive la forma base)")
                      .arg(Citato(ing)));
       for (const QString& p : ParoleItalianeIgnote(lessico, ita))

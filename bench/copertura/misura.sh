@@ -6,9 +6,12 @@
 # Uso: bench/copertura/misura.sh [--mancanti] QUIRLO-TOOL DIZIONARIO.dat TABELLA-FORME.dat \
 #        {--testi ita|ing FILE-FORTUNE... | --elenco ita|ing N FILE}...
 #
-# --testi: the texts of fortune files (texts between lines holding only "%"); every token that
-#          holds a letter is a word token, looked up as it stands (punctuation, elisions and
-#          contractions are the search's to handle). A seeded sample of 400 texts per group.
+# --testi: the texts of fortune files (texts between lines holding only "%"); a word token is a
+#          token made of letters, apostrophes and hyphens once the punctuation around it is set
+#          aside (not an address, a number, a newsgroup), looked up as it stands in the text
+#          (punctuation, elisions and contractions are the search's to handle). A second figure
+#          leaves out the names: tokens written with a capital that do not start a sentence and
+#          whose lower-case word is nowhere else in the texts. A seeded sample of 400 texts.
 # --elenco: the first N words of a frequency list (one word a line, or a JSON array, or the
 #          word before a tab), most frequent first.
 # A token is answered when cerca prints at least one translation for it. --mancanti also
@@ -36,6 +39,8 @@ mancanti, tool, dizionario, tabella = sys.argv[1] == "1", sys.argv[2], sys.argv[
 gruppi = []  # (name, direction, tokens)
 argomenti = sys.argv[5:]
 LETTERA = re.compile(r"[^\W\d_]")
+PAROLA = re.compile(r"[^\W\d_]+(?:['’\-][^\W\d_]+)*['’]?")
+PUNTEGGIATURA = re.compile(r"^[^\w'’]+|[^\w'’]+$")
 while argomenti:
     tipo, lingua = argomenti[0], argomenti[1]
     if lingua not in ("ita", "ing"):
@@ -50,9 +55,23 @@ while argomenti:
             with open(f, encoding="utf-8", errors="replace") as t:
                 testi += [x for x in re.split(r"^%\s*$", t.read(), flags=re.M) if x.strip()]
         campione = random.Random(20270103).sample(testi, min(400, len(testi)))
-        parole = [p for t in campione for p in t.split() if LETTERA.search(p)]
+        parole, nomi_propri = [], set()
+        minuscole = set()
+        for t in campione:
+            inizio = True
+            for p in t.split():
+                nudo = PUNTEGGIATURA.sub("", p)
+                if PAROLA.fullmatch(nudo):
+                    parole.append(p)
+                    if nudo[0].isupper() and not inizio:
+                        nomi_propri.add(p)
+                    if nudo.islower():
+                        minuscole.add(nudo)
+                inizio = p.endswith((".", "!", "?", ":", '"', "»")) or p in ("-", "--")
+        nomi_propri = {p for p in nomi_propri if PUNTEGGIATURA.sub("", p).lower() not in minuscole}
         nomi = sorted({f.rsplit("/", 1)[-1] for f in file})
         gruppi.append((f"testi {lingua} ({len(campione)} testi di {len(file)} file: {' '.join(nomi)})", lingua, parole))
+        gruppi.append((f"testi {lingua}, senza i nomi", lingua, [p for p in parole if p not in nomi_propri]))
     elif tipo == "--elenco":
         n, f = int(argomenti[2]), argomenti[3]
         argomenti = argomenti[4:]
