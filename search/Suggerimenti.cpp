@@ -81,7 +81,8 @@ const QStringList& Elisioni() {
       QStringLiteral("l'"),     QStringLiteral("c'"),     QStringLiteral("d'"),
       QStringLiteral("s'"),     QStringLiteral("m'"),     QStringLiteral("t'"),
       QStringLiteral("v'"),     QStringLiteral("n'"),     QStringLiteral("quand'"),
-      QStringLiteral("com'"),   QStringLiteral("dov'"),   QStringLiteral("anch'")};
+      QStringLiteral("com'"),   QStringLiteral("dov'"),   QStringLiteral("anch'"),
+      QStringLiteral("cos'"),   QStringLiteral("tutt'"),  QStringLiteral("quant'")};
   return elisioni;
 }
 
@@ -204,6 +205,20 @@ QString NomeModo(ModoTrovato modo) {
   return {};
 }
 
+namespace {
+
+// The accented vowels an Italian word may end in for `vocale` typed plain.
+QString VocaliAccentate(QChar vocale) {
+  static const QHash<QChar, QString> accentate{{u'a', QStringLiteral("à")},
+                                               {u'e', QStringLiteral("èé")},
+                                               {u'i', QStringLiteral("ì")},
+                                               {u'o', QStringLiteral("ò")},
+                                               {u'u', QStringLiteral("ù")}};
+  return accentate.value(vocale.toLower());
+}
+
+}  // namespace
+
 QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& testo,
                                       Direzione direzione, const TabellaForme* forme) {
   const QString senzaSpazi = testo.trimmed();
@@ -286,6 +301,22 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
     for (const BaseForma& b : basi)
       if (b.testo.toUpper() != dopo.toUpper())
         Aggiungi(0, b.testo, ModoTrovato::FormaBase, dopo, b.tipo);
+    // "all'universita'", "cos'e'": the word after the elision with its final
+    // accent typed as an apostrophe, in a field that has the accent, and the
+    // bases of the accented word ("è": essere).
+    if (dopo.size() >= 2 && dopo.endsWith(u'\'') &&
+        QStringView(u"aeiouAEIOU").contains(dopo[dopo.size() - 2])) {
+      const QString senza = dopo.chopped(1);
+      const qsizetype prima = candidati.size();
+      cambiaLettere = true;
+      Aggiungi(0, senza, ModoTrovato::Elisione, tolta);
+      if (candidati.size() > prima) candidati.last().soloAccentato = true;
+      if (forme)
+        for (QChar vocale : VocaliAccentate(senza.back()))
+          for (const BaseForma& b : forme->BasiConTipo(LinguaForme::Italiano, senza.chopped(1) + vocale))
+            Aggiungi(0, b.testo, ModoTrovato::FormaBase, senza.chopped(1) + vocale, b.tipo);
+      cambiaLettere = false;
+    }
     break;
   }
 
@@ -311,12 +342,7 @@ QList<Suggerimento> CercaSuggerimenti(int handle, int ultimo, const QString& tes
     // with it too ("può"), as the form lists spell it.
     QStringList forma{normale};
     const QString radice = apostrofoPerAccento ? senzaApostrofo : normale;
-    static const QHash<QChar, QString> accentate{{u'a', QStringLiteral("à")},
-                                                 {u'e', QStringLiteral("èé")},
-                                                 {u'i', QStringLiteral("ì")},
-                                                 {u'o', QStringLiteral("ò")},
-                                                 {u'u', QStringLiteral("ù")}};
-    for (QChar vocale : accentate.value(radice.back().toLower()))
+    for (QChar vocale : VocaliAccentate(radice.back()))
       forma << radice.chopped(1) + vocale;
     for (const QString& f : forma) {
       cambiaLettere = f != normale;

@@ -28,6 +28,10 @@ const QByteArray kItaliano =
     "stato\tstato\tN\n"
     "stato\tessere\tV\n"
     "dimmi\tdimmi\tV\n"
+    // A verb the dictionary has only as a reflexive (pentirsi), and one it has
+    // both ways (alzare, alzarsi).
+    "pento\tpentire\tV\tpres\n"
+    "alzo\talzare\tV\tpres\n"
     "dimmi\tdire\tV\n"
     "è\tessere\tV\n"
     "canti\tcantare\tV\tcong\n"
@@ -166,7 +170,8 @@ IngressiForme ScriviIngressi(const QDir& d) {
   QList<Voce> voci;
   for (const char* t :
        {"albero", "carta", "caso", "casa", "veloce", "ultimo", "gatto", "gattone", "naso", "donna", "ape", "forte", "bello", "Cane",
-        "brutto", "ricco", "simpatico", "chiaro", "dolce", "grande", "superiore", "blu"})
+        "brutto", "ricco", "simpatico", "chiaro", "dolce", "grande", "superiore", "blu",
+        "pentirsi", "alzare", "alzarsi"})
     voci.append({QString::fromUtf8(t), QStringLiteral("x"), {}});
   // English words in one spelling (colour, labor), in both (theatre, theater),
   // and words that no spelling rule must touch (tour, capsize).
@@ -527,6 +532,10 @@ void TestForme::tipiCostruiti_data() {
   QTest::newRow("no adverb that is an adjective of its own") << en << "likely" << Basi{};
   QTest::newRow("hand-written plural of a pronoun")
       << en << "others" << Basi{{"other", T::Plurale}};
+  QTest::newRow("a verb the dictionary has only as a reflexive")
+      << it << "pento" << Basi{{"pentire", T::Presente}, {"pentirsi", T::Presente}};
+  QTest::newRow("a verb the dictionary has plain: no reflexive added")
+      << it << "alzo" << Basi{{"alzare", T::Presente}};
   QTest::newRow("American spelling of a British entry")
       << en << "color" << Basi{{"colour", T::GrafiaAmericana}};
   QTest::newRow("a form of the American spelling")

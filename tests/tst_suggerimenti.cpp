@@ -300,6 +300,10 @@ void TestSuggerimenti::passi_data() {
   QTest::newRow("elided preposition") << "dell'anno" << II
                                       << Attesi{S("anno", II, M::Elisione, "dell'")};
   QTest::newRow("elided un'") << "un'idea" << II << Attesi{S("idea", II, M::Elisione, "un'")};
+  QTest::newRow("elided preposition, the accent typed as an apostrophe")
+      << "all'citta'" << II << Attesi{S("città", II, M::Elisione, "all'")};
+  QTest::newRow("elision and an apostrophe for the accent: the accented word's base")
+      << "cos'e'" << II << Attesi{S("essere", II, M::FormaBase, "è", T::Presente)};
   QTest::newRow("elided article, the word after a plural")
       << "l'acque" << II << Attesi{S("acqua", II, M::FormaBase, "acque", T::Plurale)};
   QTest::newRow("c'è: esserci, then essere")

@@ -124,6 +124,24 @@ QSet<QString> TerminiDizionario(const QString& percorso) {
   return termini;
 }
 
+// A verb the dictionary has only in its reflexive form (accorgersi, pentirsi,
+// porsi): each form of the plain verb ("accorgo", "pentiamo") leads to the
+// reflexive entry too, as what it is of it.
+void AggiungiRiflessivi(FormeLingua& forme, const QSet<QString>& termini) {
+  for (auto it = forme.begin(); it != forme.end(); ++it) {
+    QList<BaseRaccolta> riflessivi;
+    for (const BaseRaccolta& b : it.value()) {
+      if (!b.verbo || termini.contains(b.testo.toLower()) || !b.testo.endsWith(u'e') ||
+          b.testo.size() < 4)
+        continue;
+      const QString riflessivo = b.testo.chopped(b.testo.endsWith(QStringLiteral("rre")) ? 2 : 1) +
+                                 QStringLiteral("si");
+      if (termini.contains(riflessivo)) riflessivi.append({riflessivo, true, false, b.tipo});
+    }
+    for (const BaseRaccolta& r : riflessivi) AggiungiBase(it.value(), r.testo, true, r.tipo);
+  }
+}
+
 // Lines "derivato<TAB>base": pairs the rule must not make.
 QSet<QString> CoppieEscluse(const QString& percorso) {
   QSet<QString> coppie;
@@ -708,6 +726,7 @@ Esito CostruisciForme(const IngressiForme& ingressi, const QString& uscita, int 
   if (!ingressi.dizionario.isEmpty()) {
     const QSet<QString> termini = TerminiDizionario(ingressi.dizionario);
     TogliDerivatiSenzaVoce(it, termini);
+    AggiungiRiflessivi(it, termini);
     AggiungiSuperlativi(it, nomi, termini);
     AggiungiDerivati(it, nomi, termini, escluse);
   }
