@@ -407,42 +407,83 @@ const QByteArray kGeneriLista =
     "casa\tf.\tsolo\n"
     "italiano\tm.\tanche\n"
     "fine\tm.\tanche\n"
-    "moto\tm. inv.\tsolo\n";
+    "moto\tm. inv.\tsolo\n"
+    "codardo\tm.\tanche\n"
+    "scala\tf.\tsolo\n"
+    "punto\tm.\tanche\n"
+    "potere\tm.\tanche\n"
+    "orologio\tm.\tsolo\n"
+    "sport\tm. inv.\tsolo\n";
 const QByteArray kGeneriCorrezioni =
     "fine\t-\tanche\n"
     "moto\tf. inv.\tsolo\n";
 
+// A WordNet folder with a few lemmas: coward, ladder, opinion and clock are
+// nouns only, Italian a noun and an adjective, can a noun and a verb.
+void ScriviWordNetMinimo(const QString& cartella) {
+  QDir().mkpath(cartella);
+  const QByteArray licenza("  1 This software and database is being provided\n");
+  Fixture::Scrivi(cartella + "/index.noun",
+                  licenza + "coward n 1 0\nladder n 1 0\nitalian n 1 0\nhouse n 1 0\n"
+                            "can n 1 0\nopinion n 1 0\nclock n 1 0\n");
+  Fixture::Scrivi(cartella + "/index.verb", licenza + "house v 1 0\ncan v 1 0\n");
+  Fixture::Scrivi(cartella + "/index.adj", licenza + "italian a 1 0\ncowardly a 1 0\n");
+  Fixture::Scrivi(cartella + "/index.adv", licenza);
+  for (const char* nome : {"noun", "verb", "adj", "adv"})
+    Fixture::Scrivi(cartella + "/" + nome + ".exc", "");
+}
+
 void TestStrumento::buildGeneri_data() {
   QTest::addColumn<QString>("riga");  // a line of the word list
   QTest::addColumn<QString>("nota");  // the note the dictionary gives it
-  QTest::newRow("no note") << "ago\tneedle" << "m., pl. -ghi";
-  QTest::newRow("before the note") << "casa\thouse\tedificio" << "f.; edificio";
-  QTest::newRow("the correction wins") << "moto\tmotorbike" << "f. inv.";
-  QTest::newRow("gender that changes the sense: none") << "fine\tend\tla fine" << "la fine";
+  QTest::addColumn<bool>("wordnet");  // built with --wordnet
+  QTest::newRow("no note") << "ago\tneedle" << "m., pl. -ghi" << false;
+  QTest::newRow("before the note") << "casa\thouse\tedificio" << "f.; edificio" << false;
+  QTest::newRow("the correction wins") << "moto\tmotorbike" << "f. inv." << false;
+  QTest::newRow("gender that changes the sense: none") << "fine\tend\tla fine" << "la fine" << false;
   QTest::newRow("also an adjective, the noun's row") << "italiano\tItalian\tsostantivo, la lingua"
-                                                     << "m.; sostantivo, la lingua";
+                                                     << "m.; sostantivo, la lingua" << false;
   QTest::newRow("also an adjective, another row") << "italiano\tItalian\taggettivo"
-                                                  << "aggettivo";
+                                                  << "aggettivo" << false;
   QTest::newRow("the note already says it") << "casa\thome\tsostantivo femminile"
-                                            << "sostantivo femminile";
-  QTest::newRow("a plural already given") << "ago\tneedles\tpl. aghi" << "pl. aghi";
+                                            << "sostantivo femminile" << false;
+  QTest::newRow("a plural already given") << "ago\tneedles\tpl. aghi" << "pl. aghi" << false;
   QTest::newRow("an English plural is no Italian one")
-      << "casa\thouse\tplurale inglese: houses" << "f.; plurale inglese: houses";
-  QTest::newRow("only the exact term") << "Casa\tHouse" << "";
+      << "casa\thouse\tplurale inglese: houses" << "f.; plurale inglese: houses" << false;
+  QTest::newRow("only the exact term") << "Casa\tHouse" << "" << false;
   QTest::newRow("no room in the record")
-      << "ago\tneedle\t" + QString(122 - 9, u'x') << QString(122 - 9, u'x');
+      << "ago\tneedle\t" + QString(122 - 9, u'x') << QString(122 - 9, u'x') << false;
+  QTest::newRow("also an adjective, its English a noun")
+      << "codardo\tcoward" << "m." << true;
+  QTest::newRow("also an adjective, its English also an adjective")
+      << "italiano\tItalian" << "" << true;
+  QTest::newRow("several words, the first a noun, the English a noun")
+      << "scala a pioli\tladder" << "f." << true;
+  QTest::newRow("several words, without WordNet: none") << "scala a pioli\tladder" << "" << false;
+  QTest::newRow("several words, the English no noun") << "punto e basta\tthat's all" << "" << true;
+  QTest::newRow("several words, the first also another word") << "punto di vista\tclock" << ""
+                                                              << true;
+  QTest::newRow("several words, the English a phrase of a preposition")
+      << "orologio e mezzo\tin my opinion" << "" << true;
+  QTest::newRow("also an infinitive, its English also a verb") << "potere\tcan" << "" << true;
+  QTest::newRow("invariabile said by the short form")
+      << "sport\tsport\tsostantivo invariabile" << "m. inv.; sostantivo" << false;
 }
 
 void TestStrumento::buildGeneri() {
   QFETCH(QString, riga);
   QFETCH(QString, nota);
+  QFETCH(bool, wordnet);
   QTemporaryDir d;
+  ScriviWordNetMinimo(d.filePath("wn"));
   Fixture::Scrivi(d.filePath("mie.tsv"), riga.toUtf8() + "\n");
   Fixture::Scrivi(d.filePath("generi.tsv"), kGeneriLista);
   Fixture::Scrivi(d.filePath("correzioni.tsv"), kGeneriCorrezioni);
-  const Uscita u = Esegui({"build", "--generi", d.filePath("generi.tsv"), "--generi",
-                           d.filePath("correzioni.tsv"), "-o", d.filePath("x.dat"),
-                           d.filePath("mie.tsv")});
+  QStringList argomenti{"build", "--generi", d.filePath("generi.tsv"), "--generi",
+                        d.filePath("correzioni.tsv"), "-o", d.filePath("x.dat"),
+                        d.filePath("mie.tsv")};
+  if (wordnet) argomenti << "--wordnet" << d.filePath("wn");
+  const Uscita u = Esegui(argomenti);
   QVERIFY2(u.codice == 0, qPrintable(u.err));
   const QList<Voce> r = Record(d.filePath("x.dat"));
   QCOMPARE(r.size(), 4);

@@ -24,26 +24,74 @@ GeneriItaliani LeggiGeneri(const QStringList& file) {
   return generi;
 }
 
-QString NotaConGenere(const QString& ita, const QString& nota, const GeneriItaliani& generi) {
-  const auto it = generi.constFind(ita);
-  if (it == generi.constEnd() || it->forma.isEmpty()) return {};
-  // A word that is also an adjective or a verb form gets it only on the rows
-  // that say they are the noun.
-  static const QRegularExpression kSostantivo(QStringLiteral("\\bsostantivo\\b"),
-                                              QRegularExpression::UseUnicodePropertiesOption);
-  if (!it->solo && !kSostantivo.match(nota).hasMatch()) return {};
-  // A note that already speaks of the gender or the plural keeps its own words.
-  static const QRegularExpression kGiaDetto(
-      QStringLiteral("\\b(maschile|femminile|plurale(?! inglese)|invariabile|m\\.|f\\.|pl\\.)"),
-      QRegularExpression::UseUnicodePropertiesOption);
-  if (kGiaDetto.match(nota).hasMatch()) return {};
-  return nota.isEmpty() ? it->forma : it->forma + QStringLiteral("; ") + nota;
+namespace {
+
+// Whether WordNet takes an English term for a noun and for nothing else (no
+// adjective, no verb): the whole term, or else its head (the word before
+// "of", or the last one) in a term that starts with no preposition.
+bool NomeInglese(const QString& ing, const Lessico& inglese) {
+  QString t = ing.toLower().trimmed();
+  for (const QString& articolo : {QStringLiteral("the "), QStringLiteral("a "), QStringLiteral("an ")})
+    if (t.startsWith(articolo)) t = t.mid(articolo.size());
+  const auto Nome = [&](const QString& p) {
+    return inglese.lemmiEn[0].contains(p) && !inglese.lemmiEn[1].contains(p) &&
+           !inglese.lemmiEn[2].contains(p);
+  };
+  QString intero = t;
+  intero.replace(u' ', u'_');
+  if (inglese.lemmiEn[0].contains(intero)) return Nome(intero);
+  const QStringList parole = t.split(u' ', Qt::SkipEmptyParts);
+  static const QStringList kPreposizioni{"in", "on", "at", "by", "for", "to", "with", "from",
+                                          "of", "out", "off", "up", "into", "under", "over"};
+  if (parole.size() < 2 || kPreposizioni.contains(parole.front())) return false;
+  const qsizetype di = parole.indexOf(QStringLiteral("of"));
+  return Nome(di > 0 ? parole[di - 1] : parole.back());
 }
 
-ResocontoGeneri AggiungiGeneri(QList<Voce>& voci, const GeneriItaliani& generi) {
+}  // namespace
+
+QString NotaConGenere(const Voce& v, const GeneriItaliani& generi, const Lessico* inglese) {
+  const QString& nota = v.Nota;
+  // A term of several words is a noun's when its first word is one and its
+  // English is a noun: "scala a pioli", "punto di vista".
+  const qsizetype spazio = v.Ita.indexOf(u' ');
+  const bool piuParole = spazio > 0;
+  const auto it = generi.constFind(piuParole ? v.Ita.left(spazio) : v.Ita);
+  if (it == generi.constEnd() || it->forma.isEmpty()) return {};
+  // A word that is also an adjective or a participle gets it only on the rows
+  // that are the noun: they say so, or their English is a noun.
+  static const QRegularExpression kSostantivo(QStringLiteral("\\bsostantivo\\b"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+  const bool nomeInglese = inglese && NomeInglese(v.Ing, *inglese);
+  if (piuParole ? !it->solo || !nomeInglese
+                : !it->solo && !kSostantivo.match(nota).hasMatch() && !nomeInglese)
+    return {};
+  // A note that already speaks of the gender or the plural keeps its own words;
+  // a bare "invariabile" is said by the short form, when it says "inv.".
+  static const QRegularExpression kGiaDetto(
+      QStringLiteral("\\b(maschile|femminile|plurale(?! inglese)|m\\.|f\\.|pl\\.)"),
+      QRegularExpression::UseUnicodePropertiesOption);
+  if (kGiaDetto.match(nota).hasMatch()) return {};
+  QString resto = nota;
+  static const QRegularExpression kInvariabile(QStringLiteral("\\binvariabile\\b"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+  if (kInvariabile.match(resto).hasMatch()) {
+    if (!it->forma.contains(QStringLiteral("inv."))) return {};
+    static const QRegularExpression kSolo(
+        QStringLiteral("(,\\s*|\\s+)?\\binvariabile\\b"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    resto.remove(kSolo);
+    resto = resto.trimmed();
+    while (resto.startsWith(u',') || resto.startsWith(u';')) resto = resto.mid(1).trimmed();
+  }
+  return resto.isEmpty() ? it->forma : it->forma + QStringLiteral("; ") + resto;
+}
+
+ResocontoGeneri AggiungiGeneri(QList<Voce>& voci, const GeneriItaliani& generi,
+                               const Lessico* inglese) {
   ResocontoGeneri resoconto;
   for (Voce& v : voci) {
-    const QString nota = NotaConGenere(v.Ita, v.Nota, generi);
+    const QString nota = NotaConGenere(v, generi, inglese);
     if (nota.isEmpty()) continue;
     Voce nuova{v.Ita, v.Ing, nota};
     Slot prova{};

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "dictionary/Voce.h"
+#include "tools/Lessico.h"
 
 // The gender and the plural of Italian nouns, as the shipped dictionary's
 // notes give them: "m.", "f. inv.", "m., pl. -chi", "m., pl. f. uova".
@@ -28,8 +29,12 @@ struct ResocontoGeneri {
 };
 
 // Puts the gender before the note of every entry whose Italian term is a noun
-// of `generi` and whose note does not already speak of gender.
-ResocontoGeneri AggiungiGeneri(QList<Voce>& voci, const GeneriItaliani& generi);
+// of `generi` and whose note does not already speak of gender. With WordNet's
+// lemmas (`inglese`, may be null) it also knows the rows of a word that is also
+// an adjective whose English is a noun (codardo / coward), and the nouns of
+// several words, by their first (scala a pioli / ladder).
+ResocontoGeneri AggiungiGeneri(QList<Voce>& voci, const GeneriItaliani& generi,
+                               const Lessico* inglese = nullptr);
 
-// The gender's text to put before `nota`, or empty when the entry gets none.
-QString NotaConGenere(const QString& ita, const QString& nota, const GeneriItaliani& generi);
+// The note `v` gets, or empty when it gets no gender.
+QString NotaConGenere(const Voce& v, const GeneriItaliani& generi, const Lessico* inglese);

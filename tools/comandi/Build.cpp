@@ -18,6 +18,7 @@ const QString kFonte = QStringLiteral("fonte");
 const QString kLicenza = QStringLiteral("licenza");
 const QString kErrata = QStringLiteral("errata");
 const QString kGeneri = QStringLiteral("generi");
+const QString kWordNetBuild = QStringLiteral("wordnet");
 
 Voce Intestazione1(const QString& autore) {
   return {QStringLiteral("Italiano"), QStringLiteral("Inglese"), autore};
@@ -103,7 +104,10 @@ Esito Costruisci(const QStringList& sorgenti, const QString& uscita,
     for (qsizetype i = 0; i < testo.voci.size(); ++i)
       raccolta.Aggiungi(testo.voci[i], testo.righe[i]);
   }
-  const ResocontoGeneri conGenere = AggiungiGeneri(raccolta.voci, generi);
+  std::optional<Lessico> inglese;
+  if (!opzioni.wordnet.isEmpty()) CaricaWordNet(inglese.emplace(), opzioni.wordnet);
+  const ResocontoGeneri conGenere =
+      AggiungiGeneri(raccolta.voci, generi, inglese ? &*inglese : nullptr);
   ControllaDimensione(raccolta.voci.size(), QStringLiteral("Il dizionario"));
   const int voci = static_cast<int>(raccolta.voci.size());
 
@@ -182,7 +186,8 @@ QList<QCommandLineOption> Opzioni() {
           {kFonte, {}, QStringLiteral("TESTO")},
           {kLicenza, {}, QStringLiteral("TESTO")},
           {kErrata, {}, QStringLiteral("FILE")},
-          {kGeneri, {}, QStringLiteral("FILE")}};
+          {kGeneri, {}, QStringLiteral("FILE")},
+          {kWordNetBuild, {}, QStringLiteral("CARTELLA")}};
 }
 
 QString Aiuto() {
@@ -195,7 +200,11 @@ QString Aiuto() {
              "  --errata FILE.tsv  errata delle coppie dictd, righe «togli» o «correggi» "
              "di 7 campi\n"
              "  --generi FILE.tsv  genere e plurale dei nomi italiani, da mettere nelle note "
-             "(nome, forma breve, solo o anche)\n")
+             "(nome, forma breve, solo o anche)\n"
+             "  --wordnet CARTELLA i lemmi di WordNet: con --generi, anche le voci di una parola\n"
+             "                     che è pure un aggettivo e quelle di più parole, quando\n"
+             "                     l'inglese è un nome («codardo» / «coward», «scala a pioli» /\n"
+             "                     «ladder»)\n")
       .arg(kAutorePredefinito);
 }
 
@@ -206,7 +215,8 @@ QStringList Errata(const QCommandLineParser& parser) {
 Esito EseguiBuild(const ChiamataComando& c) {
   return Costruisci(c.file, c.uscita,
                     {c.parser.value(kAutore), c.parser.value(kFonte), c.parser.value(kLicenza),
-                     c.parser.values(kErrata), c.parser.values(kGeneri)});
+                     c.parser.values(kErrata), c.parser.values(kGeneri),
+                     c.parser.value(kWordNetBuild)});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ struct OpzioniCostruzione {
   QString licenza;     // text of record 3's Ing; empty: the one the sources name
   QStringList errata;  // errata files for the dictd sources (Errata.h)
   QStringList generi;  // tables of the Italian nouns' genders (Generi.h), later ones winning
+  QString wordnet;     // WordNet's folder, or empty: tells the genders' rows (Generi.h)
 };
 
 // A source is a dictd index when its name ends in ".index", a text file
