@@ -411,7 +411,9 @@ const QByteArray kGeneriLista =
     "codardo\tm.\tanche\n"
     "scala\tf.\tsolo\n"
     "punto\tm.\tanche\n"
-    "potere\tm.\tanche\n"
+    "potere\tm.\tverbo\n"
+    "sfilata\tf.\tanche\n"
+    "informazioni\tf. pl.\tsolo\n"
     "orologio\tm.\tsolo\n"
     "sport\tm. inv.\tsolo\n";
 const QByteArray kGeneriCorrezioni =
@@ -419,14 +421,14 @@ const QByteArray kGeneriCorrezioni =
     "moto\tf. inv.\tsolo\n";
 
 // A WordNet folder with a few lemmas: coward, ladder, opinion and clock are
-// nouns only, Italian a noun and an adjective, can a noun and a verb.
+// nouns only, Italian a noun and an adjective, can and parade nouns and verbs.
 void ScriviWordNetMinimo(const QString& cartella) {
   QDir().mkpath(cartella);
   const QByteArray licenza("  1 This software and database is being provided\n");
   Fixture::Scrivi(cartella + "/index.noun",
                   licenza + "coward n 1 0\nladder n 1 0\nitalian n 1 0\nhouse n 1 0\n"
-                            "can n 1 0\nopinion n 1 0\nclock n 1 0\n");
-  Fixture::Scrivi(cartella + "/index.verb", licenza + "house v 1 0\ncan v 1 0\n");
+                            "can n 1 0\nopinion n 1 0\nclock n 1 0\nparade n 1 0\n");
+  Fixture::Scrivi(cartella + "/index.verb", licenza + "house v 1 0\ncan v 1 0\nparade v 1 0\n");
   Fixture::Scrivi(cartella + "/index.adj", licenza + "italian a 1 0\ncowardly a 1 0\n");
   Fixture::Scrivi(cartella + "/index.adv", licenza);
   for (const char* nome : {"noun", "verb", "adj", "adv"})
@@ -466,6 +468,11 @@ void TestStrumento::buildGeneri_data() {
   QTest::newRow("several words, the English a phrase of a preposition")
       << "orologio e mezzo\tin my opinion" << "" << true;
   QTest::newRow("also an infinitive, its English also a verb") << "potere\tcan" << "" << true;
+  QTest::newRow("also a participle, its English a noun and a verb")
+      << "sfilata\tparade" << "f." << true;
+  QTest::newRow("a noun's row that says it is the adjective")
+      << "casa\thome\taggettivo: fatto in casa" << "aggettivo: fatto in casa" << false;
+  QTest::newRow("a noun written in the plural") << "informazioni\tinfo" << "f. pl." << false;
   QTest::newRow("invariabile said by the short form")
       << "sport\tsport\tsostantivo invariabile" << "m. inv.; sostantivo" << false;
 }

@@ -12,12 +12,15 @@ GeneriItaliani LeggiGeneri(const QStringList& file) {
     for (const auto& [dove, testo] : RigheElenco(percorso, errori)) {
       const QStringList campi = testo.split(u'\t');
       if (campi.size() != 3 || campi[0].isEmpty() || campi[1].isEmpty() ||
-          (campi[2] != u"solo" && campi[2] != u"anche")) {
-        errori.Aggiungi(dove, QStringLiteral("servono nome, forma breve (o «-») e «solo» o "
-                                             "«anche», separati da tabulazioni"));
+          (campi[2] != u"solo" && campi[2] != u"anche" && campi[2] != u"verbo")) {
+        errori.Aggiungi(dove, QStringLiteral("servono nome, forma breve (o «-») e «solo», "
+                                             "«anche» o «verbo», separati da tabulazioni"));
         continue;
       }
-      generi.insert(campi[0], {campi[1] == u"-" ? QString() : campi[1], campi[2] == u"solo"});
+      const UsoNome uso = campi[2] == u"solo"    ? UsoNome::Solo
+                          : campi[2] == u"verbo" ? UsoNome::Verbo
+                                                 : UsoNome::Anche;
+      generi.insert(campi[0], {campi[1] == u"-" ? QString() : campi[1], uso});
     }
     errori.Fine();
   }
@@ -26,16 +29,15 @@ GeneriItaliani LeggiGeneri(const QStringList& file) {
 
 namespace {
 
-// Whether WordNet takes an English term for a noun and for nothing else (no
-// adjective, no verb): the whole term, or else its head (the word before
-// "of", or the last one) in a term that starts with no preposition.
+// Whether WordNet takes an English term for a noun and no adjective: the
+// whole term, or else its head (the word before "of", or the last one) in a
+// term that starts with no preposition.
 bool NomeInglese(const QString& ing, const Lessico& inglese) {
   QString t = ing.toLower().trimmed();
   for (const QString& articolo : {QStringLiteral("the "), QStringLiteral("a "), QStringLiteral("an ")})
     if (t.startsWith(articolo)) t = t.mid(articolo.size());
   const auto Nome = [&](const QString& p) {
-    return inglese.lemmiEn[0].contains(p) && !inglese.lemmiEn[1].contains(p) &&
-           !inglese.lemmiEn[2].contains(p);
+    return inglese.lemmiEn[0].contains(p) && !inglese.lemmiEn[2].contains(p);
   };
   QString intero = t;
   intero.replace(u' ', u'_');
@@ -59,13 +61,22 @@ QString NotaConGenere(const Voce& v, const GeneriItaliani& generi, const Lessico
   const auto it = generi.constFind(piuParole ? v.Ita.left(spazio) : v.Ita);
   if (it == generi.constEnd() || it->forma.isEmpty()) return {};
   // A word that is also an adjective or a participle gets it only on the rows
-  // that are the noun: they say so, or their English is a noun.
+  // that are the noun: they say so, or their English is a noun; a word that is
+  // also an infinitive (il potere), whose rows are mostly the verb's, only on
+  // the rows that say so. A row that says it is the adjective gets none.
   static const QRegularExpression kSostantivo(QStringLiteral("\\bsostantivo\\b"),
                                               QRegularExpression::UseUnicodePropertiesOption);
+  static const QRegularExpression kAggettivo(QStringLiteral("\\baggettivo\\b"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+  const bool sostantivo = kSostantivo.match(nota).hasMatch();
+  if (!sostantivo && kAggettivo.match(nota).hasMatch()) return {};
   const bool nomeInglese = inglese && NomeInglese(v.Ing, *inglese);
-  if (piuParole ? !it->solo || !nomeInglese
-                : !it->solo && !kSostantivo.match(nota).hasMatch() && !nomeInglese)
-    return {};
+  const bool nome = piuParole                   ? it->uso == UsoNome::Solo && nomeInglese
+                    : it->uso == UsoNome::Solo  ? true
+                    : sostantivo                ? true
+                    : it->uso == UsoNome::Anche ? nomeInglese
+                                                : false;
+  if (!nome) return {};
   // A note that already speaks of the gender or the plural keeps its own words;
   // a bare "invariabile" is said by the short form, when it says "inv.".
   static const QRegularExpression kGiaDetto(

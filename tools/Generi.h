@@ -11,14 +11,22 @@
 // The gender and the plural of Italian nouns, as the shipped dictionary's
 // notes give them: "m.", "f. inv.", "m., pl. -chi", "m., pl. f. uova".
 
+// What else than a noun a word is: its rows that are a verb's or an
+// adjective's must not get a gender.
+enum class UsoNome {
+  Solo,   // only a noun (or also a verb form, which is no entry)
+  Anche,  // also an adjective or a participle (italiano, stato)
+  Verbo,  // also an infinitive (il potere, il dovere)
+};
+
 struct GenereNome {
-  QString forma;      // the short form; empty: give the word none (the gender changes its sense)
-  bool solo = true;  // the word is only a noun; otherwise only rows that say "sostantivo"
+  QString forma;  // the short form; empty: give the word none (the gender changes its sense)
+  UsoNome uso = UsoNome::Solo;
 };
 
 using GeneriItaliani = QHash<QString, GenereNome>;
 
-// Reads `lemma<TAB>forma<TAB>solo|anche` lines ("-" as forma: none), in order,
+// Reads `lemma<TAB>forma<TAB>solo|anche|verbo` lines ("-" as forma: none), in order,
 // a later file's line replacing an earlier one's. Throws ErroreArchivio listing
 // the bad lines.
 GeneriItaliani LeggiGeneri(const QStringList& file);
@@ -29,10 +37,11 @@ struct ResocontoGeneri {
 };
 
 // Puts the gender before the note of every entry whose Italian term is a noun
-// of `generi` and whose note does not already speak of gender. With WordNet's
-// lemmas (`inglese`, may be null) it also knows the rows of a word that is also
-// an adjective whose English is a noun (codardo / coward), and the nouns of
-// several words, by their first (scala a pioli / ladder).
+// of `generi` and whose note does not already speak of gender, nor says the
+// row is an adjective's. With WordNet's lemmas (`inglese`, may be null) it
+// also knows the rows of a word that is also an adjective or a participle
+// whose English is a noun (codardo / coward, sfilata / parade), and the nouns
+// of several words, by their first (scala a pioli / ladder).
 ResocontoGeneri AggiungiGeneri(QList<Voce>& voci, const GeneriItaliani& generi,
                                const Lessico* inglese = nullptr);
 
