@@ -427,7 +427,7 @@ void ScriviWordNetMinimo(const QString& cartella) {
   const QByteArray licenza("  1 This software and database is being provided\n");
   Fixture::Scrivi(cartella + "/index.noun",
                   licenza + "coward n 1 0\nladder n 1 0\nitalian n 1 0\nhouse n 1 0\n"
-                            "can n 1 0\nopinion n 1 0\nclock n 1 0\nparade n 1 0\n");
+                            "can n 1 0\nopinion n 1 0\nclock n 1 0\nparade n 1 0\nas n 1 0\n");
   Fixture::Scrivi(cartella + "/index.verb", licenza + "house v 1 0\ncan v 1 0\nparade v 1 0\n");
   Fixture::Scrivi(cartella + "/index.adj", licenza + "italian a 1 0\ncowardly a 1 0\n");
   Fixture::Scrivi(cartella + "/index.adv", licenza);
@@ -473,6 +473,8 @@ void TestStrumento::buildGeneri_data() {
   QTest::newRow("a noun's row that says it is the adjective")
       << "casa\thome\taggettivo: fatto in casa" << "aggettivo: fatto in casa" << false;
   QTest::newRow("a noun written in the plural") << "informazioni\tinfo" << "f. pl." << false;
+  QTest::newRow("several words, the English a function word WordNet lists as a noun")
+      << "scala che\tas" << "" << true;
   QTest::newRow("invariabile said by the short form")
       << "sport\tsport\tsostantivo invariabile" << "m. inv.; sostantivo" << false;
 }

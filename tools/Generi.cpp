@@ -39,6 +39,12 @@ bool NomeInglese(const QString& ing, const Lessico& inglese) {
   const auto Nome = [&](const QString& p) {
     return inglese.lemmiEn[0].contains(p) && !inglese.lemmiEn[2].contains(p);
   };
+  // WordNet lists some function words as nouns too (as: arsenic, it:
+  // vermouth, so: the note sol): no row of theirs is a noun's.
+  static const QStringList kParoleGrammaticali{
+      "as", "so", "if", "or", "and", "but", "it", "yet", "no", "not", "all", "any", "some",
+      "each", "how", "why", "when", "while", "then", "than", "very", "too", "also", "still"};
+  if (kParoleGrammaticali.contains(t)) return false;
   QString intero = t;
   intero.replace(u' ', u'_');
   if (inglese.lemmiEn[0].contains(intero)) return Nome(intero);
