@@ -120,14 +120,14 @@ const char* const kIndici[][2] = {
      "go v 1 0 1 0 01835496\nsee v 1 0 1 0 02129289\nwork v 1 0 1 0 02413480\n"
      "learn v 1 0 1 0 00599992\nleave v 1 0 1 0 02009433\nbear v 1 0 1 0 02297142\n"
      "select v 1 0 1 0 00674607\nbegin v 1 0 1 0 00345761\nrealize v 1 0 1 0 00588888\n"
-     "capsize v 1 0 1 0 01909978\n"},
+     "capsize v 1 0 1 0 01909978\nindustrialize v 1 0 1 0 00245059\n"},
     {"adj",
      "big a 1 0 1 0 01382086\ngood a 1 0 1 0 01123148\nnice a 1 0 1 0 01586342\n"
      "happy a 1 0 1 0 01148283\nbeautiful a 1 0 1 0 00217728\nbetter a 1 0 1 0 00230335\n"
      "learned a 1 0 1 0 02124253\nleaved a 1 0 1 0 01324088\nselected a 1 0 1 0 01085084\n"
      "quick a 1 0 1 0 00979366\nbasic a 1 0 1 0 01858094\ngentle a 1 0 1 0 01508719\n"
      "true a 1 0 1 0 00631391\nlike a 1 0 1 0 01410606\nlikely a 1 0 1 0 01410606\n"
-     "bare a 1 0 1 0 00457998\n"},
+     "bare a 1 0 1 0 00457998\nindustrialized a 1 0 1 0 02993513\n"},
     {"adv",
      "well r 1 0 1 0 00011093\nquickly r 1 0 1 0 00085811\nhappily r 1 0 1 0 00204011\n"
      "basically r 1 0 1 0 00006105\ngently r 1 0 1 0 00049220\ntruly r 1 0 1 0 00038072\n"
@@ -176,7 +176,7 @@ IngressiForme ScriviIngressi(const QDir& d) {
   // English words in one spelling (colour, labor), in both (theatre, theater),
   // and words that no spelling rule must touch (tour, capsize).
   for (const char* t :
-       {"colour", "centre", "realise", "labor", "grey", "theatre", "theater", "tour", "capsize"})
+       {"colour", "centre", "realise", "labor", "grey", "theatre", "theater", "tour", "capsize", "industrialise", "industrialised"})
     voci.append({QStringLiteral("x"), QString::fromUtf8(t), {}});
   Fixture::Scrivi(d.filePath("diz.dat"), Fixture::File(Fixture::Dizionario(voci)));
   Fixture::Scrivi(d.filePath("non-derivati.txt"),
@@ -549,6 +549,11 @@ void TestForme::tipiCostruiti_data() {
   QTest::newRow("no spelling link when both are entries") << en << "theater" << Basi{};
   QTest::newRow("no -or of a short -our word") << en << "tor" << Basi{};
   QTest::newRow("no -ise of a word spelt only -ize") << en << "capsise" << Basi{};
+  // Two British entries for one American form: in the same order at every build.
+  QTest::newRow("two spellings' bases, in a fixed order")
+      << en << "industrialized"
+      << Basi{{"industrialized", T::Nessuno}, {"industrialize", T::Passato},
+              {"industrialise", T::GrafiaAmericana}, {"industrialised", T::GrafiaAmericana}};
 }
 
 void TestForme::tipiCostruiti() {

@@ -605,7 +605,11 @@ void AggiungiGrafie(FormeLingua& en, const QSet<QString>& termini, const Lessico
         throw ErroreElenco(elenco, riga, QStringLiteral("non ha grafia britannica e americana"));
       coppie.append({campi[0].toLower(), campi[1].toLower()});
     }
-  for (const QString& t : termini)
+  // In a fixed order, so that a form's bases are too: the table's bytes must
+  // not depend on a hash's order.
+  QStringList ordinati(termini.cbegin(), termini.cend());
+  ordinati.sort();
+  for (const QString& t : ordinati)
     for (const RegolaGrafia& r : kRegoleGrafia) {
       const QString gb = QString::fromLatin1(r.britannica), us = QString::fromLatin1(r.americana);
       if (t.endsWith(gb) && t.size() >= r.lunghezzaMinima) {
