@@ -414,6 +414,7 @@ const QByteArray kGeneriLista =
     "potere\tm.\tverbo\n"
     "sfilata\tf.\tanche\n"
     "informazioni\tf. pl.\tsolo\n"
+    "fine settimana\tm. inv.\tsolo\n"
     "orologio\tm.\tsolo\n"
     "sport\tm. inv.\tsolo\n";
 const QByteArray kGeneriCorrezioni =
@@ -473,6 +474,8 @@ void TestStrumento::buildGeneri_data() {
   QTest::newRow("a noun's row that says it is the adjective")
       << "casa\thome\taggettivo: fatto in casa" << "aggettivo: fatto in casa" << false;
   QTest::newRow("a noun written in the plural") << "informazioni\tinfo" << "f. pl." << false;
+  QTest::newRow("several words the table names, the first changing its gender")
+      << "fine settimana\tweekend" << "m. inv." << false;
   QTest::newRow("several words, the English a function word WordNet lists as a noun")
       << "scala che\tas" << "" << true;
   QTest::newRow("invariabile said by the short form")

@@ -64,7 +64,11 @@ QString NotaConGenere(const Voce& v, const GeneriItaliani& generi, const Lessico
   // English is a noun: "scala a pioli", "punto di vista".
   const qsizetype spazio = v.Ita.indexOf(u' ');
   const bool piuParole = spazio > 0;
-  const auto it = generi.constFind(piuParole ? v.Ita.left(spazio) : v.Ita);
+  // A term of several words the table names itself (fine settimana, whose
+  // first word changes gender with its sense) is taken as it stands.
+  const auto intero = generi.constFind(v.Ita);
+  const bool datoIntero = piuParole && intero != generi.constEnd();
+  const auto it = datoIntero || !piuParole ? intero : generi.constFind(v.Ita.left(spazio));
   if (it == generi.constEnd() || it->forma.isEmpty()) return {};
   // A word that is also an adjective or a participle gets it only on the rows
   // that are the noun: they say so, or their English is a noun; a word that is
@@ -77,7 +81,8 @@ QString NotaConGenere(const Voce& v, const GeneriItaliani& generi, const Lessico
   const bool sostantivo = kSostantivo.match(nota).hasMatch();
   if (!sostantivo && kAggettivo.match(nota).hasMatch()) return {};
   const bool nomeInglese = inglese && NomeInglese(v.Ing, *inglese);
-  const bool nome = piuParole                   ? it->uso == UsoNome::Solo && nomeInglese
+  const bool nome = datoIntero                  ? true
+                    : piuParole                 ? it->uso == UsoNome::Solo && nomeInglese
                     : it->uso == UsoNome::Solo  ? true
                     : sostantivo                ? true
                     : it->uso == UsoNome::Anche ? nomeInglese
