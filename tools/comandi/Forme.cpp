@@ -114,13 +114,23 @@ constexpr Suffisso kSuffissi[] = {
 };
 constexpr int kRadiceMinima = 3;
 
-// The Italian terms of a dictionary, lower case.
-QSet<QString> TerminiDizionario(const QString& percorso) {
+// The terms of a dictionary, lower case: every Italian one, and the English
+// ones of a single word.
+struct TerminiDizionario {
+  QSet<QString> ita;
+  QSet<QString> ing;
+};
+
+TerminiDizionario TerminiDelDizionario(const QString& percorso) {
   const FileRecord f = LeggiFileRecord(percorso);
   RifiutaDanni(f);
-  QSet<QString> termini;
+  TerminiDizionario termini;
   // Records 1 to 3 are the header.
-  for (qsizetype i = 3; i < f.record.size(); ++i) termini.insert(f.record[i].Ita.toLower());
+  for (qsizetype i = 3; i < f.record.size(); ++i) {
+    termini.ita.insert(f.record[i].Ita.toLower());
+    const QString ing = f.record[i].Ing.toLower();
+    if (!ing.isEmpty() && !ing.contains(u' ')) termini.ing.insert(ing);
+  }
   return termini;
 }
 
@@ -553,18 +563,6 @@ void LeggiInglese(FormeLingua& forme, const Lessico& lessico, const QString& car
     if (Lemma(it.key())) AggiungiBase(it.value(), it.key(), false);
 }
 
-// The English terms of a dictionary, lower case, of one word each.
-QSet<QString> TerminiIngleseDizionario(const QString& percorso) {
-  const FileRecord f = LeggiFileRecord(percorso);
-  RifiutaDanni(f);
-  QSet<QString> termini;
-  for (qsizetype i = 3; i < f.record.size(); ++i) {
-    const QString t = f.record[i].Ing.toLower();
-    if (!t.isEmpty() && !t.contains(u' ')) termini.insert(t);
-  }
-  return termini;
-}
-
 // British and American spellings of one word by the regular rules: each
 // (British ending, American ending); a rule applies at the end of the word.
 struct RegolaGrafia {
@@ -727,12 +725,14 @@ Esito CostruisciForme(const IngressiForme& ingressi, const QString& uscita, int 
   const QSet<QString> escluse = ingressi.derivatiEsclusi.isEmpty()
                                     ? QSet<QString>()
                                     : CoppieEscluse(ingressi.derivatiEsclusi);
+  // The dictionary, read once, for the Italian derived words and the English spellings.
+  const TerminiDizionario termini =
+      ingressi.dizionario.isEmpty() ? TerminiDizionario{} : TerminiDelDizionario(ingressi.dizionario);
   if (!ingressi.dizionario.isEmpty()) {
-    const QSet<QString> termini = TerminiDizionario(ingressi.dizionario);
-    TogliDerivatiSenzaVoce(it, termini);
-    AggiungiRiflessivi(it, termini);
-    AggiungiSuperlativi(it, nomi, termini);
-    AggiungiDerivati(it, nomi, termini, escluse);
+    TogliDerivatiSenzaVoce(it, termini.ita);
+    AggiungiRiflessivi(it, termini.ita);
+    AggiungiSuperlativi(it, nomi, termini.ita);
+    AggiungiDerivati(it, nomi, termini.ita, escluse);
   }
   TogliDerivatiEsclusi(it, escluse);
   Lessico wordnet;
@@ -742,7 +742,7 @@ Esito CostruisciForme(const IngressiForme& ingressi, const QString& uscita, int 
   }
   for (const QString& f : ingressi.inglesi) LeggiIngleseAggiunte(en, f);
   if (!ingressi.dizionario.isEmpty())
-    AggiungiGrafie(en, TerminiIngleseDizionario(ingressi.dizionario), wordnet, ingressi.grafie);
+    AggiungiGrafie(en, termini.ing, wordnet, ingressi.grafie);
   QList<QByteArray> righe;
   const qsizetype righeIt = AggiungiRighe(righe, 'i', it, Frequenze(ingressi.frequenzeIt));
   const qsizetype righeEn = AggiungiRighe(righe, 'e', en, Frequenze(ingressi.frequenzeEn));
