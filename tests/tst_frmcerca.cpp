@@ -1581,22 +1581,31 @@ void TestFrmCerca::espressioni_data() {
   QTest::addColumn<QString>("testo");
   QTest::addColumn<QStringList>("righe");
   QTest::addColumn<QStringList>("suggeriti");
+  QTest::addColumn<bool>("itaIng");  // the direction searched
   const QStringList frasi{"«star male», espressione con «stare»",
                           "«stare per», espressione con «stare»",
                           "«stare bene», espressione con «stare»"};
   QTest::newRow("found: its phrases, the shortest first") << "stare" << QStringList{"to stay"}
-                                                          << frasi;
+                                                          << frasi << true;
   QTest::newRow("not found: those of the base form offered")
-      << "sta" << QStringList{} << QStringList{"«stare», presente di «sta»"} + frasi;
+      << "sta" << QStringList{} << QStringList{"«stare», presente di «sta»"} + frasi << true;
   QTest::newRow("a whole word only") << "bene" << QStringList{"well"}
-                                     << QStringList{"«stare bene», espressione con «bene»"};
-  QTest::newRow("not found, no base form: none") << "per" << QStringList{} << QStringList{};
+                                     << QStringList{"«stare bene», espressione con «bene»"}
+                                     << true;
+  QTest::newRow("not found, no base form: none") << "per" << QStringList{} << QStringList{}
+                                                 << true;
+  QTest::newRow("found only in the other direction: its phrases there")
+      << "bene" << QStringList{}
+      << QStringList{"«bene», nell'altra direzione (Italiano -> Inglese)",
+                     "«stare bene», espressione con «bene» (Italiano -> Inglese)"}
+      << false;
 }
 
 void TestFrmCerca::espressioni() {
   QFETCH(QString, testo);
   QFETCH(QStringList, righe);
   QFETCH(QStringList, suggeriti);
+  QFETCH(bool, itaIng);
   cartella_->ScriviDizionario(Fixture::Dizionario({
       {QStringLiteral("stare bene"), QStringLiteral("to be well"), {}},
       {QStringLiteral("stare per"), QStringLiteral("to be about to"), {}},
@@ -1610,7 +1619,7 @@ void TestFrmCerca::espressioni() {
                   Fixture::TabellaForme({"i	sta	stare|pres"}));
   FrmCerca* f = ApriRicerca();
   QVERIFY(f);
-  Cerca(*f, testo, true);
+  Cerca(*f, testo, itaIng);
   QCOMPARE(Righe(*f), righe);
   QCOMPARE(Caption(*f, "lblStatus"), Stato(righe.size()));
   QCOMPARE(Caption(*f, "lblNota"), kIstruzioni);
